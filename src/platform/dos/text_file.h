@@ -1,0 +1,73 @@
+#pragma once
+// Text files and plain files, as the DOS services offer them to the program.
+//
+// Line rule: a line ends at CR, at CR LF (the LF is skipped) and at a lone LF
+// (documents on this platform end their lines with LF). Ctrl-Z (26) ends the
+// file: nothing after it is read. A line keeps its first 255 bytes; the rest
+// of a longer line is skipped. Bytes are passed through unchanged.
+//
+// Call order: Open, then any of ReadLine / AtEnd / Position / Seek / Rewind,
+// then Close (or destroy). Reading a file that is not open yields nothing.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "support/str255.h"
+
+namespace vexo::platform {
+
+// DOS error numbers that the program names to the user.
+enum class DosError : int {
+  kNone = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kOther = 255,  // anything else the platform reports
+};
+
+// Maps a POSIX errno value to the DOS error number that names the same failure.
+DosError DosErrorFromErrno(int err);
+
+// Resolves a DOS-style name against this platform's case-sensitive file names:
+// the name as written when it exists; otherwise each component that does not
+// exist as written is looked up without regard to ASCII case in its directory.
+// Gives the name as written when nothing matches, so that opening it reports
+// the real error. This is the one place where DOS name rules are applied.
+std::string ResolveDosName(std::string_view name);
+
+// Size in bytes of the named file, or 0 when it cannot be opened.
+std::uint32_t FileSizeOf(std::string_view name);
+
+class TextFile {
+ public:
+  TextFile();
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Opens `name` (resolved by ResolveDosName) for reading from its start.
+  DosError Open(std::string_view name);
+  void Close();
+  bool IsOpen() const;
+
+  // True when no further line can be read (end of file or Ctrl-Z).
+  bool AtEnd();
+  // Reads the next line into `line`. Returns false at the end.
+  bool ReadLine(Str255& line);
+  // Byte offset of the next byte to be read, from the start of the file.
+  std::int64_t Position() const;
+  // Moves the read position to a byte offset; false when that fails.
+  bool Seek(std::int64_t offset);
+  bool Rewind() { return Seek(0); }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vexo::platform

@@ -1,0 +1,169 @@
+#pragma once
+// The window kit: framed windows stacked on the text screen, each saving what
+// lies under it (and under its shadow) when shown and restoring it when
+// erased; plus the screen-writing operations the program uses inside the
+// current window.
+//
+// Coordinates: window corners are screen cells (1-based) including the frame.
+// "Window-relative" positions count from the interior's top-left cell (1,1).
+// When no window is shown, the current window is the whole screen, unframed.
+//
+// Memory: window records and save areas come from the program's Heap; every
+// operation that needs memory reports failure instead of allocating elsewhere.
+//
+// Call order: MakeWindow -> DisplayWindow -> (writes) -> EraseTopWindow ->
+// DisposeWindow. A window is shown at most once at a time; only the top window
+// can be erased. Dispose only windows that are not shown.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/machine.h"
+#include "platform/memory/heap.h"
+#include "support/str255.h"
+
+namespace vexo::platform {
+
+struct FrameChars {
+  std::uint8_t upperLeft, lowerLeft, upperRight, lowerRight, horizontal, vertical;
+  friend bool operator==(const FrameChars&, const FrameChars&) = default;
+};
+inline constexpr FrameChars kStartFrameChars{213, 212, 184, 190, 205, 179};  // ╒ ╘ ╕ ╛ ═ │
+inline constexpr FrameChars kDoubleFrameChars{201, 200, 187, 188, 205, 186}; // ╔ ╚ ╗ ╝ ═ ║
+
+// The attribute of shadow cells (dark grey on black).
+inline constexpr std::uint8_t kShadowAttr = 0x08;
+
+struct WindowSpec {
+  int left = 1, top = 1, right = 80, bottom = 25;  // corners including the frame
+  bool framed = true;
+  bool clear = true;          // clear the interior when the window is displayed
+  bool keepContents = false;  // erase keeps the window's cells, so the next display shows them again
+  std::uint8_t windowAttr = 0x07;
+  std::uint8_t frameAttr = 0x07;
+  std::uint8_t headerAttr = 0x07;
+  std::string_view header;    // centred in the top border, cut to the interior width
+};
+
+// A kit window record. Handles stay valid until DisposeWindow or a heap reset.
+class KitWindow {
+ public:
+  // Interior corners, screen cells.
+  int interiorLeft() const { return left_; }
+  int interiorTop() const { return top_; }
+  int interiorRight() const { return right_; }
+  int interiorBottom() const { return bottom_; }
+  int interiorWidth() const { return right_ - left_ + 1; }
+  int interiorHeight() const { return bottom_ - top_ + 1; }
+  bool framed() const { return framed_; }
+  std::uint8_t windowAttr() const { return windowAttr_; }
+  std::uint8_t frameAttr() const { return frameAttr_; }
+  std::uint8_t headerAttr() const { return headerAttr_; }
+  const Str255& header() const { return header_; }
+  bool shown() const { return shown_; }
+
+ private:
+  friend class WindowKit;
+  int left_ = 1, top_ = 1, right_ = 80, bottom_ = 25;
+  bool framed_ = false, clear_ = true, keepContents_ = false, shown_ = false;
+  std::uint8_t windowAttr_ = 0x07, frameAttr_ = 0x07, headerAttr_ = 0x07;
+  FrameChars frame_ = kStartFrameChars;
+  Str255 header_;
+  Cell* under_ = nullptr;      // screen cells under the window and its shadow while shown
+  Cell* contents_ = nullptr;   // the window's own cells, kept between displays
+  bool shadow_ = false;        // whether it was shown with a shadow
+  int cursorCol_ = 1, cursorRow_ = 1;  // window-relative cursor while not current
+  KitWindow* below_ = nullptr; // the window shown under this one
+};
+
+// A screen rectangle saved into a heap buffer.
+struct SavedRect;
+
+class WindowKit {
+ public:
+  WindowKit(Machine& machine, Heap& heap);
+
+  // --- settings ---
+  void SetFrameChars(const FrameChars& f) { frameChars_ = f; }
+  const FrameChars& frameChars() const { return frameChars_; }
+  void SetShadow(bool on) { shadow_ = on; }
+  // The growing opening animation: each step draws a larger frame and pauses.
+  void SetExplode(bool on, int msPerStep) { explode_ = on; explodeMs_ = msPerStep; }
+
+  // --- windows ---
+  // Makes a window record with the frame characters in force now. nullptr when
+  // the corners do not fit the screen (or leave no interior) or memory is short.
+  KitWindow* MakeWindow(const WindowSpec& spec);
+  // Saves what lies under the window and its shadow, draws it and makes it the
+  // current window. False when memory for the save area is short or the window
+  // is already shown.
+  bool DisplayWindow(KitWindow* w);
+  // Restores the screen under the top window; the window below becomes
+  // current. False when no window is shown.
+  bool EraseTopWindow();
+  // Frees a window record that is not shown.
+  void DisposeWindow(KitWindow* w);
+  // The top shown window, or nullptr when none is shown.
+  KitWindow* CurrentWindow() const { return top_; }
+  int ShownCount() const;
+
+  // --- writing in the current window ---
+  void ClearWindow();      // interior in the window attribute; cursor to (1,1)
+  void ClearToEndOfRow();  // from the cursor to the interior's right edge
+  void GotoXY(int col, int row);  // window-relative
+  int WhereX() const;             // window-relative cursor column
+  int WhereY() const;
+  void GotoXYAbs(int col, int row);  // screen cell
+  int WhereXAbs() const;
+  int WhereYAbs() const;
+  // Writes `text` centred on interior row `row`: a text of length n starts at
+  // screen column ((left + right - 1) div 2) - (n div 2) + 1, where left..right
+  // are the interior's screen columns. Cut at the interior's right edge.
+  void WriteCentered(int row, std::string_view text, std::uint8_t attr);
+  // Writes at a window-relative position. Codes 1, 2 and 3 switch to attrs[1],
+  // attrs[2], attrs[3]; the same code again switches back to the attribute in
+  // force before it. These codes take no cell; every other byte takes one.
+  // Cut at the interior's right edge.
+  void FlexWrite(std::string_view text, int row, int col, const std::array<std::uint8_t, 4>& attrs);
+  // Writes at a screen cell in one attribute, unclipped by windows (cut at the
+  // screen edge).
+  void FastWrite(std::string_view text, int row, int col, std::uint8_t attr);
+  // Writes at the cursor in the window attribute, moving the cursor (cut at the
+  // interior's right edge).
+  void Write(std::string_view text);
+
+  // --- cursor shape ---
+  void HideCursor();
+  void NormalCursor();
+
+  // --- rectangles ---
+  // Copies the cells of the rectangle into a new heap buffer; nullptr when the
+  // buffer cannot be had or the rectangle does not lie on the screen.
+  SavedRect* SaveRect(int left, int top, int right, int bottom);
+  // Puts the saved cells back and frees the buffer. nullptr is ignored.
+  void RestoreRect(SavedRect* saved);
+  // Draws a frame on the rectangle in the frame characters in force, with
+  // `header` centred in the top border (cut to the interior width). The
+  // interior is not touched.
+  void DrawFrame(int left, int top, int right, int bottom, std::uint8_t frameAttr,
+                 std::uint8_t headerAttr, std::string_view header);
+
+  Machine& machine() { return machine_; }
+  Heap& heap() { return heap_; }
+
+ private:
+  void DrawFrameWith(const FrameChars& f, int left, int top, int right, int bottom,
+                     std::uint8_t frameAttr, std::uint8_t headerAttr, std::string_view header);
+  void Explode(const KitWindow& w);
+
+  Machine& machine_;
+  Heap& heap_;
+  FrameChars frameChars_ = kStartFrameChars;
+  bool shadow_ = false;
+  bool explode_ = false;
+  int explodeMs_ = 0;
+  KitWindow* top_ = nullptr;
+};
+
+}  // namespace vexo::platform

@@ -1,0 +1,50 @@
+#pragma once
+// Boxes: the message, prompt and busy boxes through which every subsystem of
+// vexo reports problems, asks for a line of text and shows that it is busy.
+// MessageBoxes (shell/message_boxes.h) draws them with the window kit; tests
+// of other subsystems may use a recording implementation instead.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos/text_file.h"
+#include "support/str255.h"
+
+namespace vexo {
+
+class Boxes {
+ public:
+  virtual ~Boxes() = default;
+
+  // The two-line message box. Waits for a key. When `fatal`, it then closes
+  // every window and ends the program with exit code 9 (it does not return).
+  virtual void ShowMessage(bool fatal, std::string_view line1, std::string_view line2) = 0;
+  // "Press any key to continue" on the last interior row of the current
+  // window, then one command read and dropped.
+  virtual void WaitForAnyKey() = 0;
+  // The "Please Wait..." box around a slow job. The pair does not nest.
+  virtual void ShowPleaseWait() = 0;
+  virtual void HidePleaseWait() = 0;
+  // The one-line entry box. True when the entry was accepted; `text` is then
+  // the entry without leading and trailing blanks. Cancelled: `text` stays.
+  virtual bool PromptForText(std::string_view prompt, int row, int maxLength, Str255& text) = 0;
+  // Opens `name` for reading from its start. On failure shows the reason box,
+  // sets sectionLoadFailed and gives false. Every call clears sectionLoadFailed first.
+  virtual bool OpenTextFile(platform::TextFile& file, std::string_view name) = 0;
+  // Erases and disposes of every kit window, clears the screen, hides the pointer.
+  virtual void CloseAllWindows() = 0;
+
+  // Set when the last OpenTextFile failed; shared with the section loader and
+  // the button actions.
+  bool sectionLoadFailed = false;
+};
+
+// The reason lines OpenTextFile shows for a DOS error: line 1 is the file name
+// unless the table says otherwise.
+struct OpenFailureText {
+  std::string_view line1;  // empty: the file name
+  std::string_view line2;
+};
+OpenFailureText OpenFailureReason(platform::DosError error);
+
+}  // namespace vexo

@@ -1,0 +1,17 @@
+#include "shell/boxes.h"
+
+namespace vexo {
+
+OpenFailureText OpenFailureReason(platform::DosError error) {
+  using platform::DosError;
+  switch (error) {
+    case DosError::kFileNotFound: return {"", "File was not Found."};
+    case DosError::kPathNotFound: return {"", "Path not found."};
+    case DosError::kTooManyOpenFiles: return {"Too many open files.", "Check CONFIG.SYS File."};
+    case DosError::kAccessDenied: return {"", "File access denied."};
+    case DosError::kInvalidHandle: return {"", "Invalid file handle -- internal error."};
+    default: return {"", "Unknown file error occurred."};
+  }
+}
+
+}  // namespace vexo
