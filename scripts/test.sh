@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test.
+#   scripts/test.sh            the normal build, in build/
+#   scripts/test.sh --sanitize AddressSanitizer + UndefinedBehaviorSanitizer, in build-sanitize/
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh" test
+
+dir="$top/build"
+flags=(-DVEXO_WERROR=ON)
+if [[ "${1:-}" == --sanitize ]]; then
+  dir="$top/build-sanitize"
+  flags+=(-DVEXO_SANITIZE=ON -DVEXO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+jobs=$(nproc)
+cmake -S "$top" -B "$dir" "${flags[@]}" >/dev/null
+cmake --build "$dir" -j"$jobs"
+ctest --test-dir "$dir" -j"$jobs" --output-on-failure
