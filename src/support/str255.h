@@ -56,6 +56,8 @@ class Str255 {
 
   friend bool operator==(const Str255& a, const Str255& b) { return a.view() == b.view(); }
   friend bool operator==(const Str255& a, std::string_view b) { return a.view() == b; }
+  // Spelled out so that comparing with a literal is not ambiguous.
+  friend bool operator==(const Str255& a, const char* b) { return a.view() == std::string_view(b); }
 
  private:
   std::uint8_t len_ = 0;

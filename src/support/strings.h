@@ -31,8 +31,10 @@ std::uint16_t CountChar(bool upperFirst, char ch, std::string_view text);
 // Cuts or blank-fills `text` to exactly n characters.
 void PadToLength(Str255& text, std::size_t n);
 // `ins` placed before position p (1..255); empty `ins` leaves the text.
+// Position 0 inserts in front, a position past the end appends.
 Str255 InsertText(const Str255& text, std::size_t p, std::string_view ins);
-// The text without the n characters from position p.
+// The text without the n characters from position p. Position 0 or a position
+// past the end leaves the text.
 Str255 DeleteText(const Str255& text, std::size_t p, std::size_t n);
 // Every occurrence of `old` (never empty) replaced by `with`, left to right.
 // A text that is or becomes longer than 256 - length(old) is given back as it
@@ -46,6 +48,7 @@ void Trim(Str255& text);  // TrimRight, then TrimLeft
 Str255 Trimmed(std::string_view text);
 Str255 IntToText(std::int32_t value);
 // Fixed point with `decimals` digits after the point, rounded, no blanks.
+// A negative value that rounds to zero is written without its sign.
 Str255 RealToText(double value, int decimals);
 // fg OR (bg * 16), the screen attribute byte. A background above 15 keeps its
 // low four bits only: the byte has no room for more.
@@ -62,7 +65,9 @@ struct IntParse {
 };
 // Reads an optionally signed decimal, or "$" hexadecimal, 16-bit integer,
 // ignoring leading and trailing blanks. A number outside -32768..32767 is an
-// error at the position of the digit that makes it overflow.
+// error at the position of the digit that makes it overflow; hexadecimal keeps
+// the same range ("$8000" is an error, "-$8000" is -32768). A sign or "$"
+// without digits is an error at the position just after it.
 IntParse TextToInt(std::string_view text);
 
 }  // namespace vexo

@@ -31,7 +31,11 @@ enum class DosError : int {
 };
 
 // Maps a POSIX errno value to the DOS error number that names the same failure.
+// ENOENT gives kFileNotFound; use DosErrorForName when the name is known.
 DosError DosErrorFromErrno(int err);
+// As DosErrorFromErrno, for a failure to open `name` (as resolved): ENOENT
+// gives kPathNotFound when the directory the name lies in does not exist.
+DosError DosErrorForName(std::string_view name, int err);
 
 // Resolves a DOS-style name against this platform's case-sensitive file names:
 // the name as written when it exists; otherwise each component that does not
@@ -59,6 +63,10 @@ class TextFile {
   bool AtEnd();
   // Reads the next line into `line`. Returns false at the end.
   bool ReadLine(Str255& line);
+  // Skips whole lines up to the next one whose first byte is `first` (never
+  // CR, LF or Ctrl-Z), which the next ReadLine then reads. False when the end
+  // comes first. Much faster than reading the lines one by one.
+  bool SkipToLineStartingWith(char first);
   // Byte offset of the next byte to be read, from the start of the file.
   std::int64_t Position() const;
   // Moves the read position to a byte offset; false when that fails.

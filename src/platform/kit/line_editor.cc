@@ -1,0 +1,205 @@
+// The kit's line editor: one line of text in a field of fixed width.
+
+#include "platform/kit/line_editor.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "support/strings.h"
+
+namespace vexo::platform {
+
+namespace {
+
+enum class EditAction : std::uint8_t {
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kBackspace,
+  kDelete,
+  kClear,
+  kToggleInsert,
+  kAccept,
+  kCancel,
+};
+
+// A key of the editor: an extended key by its scan code (character 0), or a
+// character key by its character whatever its scan code.
+struct EditKey {
+  bool extended;
+  std::uint8_t code;
+  EditAction action;
+};
+
+constexpr EditKey kEditKeys[] = {
+    {true, scan::kLeft, EditAction::kLeft},
+    {true, scan::kRight, EditAction::kRight},
+    {true, scan::kHome, EditAction::kHome},
+    {true, scan::kEnd, EditAction::kEnd},
+    {true, scan::kDelete, EditAction::kDelete},
+    {true, scan::kInsert, EditAction::kToggleInsert},
+    {false, 8, EditAction::kBackspace},
+    {false, 25, EditAction::kClear},  // Ctrl-Y
+    {false, 13, EditAction::kAccept},
+    {false, 27, EditAction::kCancel},
+};
+
+// An extended key comes with character 0 and names itself by its scan code.
+bool IsExtended(std::uint16_t word) { return (word & 0xFF) == 0; }
+
+std::optional<EditAction> LookUpEditKey(std::uint16_t word) {
+  bool extended = IsExtended(word);
+  std::uint8_t code = extended ? static_cast<std::uint8_t>(word >> 8)
+                               : static_cast<std::uint8_t>(word & 0xFF);
+  for (const EditKey& k : kEditKeys) {
+    if (k.extended == extended && k.code == code) return k.action;
+  }
+  return std::nullopt;
+}
+
+class LineEditor {
+ public:
+  LineEditor(WindowKit& kit, const LineEditSpec& spec, const Str255& text)
+      : kit_(kit), spec_(spec) {
+    maxLength_ = static_cast<std::size_t>(std::clamp(spec.maxLength, 1, 255));
+    // The field ends at the screen's right edge.
+    width_ = std::clamp(spec.width, 1, std::max(1, kScreenColumns - spec.col + 1));
+    entry_ = std::string(text.view().substr(0, maxLength_));
+    cursor_ = entry_.size();
+  }
+
+  // True when accepted; the entry is then in `entry()`.
+  bool Run();
+  const std::string& entry() const { return entry_; }
+
+ private:
+  void Apply(EditAction action);
+  void Type(char c);
+  void KeepCursorVisible();
+  void Draw();
+
+  WindowKit& kit_;
+  const LineEditSpec& spec_;
+  std::size_t maxLength_ = 255;
+  int width_ = 1;
+  std::string entry_;
+  std::size_t cursor_ = 0;  // characters before the edit point
+  std::size_t first_ = 0;   // first character shown in the field
+  bool insert_ = true;
+};
+
+void LineEditor::KeepCursorVisible() {
+  const auto width = static_cast<std::size_t>(width_);
+  if (cursor_ < first_) first_ = cursor_;
+  if (cursor_ >= first_ + width) first_ = cursor_ - width + 1;
+}
+
+void LineEditor::Draw() {
+  KeepCursorVisible();
+  TextScreen& screen = kit_.machine().screen();
+  for (int i = 0; i < width_; ++i) {
+    std::size_t at = first_ + static_cast<std::size_t>(i);
+    Cell cell{' ', spec_.textAttr};
+    if (at < entry_.size()) {
+      auto ch = static_cast<std::uint8_t>(entry_[at]);
+      // Control characters show as their glyphs, set apart by colour.
+      cell = Cell{ch, ch < 32 ? spec_.controlAttr : spec_.textAttr};
+    }
+    screen.Put(spec_.col + i, spec_.row, cell);
+  }
+  screen.cursorCol = spec_.col + static_cast<int>(cursor_ - first_);
+  screen.cursorRow = spec_.row;
+}
+
+void LineEditor::Type(char c) {
+  if (spec_.forceUpper) c = UpCase(c);
+  if (!insert_ && cursor_ < entry_.size()) {
+    entry_[cursor_++] = c;
+    return;
+  }
+  if (entry_.size() >= maxLength_) {
+    kit_.machine().console().Bell();  // full: the character is refused
+    return;
+  }
+  entry_.insert(cursor_++, 1, c);
+}
+
+void LineEditor::Apply(EditAction action) {
+  switch (action) {
+    case EditAction::kLeft:
+      if (cursor_ > 0) --cursor_;
+      break;
+    case EditAction::kRight:
+      if (cursor_ < entry_.size()) ++cursor_;
+      break;
+    case EditAction::kHome:
+      cursor_ = 0;
+      break;
+    case EditAction::kEnd:
+      cursor_ = entry_.size();
+      break;
+    case EditAction::kBackspace:
+      if (cursor_ > 0) entry_.erase(--cursor_, 1);
+      break;
+    case EditAction::kDelete:
+      if (cursor_ < entry_.size()) entry_.erase(cursor_, 1);
+      break;
+    case EditAction::kClear:
+      entry_.clear();
+      cursor_ = 0;
+      first_ = 0;
+      break;
+    case EditAction::kToggleInsert:
+      insert_ = !insert_;
+      break;
+    case EditAction::kAccept:
+    case EditAction::kCancel:
+      break;  // handled by Run
+  }
+}
+
+bool LineEditor::Run() {
+  Machine& machine = kit_.machine();
+  const bool mouse = spec_.mouse && machine.MousePresent();
+  for (;;) {
+    Draw();
+    std::uint16_t word = machine.ReadKeyOrButton();
+    if (word == kMouseLeftCode || word == kMouseRightCode || word == kMouseBothCode) {
+      if (!mouse) continue;
+      if (word == kMouseLeftCode) return true;
+      if (word == kMouseRightCode) return false;
+      continue;
+    }
+    if (std::optional<EditAction> action = LookUpEditKey(word)) {
+      if (*action == EditAction::kAccept) return true;
+      if (*action == EditAction::kCancel) return false;
+      Apply(*action);
+      continue;
+    }
+    std::uint8_t ch = word & 0xFF;
+    // Other control keys and extended keys are not text.
+    if (!IsExtended(word) && ch >= 32 && ch != 127) Type(static_cast<char>(ch));
+  }
+}
+
+}  // namespace
+
+bool EditLine(WindowKit& kit, const LineEditSpec& spec, Str255& text) {
+  TextScreen& screen = kit.machine().screen();
+  const CursorShape cursorBefore = screen.cursorShape;
+  kit.NormalCursor();
+
+  LineEditor editor(kit, spec, text);
+  bool accepted = editor.Run();
+  if (accepted) {
+    text.Assign(editor.entry());
+    if (spec.trim) Trim(text);
+  }
+
+  if (cursorBefore == CursorShape::kHidden) kit.HideCursor();
+  return accepted;
+}
+
+}  // namespace vexo::platform

@@ -1,0 +1,303 @@
+#include "platform/kit/pick_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_console.h"
+#include "platform/machine.h"
+#include "platform/memory/heap.h"
+
+namespace vexo::platform {
+namespace {
+
+// Ctrl with a letter, as the keyboard gives it: the control code and the letter's key.
+KeyWord Ctrl(char letter) {
+  return KeyWord{static_cast<std::uint8_t>(letter - 'A' + 1),
+                 ScanCodeOfChar(static_cast<std::uint8_t>(letter - 'A' + 'a'))};
+}
+
+// The characters of screen row `row` from column `from` to column `to`.
+std::string Chars(const TextScreen& s, int row, int from, int to) {
+  std::string out;
+  for (int c = from; c <= to; ++c) out += static_cast<char>(s.at(c, row).ch);
+  return out;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+class PickListTest : public ::testing::Test {
+ protected:
+  // A list of `n` items "Item 01".. in a window whose interior is
+  // columns 11..29 and rows 6..10 (5 rows).
+  PickSpec NumberedList(int n) {
+    items_.clear();
+    for (int i = 1; i <= n; ++i) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "Item %02d", i);
+      items_.push_back(buf);
+    }
+    return ListOf(items_);
+  }
+  PickSpec ListOf(const std::vector<std::string>& items) {
+    items_ = items;
+    PickSpec spec;
+    spec.left = 10;
+    spec.top = 5;
+    spec.right = 30;
+    spec.bottom = 11;
+    spec.header = " Pick ";
+    spec.count = static_cast<int>(items_.size());
+    spec.item = [this](int i) { return Str255(items_[static_cast<std::size_t>(i - 1)]); };
+    return spec;
+  }
+  PickResult Run(const PickSpec& spec) { return RunPickList(kit, spec); }
+  // The screen as it was shown while the list waited for its last key.
+  const TextScreen& Shown() const { return console.Shown(); }
+
+  HeadlessConsole console;
+  Machine machine{console};
+  Heap heap{1 << 20};
+  WindowKit kit{machine, heap};
+  std::vector<std::string> items_;
+};
+
+TEST_F(PickListTest, ShowsFramedItemsWithTheHighlightedRowInItsColour) {
+  for (int c = 1; c <= kScreenColumns; ++c) machine.screen().at(c, 8) = Cell{'#', 0x47};
+  const TextScreen before = machine.screen();
+  PickSpec spec = ListOf({"Alpha", "Beta", "Gamma"});
+  spec.initial = 2;
+  console.PushKey(keys::kEsc);
+
+  PickResult r = Run(spec);
+
+  EXPECT_FALSE(r.chosen);
+  EXPECT_EQ(r.index, 0);
+  EXPECT_TRUE(r.shown);
+  const TextScreen& s = Shown();
+  struct Row {
+    int row;
+    std::string text;
+    std::uint8_t attr;
+  };
+  const Row rows[] = {
+      {6, "Alpha", 0x30}, {7, "Beta", 0x1F}, {8, "Gamma", 0x30}, {9, "", 0x30}, {10, "", 0x30}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(Chars(s, row.row, 11, 29), Padded(row.text, 19)) << "row " << row.row;
+    for (int c = 11; c <= 29; ++c) {
+      ASSERT_EQ(s.at(c, row.row).attr, row.attr) << "row " << row.row << " col " << c;
+    }
+  }
+  EXPECT_EQ(s.at(10, 5), (Cell{kStartFrameChars.upperLeft, 0x3F}));
+  EXPECT_EQ(s.at(30, 11), (Cell{kStartFrameChars.lowerRight, 0x3F}));
+  EXPECT_EQ(s.at(10, 8), (Cell{kStartFrameChars.vertical, 0x3F}));
+  EXPECT_EQ(s.at(30, 8), (Cell{kStartFrameChars.vertical, 0x3F}));  // no marks: all fits
+  std::string top = Chars(s, 5, 11, 29);
+  std::size_t at = top.find(" Pick ");
+  ASSERT_NE(at, std::string::npos) << top;
+  EXPECT_EQ(s.at(11 + static_cast<int>(at) + 1, 5).attr, 0x3E);
+  // Outside the window nothing changed.
+  EXPECT_EQ(s.at(9, 8), (Cell{'#', 0x47}));
+  EXPECT_EQ(s.at(31, 8), (Cell{'#', 0x47}));
+
+  // Closed: the screen is as it was before the list.
+  EXPECT_EQ(machine.screen(), before);
+  EXPECT_EQ(kit.ShownCount(), 0);
+}
+
+TEST_F(PickListTest, LongItemsAreCutToTheInterior) {
+  PickSpec spec = ListOf({std::string(40, 'x')});
+  console.PushKey(keys::kEsc);
+  Run(spec);
+  EXPECT_EQ(Chars(Shown(), 6, 11, 29), std::string(19, 'x'));
+  EXPECT_EQ(Shown().at(30, 6).ch, kStartFrameChars.vertical);
+}
+
+TEST_F(PickListTest, MovementKeys) {
+  struct Case {
+    const char* name;
+    std::vector<KeyWord> keys;
+    int initial;
+    int chosen;
+    std::string firstRow;  // the item on the first row when Enter was pressed
+  };
+  const KeyWord Q = Ctrl('Q');
+  const Case cases[] = {
+      {"nothing", {}, 1, 1, "Item 01"},
+      {"down", {keys::kDown}, 1, 2, "Item 01"},
+      {"down past the window scrolls", std::vector<KeyWord>(5, keys::kDown), 1, 6, "Item 02"},
+      {"up at the first item stays", {keys::kUp}, 1, 1, "Item 01"},
+      {"down at the last item stays", {keys::kEnd, keys::kDown}, 1, 20, "Item 16"},
+      {"up above the window scrolls", {keys::kUp}, 16, 15, "Item 12"},
+      {"ctrl-x and ctrl-z go down", {Ctrl('X'), Ctrl('Z')}, 1, 3, "Item 01"},
+      {"ctrl-e and ctrl-w go up", {Ctrl('E'), Ctrl('W')}, 4, 2, "Item 01"},
+      {"pgdn moves a page", {keys::kPgDn}, 1, 6, "Item 06"},
+      {"pgdn stops at the end", std::vector<KeyWord>(5, keys::kPgDn), 1, 20, "Item 16"},
+      {"pgup moves a page back", {keys::kPgDn, keys::kPgDn, keys::kPgUp}, 1, 6, "Item 06"},
+      {"pgup stops at the start", {keys::kPgDn, keys::kPgUp, keys::kPgUp}, 1, 1, "Item 01"},
+      {"ctrl-c and ctrl-r page", {Ctrl('C'), Ctrl('C'), Ctrl('R')}, 1, 6, "Item 06"},
+      {"end", {keys::kEnd}, 1, 20, "Item 16"},
+      {"home", {keys::kEnd, keys::kHome}, 1, 1, "Item 01"},
+      {"ctrl-q ctrl-c", {Q, Ctrl('C')}, 1, 20, "Item 16"},
+      {"ctrl-q ctrl-r", {Q, Ctrl('C'), Q, Ctrl('R')}, 1, 1, "Item 01"},
+      {"ctrl-q with the plain letter", {Q, KeyWord{'c', ScanCodeOfChar('c')}}, 1, 20, "Item 16"},
+      {"ctrl-q then another key counts alone", {Q, keys::kDown}, 1, 2, "Item 01"},
+      {"ctrl-r alone pages, not to the first", {keys::kEnd, Ctrl('R')}, 1, 15, "Item 11"},
+      {"initial item below the window", {}, 12, 12, "Item 08"},
+  };
+  for (const Case& c : cases) {
+    HeadlessConsole con;
+    Machine m(con);
+    Heap h(1 << 20);
+    WindowKit k(m, h);
+    PickSpec spec = NumberedList(20);
+    spec.initial = c.initial;
+    for (KeyWord key : c.keys) con.PushKey(key);
+    con.PushKey(keys::kEnter);
+    PickResult r = RunPickList(k, spec);
+    EXPECT_TRUE(r.chosen) << c.name;
+    EXPECT_EQ(r.index, c.chosen) << c.name;
+    EXPECT_EQ(Chars(con.Shown(), 6, 11, 29), Padded(c.firstRow, 19)) << c.name;
+    int highlightRow = 6 + (c.chosen - std::stoi(c.firstRow.substr(5)));
+    EXPECT_EQ(con.Shown().at(11, highlightRow).attr, 0x1F) << c.name;
+  }
+}
+
+TEST_F(PickListTest, MarksShowItemsBeyondTheWindow) {
+  PickSpec spec = NumberedList(20);
+  spec.colours.marker = 0x34;
+  console.PushKey(keys::kPgDn);  // shown at the start
+  console.PushKey(keys::kEnd);   // shown in the middle
+  console.PushKey(keys::kEsc);   // shown at the end
+  Run(spec);
+  // The console keeps what was shown at the last wait: the list at its end.
+  const Cell frame{kStartFrameChars.vertical, 0x3F};
+  EXPECT_EQ(Shown().at(30, 6), (Cell{24, 0x34}));
+  EXPECT_EQ(Shown().at(30, 10), frame);
+
+  HeadlessConsole con;
+  Machine m(con);
+  Heap h(1 << 20);
+  WindowKit k(m, h);
+  con.PushKey(keys::kPgDn);
+  con.PushKey(keys::kEsc);
+  RunPickList(k, spec);
+  EXPECT_EQ(con.Shown().at(30, 6), (Cell{24, 0x34}));   // more above
+  EXPECT_EQ(con.Shown().at(30, 10), (Cell{25, 0x34}));  // and more below
+
+  HeadlessConsole con2;
+  Machine m2(con2);
+  Heap h2(1 << 20);
+  WindowKit k2(m2, h2);
+  con2.PushKey(keys::kEsc);
+  RunPickList(k2, spec);
+  EXPECT_EQ(con2.Shown().at(30, 6), frame);
+  EXPECT_EQ(con2.Shown().at(30, 10), (Cell{25, 0x34}));
+}
+
+TEST_F(PickListTest, FirstLetterChoosesFromTheHighlightedItemWithWrap) {
+  const std::vector<std::string> items = {"  alpha", "\x01" "Beta", "apple",
+                                          "Avocado", "beet",        "Cherry"};
+  struct Case {
+    int initial;
+    char typed;
+    int chosen;  // 0: nothing chosen by the letter; Enter then takes the highlight
+  };
+  const Case cases[] = {
+      {1, 'a', 1},  // leading blanks skipped; the highlighted item counts first
+      {2, 'a', 3}, {4, 'A', 4}, {5, 'a', 1},  // wraps from the last to the first
+      {1, 'B', 2},                            // control character skipped
+      {3, 'b', 5}, {6, 'b', 2}, {1, 'c', 6},
+      {2, 'z', 0}, {1, ' ', 0},
+  };
+  for (const Case& c : cases) {
+    HeadlessConsole con;
+    Machine m(con);
+    Heap h(1 << 20);
+    WindowKit k(m, h);
+    PickSpec spec = ListOf(items);
+    spec.firstLetter = true;
+    spec.initial = c.initial;
+    con.PushKey(KeyWord{static_cast<std::uint8_t>(c.typed), ScanCodeOfChar(c.typed)});
+    con.PushKey(keys::kEnter);
+    PickResult r = RunPickList(k, spec);
+    EXPECT_TRUE(r.chosen);
+    EXPECT_EQ(r.index, c.chosen == 0 ? c.initial : c.chosen) << c.initial << " " << c.typed;
+    // A letter that chooses ends the list at once: Enter is left over.
+    EXPECT_EQ(con.Remaining(), c.chosen == 0 ? 0u : 1u) << c.initial << " " << c.typed;
+  }
+}
+
+TEST_F(PickListTest, LettersDoNothingWithoutFirstLetterMode) {
+  PickSpec spec = ListOf({"Alpha", "Beta"});
+  console.PushText("b");
+  console.PushKey(keys::kEnter);
+  PickResult r = Run(spec);
+  EXPECT_EQ(r.index, 1);
+}
+
+TEST_F(PickListTest, Mouse) {
+  struct Case {
+    const char* name;
+    bool mouseOn;
+    std::vector<KeyWord> before;
+    MouseButton button;
+    int col, row;
+    bool chosen;
+    int index;
+  };
+  const Case cases[] = {
+      {"left on an item", true, {}, MouseButton::kLeft, 15, 8, true, 3},
+      {"left on the last column of an item", true, {}, MouseButton::kLeft, 29, 6, true, 1},
+      {"left on a scrolled list", true, {keys::kEnd}, MouseButton::kLeft, 12, 6, true, 16},
+      {"left on the frame", true, {}, MouseButton::kLeft, 30, 8, false, 0},
+      {"left outside the window", true, {}, MouseButton::kLeft, 50, 20, false, 0},
+      {"left on an empty row", true, {}, MouseButton::kLeft, 15, 10, false, 0},
+      {"right leaves", true, {}, MouseButton::kRight, 15, 8, false, 0},
+      {"clicks ignored when the mouse is off", false, {}, MouseButton::kLeft, 15, 8, false, 0},
+  };
+  for (const Case& c : cases) {
+    HeadlessConsole con;
+    Machine m(con);
+    Heap h(1 << 20);
+    WindowKit k(m, h);
+    PickSpec spec = std::string(c.name) == "left on an empty row" ? ListOf({"A", "B", "C"})
+                                                                   : NumberedList(20);
+    spec.mouse = c.mouseOn;
+    for (KeyWord key : c.before) con.PushKey(key);
+    con.PushClick(c.button, c.col, c.row);
+    con.PushKey(keys::kEsc);  // ends the list when the click did not
+    PickResult r = RunPickList(k, spec);
+    EXPECT_EQ(r.chosen, c.chosen) << c.name;
+    EXPECT_EQ(r.index, c.index) << c.name;
+    EXPECT_EQ(k.ShownCount(), 0) << c.name;
+  }
+}
+
+TEST_F(PickListTest, AWindowThatCannotBeMadeIsReported) {
+  const TextScreen before = machine.screen();
+  PickSpec spec = NumberedList(3);
+  spec.right = 90;  // beyond the screen
+  PickResult r = Run(spec);
+  EXPECT_FALSE(r.shown);
+  EXPECT_FALSE(r.chosen);
+  EXPECT_EQ(machine.screen(), before);
+  EXPECT_EQ(console.Remaining(), 0u);
+}
+
+TEST_F(PickListTest, AnEmptyListOnlyLeaves) {
+  PickSpec spec = ListOf({});
+  console.PushKey(keys::kEnter);
+  console.PushKey(keys::kEsc);
+  PickResult r = Run(spec);
+  EXPECT_FALSE(r.chosen);
+  EXPECT_TRUE(r.shown);
+}
+
+}  // namespace
+}  // namespace vexo::platform
