@@ -45,8 +45,7 @@ class Machine {
 
   // --- mouse driver ---
   bool MousePresent() const { return console_.HasMouse(); }
-  // The pointer shows while the show count is above 0, as with the mouse driver
-  // (every Hide is undone by one Show). It starts hidden.
+  // Shows or hides the pointer (repeating either changes nothing). It starts hidden.
   void ShowMouse();
   void HideMouse();
   bool MouseVisible() const { return pointerLevel_ > 0; }
@@ -71,6 +70,7 @@ class Machine {
   };
   // Takes events from the console into the type-ahead; waits at most timeoutMs.
   bool Pump(int timeoutMs);
+  bool PointerDrawn() const;
   void Absorb(const InputEvent& e);
 
   Console& console_;
@@ -81,6 +81,7 @@ class Machine {
   std::uint16_t screenMask_ = 0x77FF;
   std::uint16_t cursorMask_ = 0x7700;
   int mouseCol_ = 1, mouseRow_ = 1;
+  bool mouseKnown_ = false;  // a mouse event has told where the pointer is
 };
 
 }  // namespace vexo::platform
