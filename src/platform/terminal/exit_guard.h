@@ -1,0 +1,35 @@
+#pragma once
+// ExitGuard: gives the terminal back on the ways out that skip destructors.
+//
+// - std::exit: an exit hook calls the restore function given to Arm (the
+//   full restore through ncurses).
+// - SIGINT, SIGTERM, SIGHUP, and the crash signals SIGSEGV, SIGBUS, SIGFPE,
+//   SIGILL, SIGABRT (not under AddressSanitizer, which reports crashes
+//   itself): the handler writes the prepared reset bytes to the terminal,
+//   puts the saved terminal modes back and dies of the signal as it would have.
+//   Signals the process was told to ignore stay ignored.
+//
+// Call order: Arm once the terminal is taken over; SetResetBytes whenever the
+// modes to undo change; Disarm when the terminal has been given back (also
+// before a child program gets it). Only one terminal is guarded at a time.
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace vexo::platform {
+
+class ExitGuard {
+ public:
+  // `restore` is called from the exit hook while armed.
+  static void Arm(int fd, const termios& saved, std::string_view resetBytes, void (*restore)());
+  static void SetResetBytes(std::string_view resetBytes);
+  static void Disarm();
+  static bool Armed();
+
+  // Whether to catch the crash signals: not when AddressSanitizer is in the
+  // process (its own handlers report the crash).
+  static bool CatchCrashes();
+};
+
+}  // namespace vexo::platform

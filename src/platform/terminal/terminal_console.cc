@@ -1,0 +1,553 @@
+#include "platform/terminal/terminal_console.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <utility>
+
+#include "platform/input/key_decoder.h"
+#include "platform/process.h"
+#include "platform/terminal/colour_map.h"
+#include "platform/terminal/exit_guard.h"
+#include "platform/video/cp437.h"
+#include "platform/video/palette.h"
+
+namespace vexo::platform {
+namespace {
+
+// Private modes and protocol strings sent to the terminal, as data.
+namespace seq {
+// Mouse: button presses and releases (1000), with motion while a button is
+// held (1002) or always (1003), reported in the SGR form (1006).
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// Kitty keyboard protocol: query the flags, then DA1 (every terminal answers
+// that, so its reply ends the wait). Push 1|2|8|16 = 27 (disambiguate, event
+// types, every key as an escape code, with its text); pop it again.
+constexpr std::string_view kKittyQuery = "\x1b[?u\x1b[c";
+constexpr std::string_view kKittyPush = "\x1b[>27u";
+constexpr std::string_view kKittyPop = "\x1b[<u";
+// Cancels an escape sequence that a signal cut off halfway.
+constexpr std::string_view kCancel = "\x18";
+}  // namespace seq
+
+constexpr int kReplyWaitMs = 150;
+constexpr std::size_t kReadChunk = 4096;
+
+TerminalConsole* g_active = nullptr;  // the one open terminal, for the exit hook
+
+void RestoreActive() {
+  if (g_active != nullptr) g_active->Restore();
+}
+
+std::uint64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+         static_cast<std::uint64_t>(ts.tv_nsec) / 1'000'000u;
+}
+
+bool EnvSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0';
+}
+
+// A terminfo string capability, or empty when the terminal has none.
+std::string Capability(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return s;
+}
+
+// ncurses draws in the locale's encoding; the glyphs need UTF-8.
+void UseUtf8Locale() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
+    return;
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// The self-pipe that turns SIGWINCH into something poll() sees.
+int g_resizePipe[2] = {-1, -1};
+void OnResize(int) {
+  int saved = errno;
+  char b = 1;
+  [[maybe_unused]] ssize_t n = write(g_resizePipe[1], &b, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+struct TerminalConsole::Impl {
+  TerminalOptions options;
+  int fd = -1;              // the terminal, read directly
+  FILE* out = nullptr;      // ncurses' output and input streams on the same terminal
+  FILE* in = nullptr;
+  SCREEN* screen = nullptr;
+  termios savedModes{};
+  bool active = false;      // the terminal is ours (not given back, not lent to a child)
+  bool suspended = false;
+
+  KeyDecoder decoder;
+  bool mouse = false;
+  bool kitty = false;
+  bool paletteChanged = false;
+
+  ColourMode colourMode = ColourMode::kNone;
+  int directBlack = 0;
+  struct Style {
+    bool known = false;
+    attr_t attrs = A_NORMAL;
+    int pair = 0;
+  };
+  std::array<Style, 256> styles{};
+  std::map<std::pair<int, int>, int> pairs;  // (fg, bg) colour numbers -> pair
+
+  TextScreen shown;         // what the terminal shows (when fullRepaint is false)
+  bool fullRepaint = true;
+  bool tooSmall = false;
+
+  explicit Impl(const TerminalOptions& o) : options(o), decoder(static_cast<std::uint64_t>(
+                                                          o.escTimeoutMs < 0 ? 0 : o.escTimeoutMs)) {}
+
+  // --- setting up ---
+  bool OpenDevice(std::string* error);
+  void SetUpColours();
+  void QueryKitty();
+  void EnableModes();
+  void DisableModes();
+  std::string ResetBytes() const;
+  void Send(std::string_view s) const;
+
+  // --- drawing ---
+  const Style& StyleOf(std::uint8_t attr);
+  void DrawCell(int col, int row, Cell c);
+  void DrawScreen(const TextScreen& s);
+  void DrawTooSmallNotice();
+  bool FitsScreen() const { return COLS >= kScreenColumns && LINES >= kScreenRows; }
+  void Resize();
+
+  // --- input ---
+  void ReadInput();
+  [[noreturn]] void HangUp();
+};
+
+// --- construction and restoring ---
+
+std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalOptions& options,
+                                                      std::string* error) {
+  if (g_active != nullptr) {
+    if (error) *error = "the terminal is in use already";
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>(options);
+  if (!impl->OpenDevice(error)) return nullptr;
+  auto console = std::unique_ptr<TerminalConsole>(new TerminalConsole(std::move(impl)));
+  g_active = console.get();
+  Impl& t = *console->impl_;
+  ExitGuard::Arm(t.fd, t.savedModes, t.ResetBytes(), RestoreActive);
+  HoldPlainLines();
+  return console;
+}
+
+TerminalConsole::TerminalConsole(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+TerminalConsole::~TerminalConsole() {
+  Restore();
+  Impl& t = *impl_;
+  if (t.screen != nullptr) delscreen(t.screen);
+  if (t.out != nullptr) std::fclose(t.out);
+  if (t.in != nullptr) std::fclose(t.in);
+  if (t.fd >= 0) close(t.fd);
+  signal(SIGWINCH, SIG_DFL);
+  for (int& p : g_resizePipe) {
+    if (p >= 0) close(p);
+    p = -1;
+  }
+  if (g_active == this) g_active = nullptr;
+}
+
+bool TerminalConsole::Impl::OpenDevice(std::string* error) {
+  fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) fd = dup(STDIN_FILENO);
+  if (fd < 0 || tcgetattr(fd, &savedModes) != 0) {
+    if (error) *error = "there is no terminal to run on";
+    if (fd >= 0) close(fd);
+    fd = -1;
+    return false;
+  }
+  UseUtf8Locale();
+  out = fdopen(dup(fd), "w");
+  in = fdopen(dup(fd), "r");
+  if (out == nullptr || in == nullptr) {
+    if (error) *error = std::string("cannot use the terminal: ") + std::strerror(errno);
+    return false;
+  }
+  screen = newterm(nullptr, out, in);
+  if (screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    if (error) *error = std::string("unknown terminal type \"") + (term ? term : "") + "\"";
+    return false;
+  }
+  active = true;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);  // keys are decoded here, from the bytes
+  typeahead(-1);          // never cut a refresh short: input is read elsewhere
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  SetUpColours();
+
+  if (pipe2(g_resizePipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    struct sigaction sa {};
+    sa.sa_handler = OnResize;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &sa, nullptr);
+  }
+  const char* term = std::getenv("TERM");
+  decoder.SetRxvtFunctionKeys(term != nullptr && std::strncmp(term, "rxvt", 4) == 0);
+
+  // The alternate screen is entered by newterm; the modes go after it, as each
+  // screen keeps its own kitty flags.
+  erase();
+  refresh();
+  if (options.kittyKeyboard) QueryKitty();
+  mouse = options.mouse && !EnvSet("VEXO_NO_MOUSE");
+  EnableModes();
+  tooSmall = !FitsScreen();
+  if (tooSmall) DrawTooSmallNotice();
+  return true;
+}
+
+void TerminalConsole::Restore() {
+  Impl& t = *impl_;
+  if (!t.active) {
+    if (t.suspended) {
+      // Lent to a child: the terminal is in its normal state already.
+      t.suspended = false;
+      ExitGuard::Disarm();
+      ReleasePlainLines();
+    }
+    return;
+  }
+  t.active = false;
+  t.DisableModes();
+  curs_set(1);
+  attrset(A_NORMAL);
+  refresh();
+  endwin();  // leaves the alternate screen, resets the palette and the modes
+  tcsetattr(t.fd, TCSANOW, &t.savedModes);
+  ExitGuard::Disarm();
+  ReleasePlainLines();
+}
+
+void TerminalConsole::Impl::Send(std::string_view s) const {
+  // Private modes terminfo does not know: written straight to the terminal,
+  // after ncurses has sent what it holds so that the order is kept.
+  doupdate();
+  while (!s.empty()) {
+    ssize_t n = write(fd, s.data(), s.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    s.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void TerminalConsole::Impl::EnableModes() {
+  if (kitty) Send(seq::kKittyPush);
+  if (mouse) Send(seq::kMouseOn);
+  ExitGuard::SetResetBytes(ResetBytes());
+}
+
+void TerminalConsole::Impl::DisableModes() {
+  if (mouse) Send(seq::kMouseOff);
+  if (kitty) Send(seq::kKittyPop);
+}
+
+// What the signal handlers write to give the terminal back: prepared here,
+// as they cannot ask terminfo.
+std::string TerminalConsole::Impl::ResetBytes() const {
+  std::string s(seq::kCancel);
+  if (kitty) s += seq::kKittyPop;
+  if (mouse) s += seq::kMouseOff;
+  s += Capability("sgr0");
+  if (paletteChanged) s += Capability("oc");
+  s += Capability("cnorm");
+  s += Capability("rmcup");
+  return s;
+}
+
+void TerminalConsole::Impl::QueryKitty() {
+  decoder.ClearReplies();
+  Send(seq::kKittyQuery);
+  std::uint64_t until = MonotonicMs() + kReplyWaitMs;
+  while (!decoder.replies().primaryAttributes) {
+    std::uint64_t now = MonotonicMs();
+    if (now >= until) break;
+    pollfd p{fd, POLLIN, 0};
+    int r = poll(&p, 1, static_cast<int>(until - now));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    char buf[256];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    decoder.Feed(std::string_view(buf, static_cast<std::size_t>(n)), MonotonicMs());
+  }
+  // Kitty's reply comes before DA1 where the protocol is there.
+  kitty = decoder.replies().kittyFlags.has_value();
+}
+
+// --- colours ---
+
+void TerminalConsole::Impl::SetUpColours() {
+  TerminalColourCaps caps;
+  caps.noColorRequested = EnvSet("NO_COLOR");
+  caps.hasColors = has_colors();
+  if (caps.hasColors && !caps.noColorRequested) {
+    start_color();
+    caps.colours = COLORS;
+    caps.directColour = tigetflag("RGB") > 0 || COLORS >= (1 << 24);
+    caps.canChangeColour = can_change_color();
+  }
+  colourMode = ChooseColourMode(caps);
+  if (colourMode == ColourMode::kDirect) {
+    // Some direct-colour entries send colour numbers below 8 as palette
+    // colours, so 0 would be the palette's black, which need not be black.
+    std::string setaf = Capability("setaf");
+    const char* zero = setaf.empty() ? nullptr : tiparm(setaf.c_str(), 0);
+    directBlack = (zero != nullptr && std::strstr(zero, "38") != nullptr) ? 0 : 0x000001;
+  }
+  if (colourMode == ColourMode::kRedefined256) {
+    for (int pc = 0; pc < 16; ++pc) {
+      Rgb c = kPcPalette[static_cast<std::size_t>(pc)];
+      init_extended_color(kRedefinedBase + pc, ScaleTo1000(c.r), ScaleTo1000(c.g),
+                          ScaleTo1000(c.b));
+    }
+    paletteChanged = true;
+  }
+}
+
+const TerminalConsole::Impl::Style& TerminalConsole::Impl::StyleOf(std::uint8_t attr) {
+  Style& s = styles[attr];
+  if (s.known) return s;
+  s.known = true;
+  CellColours c = ColoursOf(colourMode, attr, directBlack);
+  s.attrs = (c.bold ? A_BOLD : A_NORMAL) | (c.reverse ? A_REVERSE : A_NORMAL);
+  if (c.fg >= 0 && c.bg >= 0) {
+    // One colour pair for each (fg, bg) in use, made when first needed.
+    auto key = std::make_pair(c.fg, c.bg);
+    auto it = pairs.find(key);
+    if (it != pairs.end()) {
+      s.pair = it->second;
+    } else if (static_cast<int>(pairs.size()) + 1 < COLOR_PAIRS) {
+      int pair = static_cast<int>(pairs.size()) + 1;
+      if (init_extended_pair(pair, c.fg, c.bg) == OK) {
+        pairs.emplace(key, pair);
+        s.pair = pair;
+      }
+    }
+  }
+  return s;
+}
+
+// --- drawing ---
+
+void TerminalConsole::Impl::DrawCell(int col, int row, Cell c) {
+  const Style& s = StyleOf(c.attr);
+  wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(c.ch)), L'\0'};
+  cchar_t cc;
+  int pair = s.pair;
+  setcchar(&cc, text, s.attrs, 0, &pair);
+  mvadd_wch(row - 1, col - 1, &cc);  // the bottom right cell reports ERR but is drawn
+}
+
+void TerminalConsole::Impl::DrawScreen(const TextScreen& s) {
+  if (fullRepaint) {
+    clearok(curscr, TRUE);
+    erase();
+  }
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenColumns; ++col) {
+      const Cell& c = s.at(col, row);
+      if (fullRepaint || !(c == shown.at(col, row))) DrawCell(col, row, c);
+    }
+  }
+  shown = s;
+  fullRepaint = false;
+  if (s.cursorShape == CursorShape::kNormal && TextScreen::Contains(s.cursorCol, s.cursorRow)) {
+    move(s.cursorRow - 1, s.cursorCol - 1);
+    curs_set(1);
+  } else {
+    curs_set(0);
+  }
+  refresh();
+}
+
+void TerminalConsole::Impl::DrawTooSmallNotice() {
+  std::string notice = std::string(options.programName) + " needs a terminal of at least " +
+                       std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
+                       "; this one is " + std::to_string(COLS) + "x" + std::to_string(LINES);
+  clearok(curscr, TRUE);
+  attrset(A_NORMAL);
+  erase();
+  mvaddstr(0, 0, notice.c_str());  // wraps at the terminal's edge
+  curs_set(0);
+  refresh();
+  fullRepaint = true;  // the screen comes back in full once the terminal is large enough
+}
+
+void TerminalConsole::Impl::Resize() {
+  char drain[64];
+  while (read(g_resizePipe[0], drain, sizeof drain) > 0) {
+  }
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    resizeterm(ws.ws_row, ws.ws_col);
+  }
+  tooSmall = !FitsScreen();
+  fullRepaint = true;
+  if (tooSmall) {
+    DrawTooSmallNotice();
+  } else {
+    TextScreen s = shown;
+    DrawScreen(s);
+  }
+}
+
+void TerminalConsole::Present(const TextScreen& screen) {
+  Impl& t = *impl_;
+  if (!t.active) return;
+  if (t.tooSmall) {
+    t.shown = screen;  // shown in full when the terminal is large enough again
+    return;
+  }
+  t.DrawScreen(screen);
+}
+
+// --- input ---
+
+void TerminalConsole::Impl::ReadInput() {
+  char buf[kReadChunk];
+  ssize_t n = read(fd, buf, sizeof buf);
+  if (n > 0) {
+    decoder.Feed(std::string_view(buf, static_cast<std::size_t>(n)), MonotonicMs());
+    return;
+  }
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) HangUp();
+}
+
+void TerminalConsole::Impl::HangUp() {
+  // The terminal has gone: end as a hang-up ends a terminal program.
+  RestoreActive();
+  signal(SIGHUP, SIG_DFL);
+  raise(SIGHUP);
+  std::_Exit(128 + SIGHUP);
+}
+
+std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
+  Impl& t = *impl_;
+  if (!t.active) return std::nullopt;
+  std::optional<std::uint64_t> until;
+  if (timeoutMs >= 0) until = MonotonicMs() + static_cast<std::uint64_t>(timeoutMs);
+  for (;;) {
+    InputEvent e;
+    if (t.decoder.Next(e)) {
+      if (e.kind != InputEvent::Kind::kKey && e.kind != InputEvent::Kind::kShift) {
+        // The pointer stays on the PC screen, as the mouse driver keeps it.
+        e.col = std::clamp(e.col, 1, kScreenColumns);
+        e.row = std::clamp(e.row, 1, kScreenRows);
+      }
+      return e;
+    }
+    std::uint64_t now = MonotonicMs();
+    std::optional<std::uint64_t> expire = t.decoder.Deadline();
+    if (expire && now >= *expire) {
+      t.decoder.Expire(now);
+      continue;
+    }
+    if (until && now >= *until) return std::nullopt;
+    int wait = -1;
+    if (until) wait = static_cast<int>(*until - now);
+    if (expire) {
+      int e2 = static_cast<int>(*expire - now);
+      wait = wait < 0 ? e2 : std::min(wait, e2);
+    }
+    pollfd fds[2] = {{t.fd, POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
+    int r = poll(fds, g_resizePipe[0] >= 0 ? 2 : 1, wait);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      t.HangUp();
+    }
+    if (r > 0 && (fds[1].revents & POLLIN)) t.Resize();
+    if (r > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) t.ReadInput();
+  }
+}
+
+ShiftState TerminalConsole::Shift() const { return impl_->decoder.shift(); }
+
+bool TerminalConsole::HasMouse() const { return impl_->mouse; }
+
+std::uint64_t TerminalConsole::NowMs() { return MonotonicMs(); }
+
+void TerminalConsole::SleepMs(int ms) {
+  if (ms <= 0) return;
+  timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+void TerminalConsole::Bell() {
+  if (impl_->active) beep();
+}
+
+// --- lending the terminal to a child program ---
+
+void TerminalConsole::SuspendForChild() {
+  Impl& t = *impl_;
+  if (!t.active) return;
+  t.DisableModes();
+  def_prog_mode();
+  endwin();
+  t.active = false;
+  t.suspended = true;
+  ExitGuard::Disarm();
+  // The exit hook still gives the plain lines out if the program ends meanwhile.
+  ReleasePlainLines();
+}
+
+void TerminalConsole::ResumeAfterChild() {
+  Impl& t = *impl_;
+  if (!t.suspended) return;
+  t.suspended = false;
+  reset_prog_mode();
+  refresh();  // back to the alternate screen
+  t.active = true;
+  HoldPlainLines();
+  t.EnableModes();
+  ExitGuard::Arm(t.fd, t.savedModes, t.ResetBytes(), RestoreActive);
+  winsize ws{};
+  if (ioctl(t.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    resizeterm(ws.ws_row, ws.ws_col);
+  }
+  t.tooSmall = !t.FitsScreen();
+  t.fullRepaint = true;
+}
+
+}  // namespace vexo::platform

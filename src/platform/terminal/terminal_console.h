@@ -1,0 +1,62 @@
+#pragma once
+// TerminalConsole: the Console of a real terminal. Output goes through
+// ncursesw (the 80x25 screen at the terminal's top left, CP437 glyphs, the 16
+// PC colours as exactly as the terminal allows); input bytes are read from the
+// terminal directly and decoded by KeyDecoder (keys, SGR mouse, the kitty
+// keyboard protocol for the shift keys).
+//
+// Call order: Open (the terminal is taken over: alternate screen, raw mode,
+// mouse reporting), then any Console calls, then destruction. At most one is
+// open at a time. The terminal is given back as it was on every way out:
+// destruction, std::exit (an exit hook), SIGINT, SIGTERM, SIGHUP, and crashes
+// where they can be caught; plain lines the program wrote meanwhile
+// (platform/process.h) are written after that.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace vexo::platform {
+
+struct TerminalOptions {
+  bool mouse = true;          // also off when VEXO_NO_MOUSE is set and not empty
+  bool kittyKeyboard = true;  // ask for the kitty keyboard protocol where the terminal has it
+  int escTimeoutMs = 50;      // how long Esc waits to be the start of a sequence
+  std::string_view programName = "vexo";  // named in the too-small notice
+};
+
+class TerminalConsole final : public Console {
+ public:
+  // Takes the terminal over; nothing when there is no terminal to take (or
+  // one is open already), with the reason in `error`.
+  static std::unique_ptr<TerminalConsole> Open(const TerminalOptions& options = {},
+                                               std::string* error = nullptr);
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  void Present(const TextScreen& screen) override;
+  std::optional<InputEvent> WaitEvent(int timeoutMs) override;
+  ShiftState Shift() const override;
+  bool HasMouse() const override;
+  std::uint64_t NowMs() override;
+  void SleepMs(int ms) override;
+  void Bell() override;
+  void SuspendForChild() override;
+  void ResumeAfterChild() override;
+
+  // Gives the terminal back; later calls do nothing. Used by the exit hook.
+  void Restore();
+
+  struct Impl;
+
+ private:
+  explicit TerminalConsole(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vexo::platform
