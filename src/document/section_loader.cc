@@ -1,0 +1,99 @@
+#include "document/section_loader.h"
+
+#include "document/document_format.h"
+#include "support/strings.h"
+
+namespace vexo {
+
+namespace {
+
+// An include file needs this much free heap per byte of its size.
+constexpr double kIncludeMemoryFactor = 1.15;
+
+class SectionBuilder {
+ public:
+  SectionBuilder(Boxes& boxes, platform::Heap& heap) : boxes_(boxes), heap_(heap) {}
+
+  // Appends the stored form of `line`; false when the heap has no room left
+  // (the message has then been shown).
+  bool Append(std::string_view line) {
+    char stored[Str255::kMax];
+    TextLine* node = MakeTextLine(std::string_view(stored, EntabLineInto(line, stored)), heap_);
+    if (node == nullptr) {
+      boxes_.ShowMessage(false, "Insufficient memory to load the whole topic.",
+                         "If possible, back out of window(s) to recover memory.");
+      return false;
+    }
+    node->prev = list_.last;
+    if (list_.last == nullptr) {
+      list_.first = node;
+    } else {
+      list_.last->next = node;
+    }
+    list_.last = node;
+    return true;
+  }
+
+  // Inserts every line of the file `fname`; false when the heap ran out.
+  bool Include(const Str255& fname) {
+    double needed = static_cast<double>(platform::FileSizeOf(fname.view())) * kIncludeMemoryFactor;
+    if (needed > static_cast<double>(heap_.TotalFree())) {
+      Str255 line1 = Str255("Include file \"") + fname.view();
+      line1.Append("\" too large for avail memory.");
+      boxes_.ShowMessage(false, line1.view(), "If possible, back out of window(s) to recover memory.");
+      return true;
+    }
+    platform::TextFile included;
+    if (!boxes_.OpenTextFile(included, fname.view())) return true;
+    Str255 line;
+    while (included.ReadLine(line)) {
+      if (!Append(line.view())) return false;
+    }
+    return true;
+  }
+
+  SectionList list() const { return list_; }
+
+ private:
+  Boxes& boxes_;
+  platform::Heap& heap_;
+  SectionList list_;
+};
+
+}  // namespace
+
+SectionList LoadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,
+                        Boxes& boxes, platform::Heap& heap) {
+  Str255 key = UpperCase(name);
+  SectionBuilder builder(boxes, heap);
+  Str255 line;
+  bool done = false;
+  while (!done && file.ReadLine(line)) {
+    if (!IsDirective(line.view())) {
+      done = !builder.Append(line.view());
+      continue;
+    }
+    DirectiveLine directive = ParseDirective(line.view());
+    switch (directive.kind) {
+      case Directive::kEnd:
+        // Only as many characters as the name has are compared: an empty
+        // name is ended by every ".END:" line.
+        done = StartsWithUpper(directive.argument.view(), key.view());
+        break;
+      case Directive::kWindow:
+        ApplyWindowLine(directive.argument.view(), settings);
+        break;
+      case Directive::kInclude:
+        done = !builder.Include(UpperCase(directive.argument.view()));
+        break;
+      case Directive::kText:
+      case Directive::kTopic:
+      case Directive::kComment:
+      case Directive::kOther:
+        break;
+    }
+  }
+  return builder.list();
+}
+
+}  // namespace vexo

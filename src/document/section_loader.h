@@ -1,0 +1,33 @@
+#pragma once
+// The section loader: reads one topic's section from the document file, from
+// the file's current position, into a list of TextLine nodes, and obeys the
+// directives it meets. ".END:" whose argument begins with the section's name
+// (upper case) ends it; ".WINDOW:" changes `settings`; ".INCLUDE:" inserts
+// another file's lines, whatever they are; every other directive is skipped.
+//
+// Call order: position the file first (rewound for MAIN, FindTopic for the
+// others). Afterwards the file stands after the section's ".END:" line, or at
+// its end. The caller owns the list and frees it with FreeLineList; clear
+// boxes.sectionLoadFailed first to learn whether an include file failed to open.
+
+#include <string_view>
+
+#include "document/text_line.h"
+#include "document/window_settings.h"
+#include "platform/dos/text_file.h"
+#include "platform/memory/heap.h"
+#include "shell/boxes.h"
+
+namespace vexo {
+
+struct SectionList {
+  TextLine* first = nullptr;  // both nullptr for a section without text lines
+  TextLine* last = nullptr;
+};
+
+// When the heap runs out, what was loaded so far is kept and shown after one
+// message; the rest of the section is not read.
+SectionList LoadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,
+                        Boxes& boxes, platform::Heap& heap);
+
+}  // namespace vexo

@@ -1,0 +1,48 @@
+#pragma once
+// TextLine: one text line of a loaded section, a node of the section's doubly
+// linked list in file order. Node and text are one heap block: the length byte
+// and the text's bytes follow the two links directly, so a line costs its
+// links, one byte and its own text. The text is in stored form (EntabLine).
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/memory/heap.h"
+
+namespace vexo {
+
+struct TextLine {
+  TextLine* next;
+  TextLine* prev;
+  std::uint8_t length;  // the text's bytes follow this byte in the same block
+
+  std::string_view text() const;
+  const char* TextBytes() const;
+  char* TextBytes();
+};
+
+// Where a node's text begins, from the start of its block.
+inline constexpr std::size_t kTextLineTextOffset = offsetof(TextLine, length) + 1;
+
+// Bytes of the one block holding a node and a text of `textLength` bytes.
+constexpr std::size_t TextLineBlockSize(std::size_t textLength) {
+  return kTextLineTextOffset + textLength > sizeof(TextLine) ? kTextLineTextOffset + textLength
+                                                             : sizeof(TextLine);
+}
+
+inline const char* TextLine::TextBytes() const {
+  return reinterpret_cast<const char*>(this) + kTextLineTextOffset;
+}
+inline char* TextLine::TextBytes() { return reinterpret_cast<char*>(this) + kTextLineTextOffset; }
+inline std::string_view TextLine::text() const { return {TextBytes(), length}; }
+
+// A new unlinked node holding `text` (at most 255 bytes), or nullptr when the
+// heap has no block for it.
+TextLine* MakeTextLine(std::string_view text, platform::Heap& heap);
+
+// Frees every node from `first` along `next` (nullptr: nothing). The caller
+// drops all pointers into the list.
+void FreeLineList(TextLine* first, platform::Heap& heap);
+
+}  // namespace vexo

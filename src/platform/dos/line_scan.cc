@@ -1,0 +1,145 @@
+#include "platform/dos/line_scan.h"
+
+#include <immintrin.h>  // SSE2 is part of every x86-64 processor; AVX2 is used where present
+
+#include <cstdint>
+
+namespace vexo::platform {
+
+namespace {
+
+constexpr std::size_t kVector = 16;
+constexpr std::size_t kBlock = 4 * kVector;
+
+bool EndsLine(char c) { return c == kCarriageReturn || c == kLineFeed; }
+
+// The first index in [from, to) that holds Ctrl-Z or `first` after CR or LF,
+// or `to`. from is at least 1.
+std::size_t FindScalar(const char* p, std::size_t from, std::size_t to, char first) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (p[i] == kEndOfFileMark || (p[i] == first && EndsLine(p[i - 1]))) return i;
+  }
+  return to;
+}
+
+__m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Zero in each byte of 16 bytes at p that is a candidate of
+// FindLineStartingWith (p[-1] must be readable): Ctrl-Z, or `first` after a
+// byte of value 13 or less. Zero tests take fewer steps than compares:
+// cur ^ first is 0 only for `first`, prev - 13 (saturated) is 0 only for 13 or
+// less, and the smaller of two values is 0 when either is. The wide test on
+// the byte before lets through a few control characters, which the caller
+// rejects.
+__m128i NonCandidates(const char* p, __m128i first, __m128i thirteen, __m128i stop) {
+  __m128i cur = Load(p);
+  __m128i prev = Load(p - 1);
+  __m128i notStart = _mm_or_si128(_mm_xor_si128(cur, first), _mm_subs_epu8(prev, thirteen));
+  return _mm_min_epu8(notStart, _mm_xor_si128(cur, stop));
+}
+
+}  // namespace
+
+std::size_t FindLineEnd(const char* p, std::size_t n) {
+  const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+  const __m128i lf = _mm_set1_epi8(kLineFeed);
+  const __m128i stop = _mm_set1_epi8(kEndOfFileMark);
+  std::size_t i = 0;
+  for (; i + kVector <= n; i += kVector) {
+    __m128i v = Load(p + i);
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                               _mm_cmpeq_epi8(v, stop));
+    int bits = _mm_movemask_epi8(hit);
+    if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
+  }
+  for (; i < n; ++i) {
+    if (EndsLine(p[i]) || p[i] == kEndOfFileMark) return i;
+  }
+  return n;
+}
+
+std::size_t FindLineStartingWithSse2(const char* p, std::size_t n, char first,
+                                     bool lineStartsAtZero) {
+  if (n == 0) return 0;
+  if (p[0] == kEndOfFileMark || (p[0] == first && lineStartsAtZero)) return 0;
+  const __m128i firstV = _mm_set1_epi8(first);
+  const __m128i thirteen = _mm_set1_epi8(kCarriageReturn);
+  const __m128i stop = _mm_set1_epi8(kEndOfFileMark);
+  std::size_t i = 1;
+  while (i + kBlock <= n) {
+    __m128i least = _mm_min_epu8(
+        _mm_min_epu8(NonCandidates(p + i, firstV, thirteen, stop),
+                     NonCandidates(p + i + kVector, firstV, thirteen, stop)),
+        _mm_min_epu8(NonCandidates(p + i + 2 * kVector, firstV, thirteen, stop),
+                     NonCandidates(p + i + 3 * kVector, firstV, thirteen, stop)));
+    // Something in this block: look at its candidates one by one.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) {
+      std::size_t at = FindScalar(p, i, i + kBlock, first);
+      if (at < i + kBlock) return at;
+    }
+    i += kBlock;
+  }
+  return FindScalar(p, i, n, first);
+}
+
+namespace {
+
+// As NonCandidates, for 32 bytes.
+__attribute__((target("avx2"))) __m256i NonCandidates32(const char* p, __m256i first,
+                                                        __m256i thirteen, __m256i stop) {
+  __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+  __m256i notStart =
+      _mm256_or_si256(_mm256_xor_si256(cur, first), _mm256_subs_epu8(prev, thirteen));
+  return _mm256_min_epu8(notStart, _mm256_xor_si256(cur, stop));
+}
+
+}  // namespace
+
+// As the SSE2 version, 128 bytes a step.
+__attribute__((target("avx2"))) std::size_t FindLineStartingWithAvx2(const char* p,
+                                                                     std::size_t n, char first,
+                                                                     bool lineStartsAtZero) {
+  constexpr std::size_t kWide = 32;
+  constexpr std::size_t kWideBlock = 4 * kWide;
+  if (n == 0) return 0;
+  if (p[0] == kEndOfFileMark || (p[0] == first && lineStartsAtZero)) return 0;
+  const __m256i firstV = _mm256_set1_epi8(first);
+  const __m256i thirteen = _mm256_set1_epi8(kCarriageReturn);
+  const __m256i stop = _mm256_set1_epi8(kEndOfFileMark);
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t i = 1;
+  while (i + kWideBlock <= n) {
+    __m256i least = _mm256_min_epu8(
+        _mm256_min_epu8(NonCandidates32(p + i, firstV, thirteen, stop),
+                        NonCandidates32(p + i + kWide, firstV, thirteen, stop)),
+        _mm256_min_epu8(NonCandidates32(p + i + 2 * kWide, firstV, thirteen, stop),
+                        NonCandidates32(p + i + 3 * kWide, firstV, thirteen, stop)));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(least, zero)) != 0) {
+      std::size_t at = FindScalar(p, i, i + kWideBlock, first);
+      if (at < i + kWideBlock) return at;
+    }
+    i += kWideBlock;
+  }
+  return FindScalar(p, i, n, first);
+}
+
+namespace {
+
+using LineStartFinder = std::size_t (*)(const char*, std::size_t, char, bool);
+
+LineStartFinder ChooseLineStartFinder() {
+  return HasAvx2() ? FindLineStartingWithAvx2 : FindLineStartingWithSse2;
+}
+
+}  // namespace
+
+bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+
+std::size_t FindLineStartingWith(const char* p, std::size_t n, char first,
+                                 bool lineStartsAtZero) {
+  static const LineStartFinder finder = ChooseLineStartFinder();
+  return finder(p, n, first, lineStartsAtZero);
+}
+
+}  // namespace vexo::platform

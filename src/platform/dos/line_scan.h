@@ -1,0 +1,31 @@
+#pragma once
+// Byte scans behind TextFile's line rule, kept apart so that the vector code
+// sits in one small place. CR (13) and LF (10) end a line, Ctrl-Z (26) ends
+// the file. Both scans look at p[0..n) only.
+
+#include <cstddef>
+
+namespace vexo::platform {
+
+inline constexpr char kCarriageReturn = '\r';
+inline constexpr char kLineFeed = '\n';
+inline constexpr char kEndOfFileMark = '\x1A';
+
+// Index of the first CR, LF or Ctrl-Z, or n when there is none.
+std::size_t FindLineEnd(const char* p, std::size_t n);
+
+// Index of the first Ctrl-Z or of the first `first` that begins a line, or n.
+// A byte begins a line when the byte before it is CR or LF; p[0] does when
+// `lineStartsAtZero` is set. `first` is never CR, LF or Ctrl-Z.
+std::size_t FindLineStartingWith(const char* p, std::size_t n, char first,
+                                 bool lineStartsAtZero);
+
+// The two forms FindLineStartingWith chooses from, once, by what the processor
+// offers; named here so that both can be tested on any machine with AVX2.
+std::size_t FindLineStartingWithSse2(const char* p, std::size_t n, char first,
+                                     bool lineStartsAtZero);
+std::size_t FindLineStartingWithAvx2(const char* p, std::size_t n, char first,
+                                     bool lineStartsAtZero);
+bool HasAvx2();
+
+}  // namespace vexo::platform

@@ -1,0 +1,218 @@
+#include "document/topic_index.h"
+
+#include <string>
+#include <vector>
+
+#include "doc_fixture.h"
+
+namespace vexo {
+namespace {
+
+using Message = RecordingBoxes::Message;
+
+class TopicIndexTest : public test::DocumentTest {
+ protected:
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (int i = 1; i <= index_.count(); ++i) names.emplace_back(index_.Name(i));
+    return names;
+  }
+  // The line that follows the section start FindTopic moved to.
+  std::string LineAfterFind(platform::TextFile& doc, std::string_view name) {
+    return LineAfterFind(index_, doc, name);
+  }
+  std::string LineAfterFind(const TopicIndex& index, platform::TextFile& doc,
+                            std::string_view name) {
+    if (!FindTopic(index, doc, name, boxes_)) return "<not found>";
+    Str255 line;
+    doc.ReadLine(line);
+    return line.str();
+  }
+
+  platform::Heap heap_{1 << 20};
+  TopicIndex index_;
+};
+
+TEST_F(TopicIndexTest, SortsNamesByTheirUpperCaseBytes) {
+  std::string doc = Write("doc.txt",
+                          ".TOPIC: MAIN\r\nmain text\r\n.END: MAIN\r\n"
+                          ".TOPIC: Zebra\r\nzebra text\r\n.END: Zebra\r\n"
+                          ".topic:_notes\nnotes text\n"
+                          ".Topic:   10 Tips   \r10 tips text\r"
+                          ".TOPIC:\nnameless text\n"
+                          ".TOPIC: apple pie\napple pie text\n"
+                          ".TOPIC: Apple\napple text\n"
+                          ".TOPIC: main\n.TOPIC: Main\n"
+                          ".TOPIC: MAIN MENU\nmenu text\n"
+                          ". TOPIC: Ignored\n .TOPIC: Text\n");
+  BuildTopicIndex(index_, doc, boxes_, heap_);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"", "10 Tips", "Apple", "apple pie", "MAIN MENU",
+                                               "Zebra", "_notes"}));
+  EXPECT_EQ(index_.Name(8), "");
+  EXPECT_EQ(index_.Name(0), "");
+  EXPECT_TRUE(boxes_.messages.empty());
+  EXPECT_EQ(boxes_.pleaseWaitShown, 1);
+  EXPECT_EQ(boxes_.pleaseWaitHidden, 1);
+  EXPECT_FALSE(boxes_.pleaseWaitNested);
+
+  platform::TextFile file;
+  ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
+  struct Case {
+    std::string name;
+    std::string nextLine;  // "<not found>" when FindTopic fails
+  };
+  const std::vector<Case> cases = {
+      {"Zebra", "zebra text"},
+      {"zebra", "zebra text"},
+      {"_NOTES", "notes text"},
+      {"10 tips", "10 tips text"},
+      {"", "nameless text"},
+      {"APPLE", "apple text"},
+      {"Apple Pie", "apple pie text"},
+      {"main menu", "menu text"},
+      {"MAIN", "<not found>"},
+      {"Zeb", "<not found>"},
+      {"Zebra ", "<not found>"},
+      {"Ignored", "<not found>"},
+      {"Text", "<not found>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LineAfterFind(file, c.name), c.nextLine) << c.name;
+  }
+  EXPECT_TRUE(boxes_.messages.empty());
+}
+
+TEST_F(TopicIndexTest, FindTopicMatchesWholeNamesOnly) {
+  std::string doc = Write("doc.txt", "main\n.END: MAIN\n.TOPIC: Setup\nfirst setup line\n");
+  BuildTopicIndex(index_, doc, boxes_, heap_);
+  platform::TextFile file;
+  ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
+  Str255 line;
+  file.ReadLine(line);
+  EXPECT_EQ(LineAfterFind(file, "setup"), "first setup line");
+  EXPECT_FALSE(FindTopic(index_, file, "Set", boxes_));
+  EXPECT_EQ(file.Position(), 0);  // a failed lookup leaves the file rewound
+  EXPECT_FALSE(FindTopic(index_, file, "Setup ", boxes_));
+  EXPECT_FALSE(FindTopic(index_, file, "Setup" + std::string(300, 'x'), boxes_));
+  EXPECT_TRUE(boxes_.messages.empty());
+}
+
+TEST_F(TopicIndexTest, DocumentsWithoutIndexedTopics) {
+  const std::vector<std::string> documents = {
+      "",
+      "just text\nand more\n",
+      ".TOPIC: MAIN\ntext\n.END: MAIN\n",
+      ".TOPIC: main\n.TOPIC: Main\n.TOPICS: x\n",
+  };
+  for (const std::string& content : documents) {
+    std::string doc = Write("doc.txt", content);
+    TopicIndex index;
+    BuildTopicIndex(index, doc, boxes_, heap_);
+    EXPECT_EQ(index.count(), 0) << content;
+    platform::TextFile file;
+    ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
+    EXPECT_FALSE(FindTopic(index, file, "MAIN", boxes_));
+    EXPECT_FALSE(FindTopic(index, file, "", boxes_));
+  }
+  EXPECT_TRUE(boxes_.messages.empty());
+}
+
+TEST_F(TopicIndexTest, UnopenableDocumentGivesAnEmptyIndex) {
+  std::string missing = Name("missing.doc");
+  BuildTopicIndex(index_, missing, boxes_, heap_);
+  EXPECT_EQ(index_.count(), 0);
+  EXPECT_EQ(boxes_.messages, (std::vector<Message>{{false, missing, "File was not Found."}}));
+  EXPECT_TRUE(boxes_.sectionLoadFailed);
+  EXPECT_EQ(boxes_.pleaseWaitShown, 1);
+  EXPECT_EQ(boxes_.pleaseWaitHidden, 1);
+}
+
+std::string DocumentWithTopics(int count) {
+  std::string doc = "main\n.END: MAIN\n";
+  for (int i = count; i >= 1; --i) {
+    std::string name = "Topic " + std::to_string(i);
+    doc += ".TOPIC: " + name + "\nSection of " + name + "\n.END: " + name + "\n";
+  }
+  return doc;
+}
+
+TEST_F(TopicIndexTest, AcceptsAtMost512Topics) {
+  struct Case {
+    int topics;
+    int wantCount;
+    std::vector<Message> wantMessages;
+  };
+  const std::vector<Case> cases = {
+      {512, 512, {}},
+      {513, 512, {{true, "Too many topics/buttons found in program.", "Program over flow."}}},
+      {600, 512, {{true, "Too many topics/buttons found in program.", "Program over flow."}}},
+  };
+  for (const Case& c : cases) {
+    RecordingBoxes boxes;
+    platform::Heap heap(1 << 20);
+    TopicIndex index;
+    std::string doc = Write("many.doc", DocumentWithTopics(c.topics));
+    BuildTopicIndex(index, doc, boxes, heap);
+    EXPECT_EQ(index.count(), c.wantCount) << c.topics;
+    EXPECT_EQ(boxes.messages, c.wantMessages) << c.topics;
+    EXPECT_EQ(boxes.pleaseWaitHidden, 1) << c.topics;
+    // What was indexed is sorted and can be found.
+    for (int i = 2; i <= index.count(); ++i) {
+      ASSERT_LT(std::string(index.Name(i - 1)), std::string(index.Name(i)));
+    }
+    platform::TextFile file;
+    ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
+    std::string last = "Topic " + std::to_string(c.topics);
+    EXPECT_EQ(LineAfterFind(index, file, last), "Section of " + last);
+  }
+}
+
+TEST_F(TopicIndexTest, FailedPositioningIsAnInternalError) {
+  std::string doc = Write("doc.txt", ".TOPIC: Setup\ntext\n");
+  BuildTopicIndex(index_, doc, boxes_, heap_);
+  platform::TextFile closed;  // cannot be positioned
+  EXPECT_TRUE(FindTopic(index_, closed, "SETUP", boxes_));
+  EXPECT_EQ(boxes_.messages, (std::vector<Message>{{true, "Internal Error (3) Occurred.", ""}}));
+}
+
+// Whatever the heap can spare, the build ends with the busy box taken down,
+// and an index that is sorted, or a message that says why it is not complete.
+TEST_F(TopicIndexTest, LowMemoryEndsWithAMessage) {
+  std::string content = "main\n.END: MAIN\n";
+  for (int i = 40; i >= 1; --i) {
+    content += ".TOPIC: Topic " + std::to_string(100 + i) + std::string(100, '_') + "\n";
+  }
+  std::string doc = Write("doc.txt", content);
+  bool sortFailureSeen = false;
+  for (std::size_t size = 12 << 10; size <= 24 << 10; size += 16) {
+    RecordingBoxes boxes;
+    platform::Heap heap(size);
+    TopicIndex index;
+    BuildTopicIndex(index, doc, boxes, heap);
+    ASSERT_EQ(boxes.pleaseWaitHidden, 1) << size;
+    if (boxes.messages.empty()) {
+      EXPECT_EQ(index.count(), 40) << size;
+      continue;
+    }
+    const Message sortFailed{true, "Aborted sorting Topic table.", ""};
+    const Message noMemory{false, "Insufficient memory to index all topics.",
+                           "Topics that were not indexed cannot be opened."};
+    if (boxes.messages[0] == sortFailed) {
+      EXPECT_EQ(boxes.messages.size(), 1u) << size;
+      EXPECT_EQ(index.count(), 40) << size;
+      sortFailureSeen = true;
+      continue;
+    }
+    EXPECT_EQ(boxes.messages[0], noMemory) << size;
+    EXPECT_LT(index.count(), 40) << size;
+    // With the heap at its end the sort of what was indexed may fail as well.
+    EXPECT_LE(boxes.messages.size(), 2u) << size;
+    if (boxes.messages.size() == 2) {
+      EXPECT_EQ(boxes.messages[1], sortFailed) << size;
+    }
+  }
+  EXPECT_TRUE(sortFailureSeen);
+}
+
+}  // namespace
+}  // namespace vexo
