@@ -1,0 +1,309 @@
+// What a button does: open a topic, run a program, play a sound, offer a
+// list of topics, or queue one of the viewer's own commands.
+
+#include "viewer/button_actions.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <new>
+#include <string>
+
+#include "document/section_loader.h"
+#include "platform/kit/pick_list.h"
+#include "support/strings.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_text.h"
+
+extern char** environ;
+
+namespace vexo {
+
+namespace text = viewer_text;
+namespace layout = viewer_layout;
+
+namespace {
+
+constexpr char kMenuBar = '|';
+
+// The KeyCode each @-button hands to the command loop.
+struct QueuedButton {
+  bool Button::*flag;
+  KeyCode code;
+};
+constexpr QueuedButton kQueuedButtons[] = {
+    {&Button::isHelp, command_code::kHelp},
+    {&Button::isExit, command_code::kExit},
+    {&Button::isVexoMenu, command_code::kMenu},
+    {&Button::isSearch, command_code::kSearch},
+    {&Button::isSearchAgain, command_code::kSearchAgain},
+    {&Button::isMainWindow, command_code::kMainWindow},
+};
+
+// The shell that plays the command processor's part.
+constexpr const char* kShellPath = "/bin/sh";
+
+// Signals the child starts with at their default handling, whatever the
+// viewer does with them.
+constexpr int kChildDefaultSignals[] = {SIGINT,  SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN,
+                                        SIGTTOU, SIGCHLD, SIGHUP,  SIGTERM, SIGWINCH};
+
+// Ignores the terminal's interrupt and quit keys for as long as it lives, as
+// a command processor does while its child runs.
+class InterruptsIgnored {
+ public:
+  InterruptsIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt_);
+    sigaction(SIGQUIT, &ignore, &oldQuit_);
+  }
+  ~InterruptsIgnored() {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGQUIT, &oldQuit_, nullptr);
+  }
+  InterruptsIgnored(const InterruptsIgnored&) = delete;
+  InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
+
+ private:
+  struct sigaction oldInt_ {};
+  struct sigaction oldQuit_ {};
+};
+
+int SpawnAndWait(std::string_view commandLine) {
+  std::string command(commandLine);
+  posix_spawnattr_t attr;
+  if (int rc = posix_spawnattr_init(&attr); rc != 0) return rc;
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int s : kChildDefaultSignals) sigaddset(&defaults, s);
+  sigset_t noneBlocked;
+  sigemptyset(&noneBlocked);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &noneBlocked);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::string arg0 = "sh", arg1 = "-c";
+  char* argv[] = {arg0.data(), arg1.data(), command.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, kShellPath, nullptr, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return rc;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return 0;
+}
+
+}  // namespace
+
+int MenuItemCount(std::string_view menuSpec) { return CountChar(false, kMenuBar, menuSpec); }
+
+Str255 MenuItem(std::string_view menuSpec, int index) {
+  int run = 0;
+  std::size_t i = 0;
+  while (i < menuSpec.size()) {
+    if (menuSpec[i] == kMenuBar) {
+      ++i;
+      continue;
+    }
+    std::size_t end = menuSpec.find(kMenuBar, i);
+    if (end == std::string_view::npos) end = menuSpec.size();
+    if (++run == index) return Str255(menuSpec.substr(i, std::min(end - i, layout::kMenuItemMax)));
+    i = end;
+  }
+  return Str255();
+}
+
+ProgramResult RunProgram(platform::Console& console, std::string_view commandLine) {
+  console.SuspendForChild();
+  int rc = 0;
+  {
+    InterruptsIgnored quiet;
+    rc = SpawnAndWait(commandLine);
+  }
+  console.ResumeAfterChild();
+  return ProgramResult{rc};
+}
+
+// The whole text screen, the cursor included, while a program owns the terminal.
+struct Viewer::ScreenSave {
+  platform::TextScreen screen;
+  int cursorCol = 1, cursorRow = 1;  // window-relative
+};
+
+void Viewer::SaveScreen() {
+  if (screenSave_ == nullptr) {
+    if (void* p = heap_.TryAllocate(sizeof(ScreenSave))) screenSave_ = new (p) ScreenSave;
+  }
+  if (screenSave_ == nullptr) return;
+  screenSave_->screen = machine().screen();
+  screenSave_->cursorCol = kit_.WhereX();
+  screenSave_->cursorRow = kit_.WhereY();
+}
+
+void Viewer::RestoreScreen() {
+  if (screenSave_ == nullptr) return;
+  machine().screen() = screenSave_->screen;
+  kit_.GotoXY(screenSave_->cursorCol, screenSave_->cursorRow);
+  screenSave_->~ScreenSave();
+  heap_.Free(screenSave_);
+  screenSave_ = nullptr;
+}
+
+bool Viewer::FindTopicNamed(std::string_view name) {
+  if (session_.file == nullptr) return false;
+  return FindTopic(index_, *session_.file, name, boxes_);
+}
+
+void Viewer::ShowTopicNotFound(std::string_view shownText) {
+  Str255 line1(text::kTopicLead);
+  line1.Append(shownText);
+  line1.Append(text::kTopicNotFound);
+  boxes_.ShowMessage(false, line1.view(), text::kCorrectDocument);
+}
+
+void Viewer::OpenAndRunTopic(std::string_view title) {
+  boxes_.sectionLoadFailed = false;
+  SectionList section = LoadSection(*session_.file, title, session_.settings, boxes_, heap_);
+  if (boxes_.sectionLoadFailed) {
+    FreeLineList(section.first, heap_);  // the loader has told the user why
+    return;
+  }
+  FitWindowSettings(session_.settings);
+  if (OpenTextWindow(session_.settings, title) == nullptr) {
+    FreeLineList(section.first, heap_);
+    return;
+  }
+  // A section without lines still runs its loop on the empty window, so that
+  // the window can be closed like any other.
+  RunWindow(section.first);
+}
+
+void Viewer::OpenTopicWindow(std::string_view name) {
+  if (FindTopicNamed(name)) OpenAndRunTopic(name);
+}
+
+void Viewer::ShowFullButtonList() {
+  platform::Machine& m = machine();
+  m.HideMouse();
+  Str255 name = PickAnyTopic();
+  m.ShowMouse();
+  if (!name.empty()) OpenTopicWindow(name.view());
+}
+
+Str255 Viewer::RunTopicPickList(int count, bool menu) {
+  platform::PickSpec spec;
+  spec.left = layout::kPickLeft;
+  spec.top = layout::kPickTop;
+  spec.right = layout::kPickRight;
+  spec.bottom = layout::kPickBottom;
+  spec.colours = platform::PickColours{layout::kPickItem,      layout::kPickFrame,
+                                       layout::kPickHeaderAttr, layout::kPickHighlight,
+                                       layout::kPickMarker,    layout::kPickUnused};
+  spec.header = layout::kPickHeader;
+  spec.count = count;
+  if (menu) {
+    spec.item = [this](int i) { return MenuItem(menuSpec.view(), i); };
+  } else {
+    spec.item = [this](int i) { return Str255(index_.Name(i)); };
+  }
+  spec.initial = 1;
+  spec.firstLetter = true;
+  spec.mouse = true;
+  platform::PickResult result = platform::RunPickList(kit_, spec);
+  if (!result.chosen) return Str255();
+  return spec.item(result.index);
+}
+
+Str255 Viewer::PickAnyTopic() {
+  platform::Machine& m = machine();
+  m.HideMouse();
+  Str255 name = RunTopicPickList(index_.count(), false);
+  m.ShowMouse();
+  return name;
+}
+
+Str255 Viewer::PickMenuTopic() {
+  platform::Machine& m = machine();
+  m.HideMouse();
+  Str255 name = RunTopicPickList(MenuItemCount(menuSpec.view()), true);
+  m.ShowMouse();
+  return name;
+}
+
+void Viewer::RunProgramButton(const Button& button) {
+  if (heap_.LargestFree() < limits_.programMemory) {
+    boxes_.ShowMessage(false, text::kNoMemoryForButton, text::kBackOut);
+    return;
+  }
+  SaveScreen();
+  ProgramResult result = RunProgram(machine().console(), button.target());
+  RestoreScreen();
+  if (result.errorCode != 0) {
+    Str255 line2(text::kErrorCodeReturned);
+    line2.Append(IntToText(result.errorCode).view());
+    boxes_.ShowMessage(false, text::kNoMemoryForButton, line2.view());
+  }
+}
+
+void Viewer::ActivateButton(DocWindow& window) {
+  if (heap_.TotalFree() < limits_.minFreeMemory) {
+    boxes_.ShowMessage(false, text::kNoMemoryForButton, text::kBackOut);
+    return;
+  }
+  const Button* b = window.currentButton;
+  if (b == nullptr) return;
+  if (b->isProgram) {
+    RunProgramButton(*b);
+    return;
+  }
+  if (b->isPrint) {
+    commands_->ExportWindow(*this, ExportTarget::kPrinter, currentTopicName, window.firstLine);
+    return;
+  }
+  for (const QueuedButton& q : kQueuedButtons) {
+    if (b->*(q.flag)) {
+      commandQueue.Append(q.code);
+      return;
+    }
+  }
+  if (b->isIndex || b->isMenu) {
+    platform::Machine& m = machine();
+    m.HideMouse();
+    Str255 name;
+    if (b->isIndex) {
+      name = PickAnyTopic();
+    } else {
+      menuSpec.Assign(b->target());
+      name = PickMenuTopic();
+    }
+    m.ShowMouse();
+    if (name.empty()) return;
+    if (!FindTopicNamed(name.view())) {
+      ShowTopicNotFound(b->text());
+      return;
+    }
+    OpenAndRunTopic(name.view());
+    return;
+  }
+  // Plain, "BUTTON:" and "SOUND:" buttons. A sound-only button opens nothing.
+  if (!b->hasTarget() && b->sound != sound::kNone) {
+    commands_->PlayButtonSound(*this, *b);
+    return;
+  }
+  const std::string_view name = b->isTopicRef ? b->target() : b->text();
+  if (!FindTopicNamed(UpperCase(name).view())) {
+    ShowTopicNotFound(b->text());
+    return;
+  }
+  if (b->sound != sound::kNone) commands_->PlayButtonSound(*this, *b);
+  // The title keeps the letter case written in the document.
+  OpenAndRunTopic(name);
+}
+
+}  // namespace vexo

@@ -1,0 +1,265 @@
+// Button markup, the button list of a window and the current button.
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "document/document_format.h"
+#include "support/strings.h"
+#include "viewer/viewer.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr char kButtonMark = 3;    // around a button's shown text
+constexpr char kSelectedMark = 2;  // around the current button's shown text
+
+struct SoundName {
+  std::string_view name;
+  std::uint8_t number;
+};
+constexpr SoundName kSoundNames[] = {
+    {"UPSOUND", sound::kUpSound},   {"DOWNSOUND", sound::kDownSound},
+    {"ARCADESOUND", sound::kArcadeSound}, {"TAPSSOUND", sound::kTapsSound},
+    {"ALARM", sound::kAlarm},       {"PIP", sound::kPip},
+    {"PHONE", sound::kPhone},       {"ALERT", sound::kAlert},
+    {"COMPUTER", sound::kComputer}, {"SIREN", sound::kSiren},
+    {"BEEP", sound::kBeep},
+};
+
+// The keywords that take an argument followed by "TEXT:", and the flag each
+// sets. The @-keywords end with a space, which belongs to the keyword.
+struct Keyword {
+  std::string_view word;
+  bool Button::*flag;
+};
+constexpr Keyword kKeywords[] = {
+    {"BUTTON:", &Button::isTopicRef},      {"PROGRAM:", &Button::isProgram},
+    {"MENU:", &Button::isMenu},            {"@INDEX ", &Button::isIndex},
+    {"@SEARCH ", &Button::isSearch},       {"@SEARCHAGAIN ", &Button::isSearchAgain},
+    {"@MAINWINDOW ", &Button::isMainWindow}, {"@VEXOMENU ", &Button::isVexoMenu},
+    {"@EXIT ", &Button::isExit},           {"@PRINT ", &Button::isPrint},
+    {"@HELP ", &Button::isHelp},
+};
+constexpr std::string_view kSoundKeyword = "SOUND:";
+constexpr std::string_view kTopicRefKeyword = "BUTTON:";
+constexpr std::string_view kTextKeyword = "TEXT:";
+// A keyword body without "TEXT:" loses this many characters after the keyword.
+constexpr std::size_t kMissingTextSkip = 4;
+
+// What one button body says, before its records are allocated.
+struct ParsedBody {
+  std::string shown;        // the shown text
+  std::string target;
+  bool hasTarget = false;
+  bool Button::*flag = nullptr;
+  std::uint8_t sound = sound::kNone;
+};
+
+// Position of "TEXT:" (any case) in `body` from `from` on, or npos.
+std::size_t FindTextKeyword(std::string_view body, std::size_t from) {
+  for (std::size_t i = from; i + kTextKeyword.size() <= body.size(); ++i) {
+    if (StartsWithUpper(body.substr(i), kTextKeyword)) return i;
+  }
+  return std::string_view::npos;
+}
+
+// The keyword of an argument-taking button at the start of `body`, or none.
+const Keyword* KeywordAt(std::string_view body) {
+  for (const Keyword& k : kKeywords) {
+    if (StartsWithUpper(body, k.word)) return &k;
+  }
+  return nullptr;
+}
+
+// Takes "SOUND:name " off the front of `body`: the name runs to the first
+// space and that one space goes with it. Without a space the name is empty and
+// "SOUND:" goes with the one character after it.
+std::uint8_t TakeSound(std::string_view& body) {
+  std::string_view rest = body.substr(kSoundKeyword.size());
+  std::size_t space = rest.find(' ');
+  std::string_view name = space == std::string_view::npos ? std::string_view() : rest.substr(0, space);
+  std::size_t drop = space == std::string_view::npos ? 1 : space + 1;
+  body = rest.substr(std::min(drop, rest.size()));
+  return SoundNumberOf(Trimmed(UpperCase(name).view()).view());
+}
+
+// Takes "KEYWORD argument TEXT:" off the front of `body` and gives the
+// argument without surrounding blanks. Without "TEXT:" the argument is empty
+// and the four characters after the keyword go with it.
+std::string TakeKeywordArgument(std::string_view& body, const Keyword& k) {
+  std::size_t text = FindTextKeyword(body, k.word.size());
+  if (text == std::string_view::npos) {
+    body = body.substr(std::min(k.word.size() + kMissingTextSkip, body.size()));
+    return {};
+  }
+  std::string argument = Trimmed(body.substr(k.word.size(), text - k.word.size())).str();
+  body = body.substr(text + kTextKeyword.size());
+  return argument;
+}
+
+ParsedBody ParseBody(std::string_view body) {
+  ParsedBody b;
+  if (StartsWithUpper(body, kSoundKeyword)) {
+    b.sound = TakeSound(body);
+    // Only "BUTTON:" may follow a sound part.
+    if (StartsWithUpper(body, kTopicRefKeyword)) {
+      const Keyword& topicRef = kKeywords[0];
+      b.flag = topicRef.flag;
+      b.target = TakeKeywordArgument(body, topicRef);
+      b.hasTarget = true;
+    }
+  } else if (const Keyword* k = KeywordAt(body)) {
+    b.flag = k->flag;
+    b.target = TakeKeywordArgument(body, *k);
+    b.hasTarget = true;
+  }
+  b.shown.assign(body);
+  return b;
+}
+
+// A heap copy of `text` of exactly its length (at most 255 bytes).
+char* CopyToHeap(std::string_view text, platform::Heap& heap) {
+  auto* p = static_cast<char*>(heap.TryAllocate(text.size()));
+  if (p != nullptr && !text.empty()) std::memcpy(p, text.data(), text.size());
+  return p;
+}
+
+// A heap record of the button, or nullptr when the heap has no room.
+Button* MakeButton(const ParsedBody& b, std::uint8_t column, std::uint8_t row,
+                   platform::Heap& heap) {
+  void* p = heap.TryAllocate(sizeof(Button));
+  if (p == nullptr) return nullptr;
+  auto* button = new (p) Button;
+  button->column = column;
+  button->row = row;
+  if (b.flag != nullptr) button->*(b.flag) = true;
+  button->sound = b.sound;
+  button->textBytes = CopyToHeap(b.shown, heap);
+  button->textLength = static_cast<std::uint8_t>(b.shown.size());
+  if (b.hasTarget) {
+    button->targetBytes = CopyToHeap(b.target, heap);
+    button->targetLength = static_cast<std::uint8_t>(b.target.size());
+  }
+  if (button->textBytes == nullptr || (b.hasTarget && button->targetBytes == nullptr)) {
+    heap.Free(button->textBytes);
+    heap.Free(button->targetBytes);
+    heap.Free(button);
+    return nullptr;
+  }
+  return button;
+}
+
+void AppendButton(DocWindow& window, Button* button) {
+  button->prev = window.lastButton;
+  if (window.lastButton != nullptr) {
+    window.lastButton->next = button;
+  } else {
+    window.firstButton = button;
+  }
+  window.lastButton = button;
+}
+
+}  // namespace
+
+std::uint8_t SoundNumberOf(std::string_view name) {
+  for (const SoundName& s : kSoundNames) {
+    if (EqualUpper(name, s.name)) return s.number;
+  }
+  return sound::kUnknown;
+}
+
+void ParseButtons(Str255& line, DocWindow& window, std::uint8_t row, platform::Heap& heap) {
+  std::size_t from = 0;  // where the next opening "~" is looked for (0-based)
+  for (int k = 0;; ++k) {
+    std::string_view view = line.view();
+    std::size_t p1 = view.find('~', from);
+    if (p1 == std::string_view::npos) return;
+    std::size_t p2 = view.find('~', p1 + 1);
+    if (p2 == std::string_view::npos) {
+      line[p1] = ' ';  // a "~" without a partner is shown as a space
+      return;
+    }
+    ParsedBody body = ParseBody(view.substr(p1 + 1, p2 - p1 - 1));
+    // Each earlier button of the line left two marks, which take no cell, and
+    // the mark at p1 takes none either: the shown text starts at p1 (1-based)
+    // minus 2k.
+    const std::size_t column = p1 + 1 - 2 * static_cast<std::size_t>(k);
+
+    std::string rebuilt(view.substr(0, p1));
+    rebuilt += kButtonMark;
+    rebuilt += body.shown;
+    rebuilt += kButtonMark;
+    from = rebuilt.size();
+    rebuilt.append(view.substr(p2 + 1));
+    line.Assign(rebuilt);
+
+    if (Button* b = MakeButton(body, static_cast<std::uint8_t>(column), row, heap)) {
+      AppendButton(window, b);
+    }
+  }
+}
+
+void FreeButtons(DocWindow& window, platform::Heap& heap) {
+  Button* b = window.firstButton;
+  while (b != nullptr) {
+    Button* next = b->next;
+    heap.Free(b->textBytes);
+    heap.Free(b->targetBytes);
+    b->~Button();
+    heap.Free(b);
+    b = next;
+  }
+  window.firstButton = window.lastButton = window.currentButton = nullptr;
+}
+
+void Viewer::SelectButton(DocWindow& window, Button* target) {
+  platform::Machine& m = machine();
+  m.HideMouse();
+  if (target == nullptr) {
+    kit_.HideCursor();
+    m.ShowMouse();
+    return;
+  }
+  kit_.NormalCursor();
+  const auto attrs = AttrArray();
+  auto drawAs = [&](const Button& b, char mark) {
+    std::string s;
+    s += mark;
+    s.append(b.text());
+    s += mark;
+    kit_.FlexWrite(s, b.row, b.column, attrs);
+  };
+  if (window.currentButton != nullptr) drawAs(*window.currentButton, kButtonMark);
+  for (Button* b = window.firstButton; b != nullptr; b = b->next) {
+    if (b != target) continue;
+    window.currentButton = b;
+    drawAs(*b, kSelectedMark);
+    // The cursor waits on the button's first character (the mouse hit test
+    // relies on it). A button beyond the interior's right edge is not shown:
+    // the cursor is hidden rather than left somewhere else.
+    const platform::KitWindow* w = kit_.CurrentWindow();
+    if (w != nullptr && b->column >= 1 && b->column <= w->interiorWidth()) {
+      kit_.GotoXY(b->column, b->row);
+    } else {
+      kit_.HideCursor();
+    }
+    break;
+  }
+  m.ShowMouse();
+}
+
+void Viewer::NextButton(DocWindow& window) {
+  if (window.firstButton == nullptr) return;
+  Button* c = window.currentButton;
+  SelectButton(window, c != nullptr && c->next != nullptr ? c->next : window.firstButton);
+}
+
+void Viewer::PrevButton(DocWindow& window) {
+  if (window.firstButton == nullptr) return;
+  Button* c = window.currentButton;
+  SelectButton(window, c != nullptr && c->prev != nullptr ? c->prev : window.lastButton);
+}
+
+}  // namespace vexo

@@ -1,0 +1,261 @@
+// The command loop of a window: reading commands from the queue, the keyboard
+// and the mouse, and carrying them out.
+
+#include <array>
+
+#include "support/strings.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_text.h"
+
+namespace vexo {
+
+namespace text = viewer_text;
+using platform::KitWindow;
+namespace keycode = platform::keycode;
+
+namespace {
+
+struct KeyBinding {
+  KeyCode code;
+  Command command;
+};
+
+// Every KeyCode the loop acts on. Codes not listed do nothing.
+constexpr KeyBinding kCommandTable[] = {
+    {13, Command::kActivate},
+    {27, Command::kClose}, {88, Command::kClose}, {120, Command::kClose}, {188, Command::kClose},
+    {198, Command::kScrollToTop}, {84, Command::kScrollToTop}, {116, Command::kScrollToTop},
+    {199, Command::kLineUp},
+    {207, Command::kLineDown},
+    {200, Command::kPageUp}, {85, Command::kPageUp}, {117, Command::kPageUp},
+    {208, Command::kPageDown}, {68, Command::kPageDown}, {100, Command::kPageDown},
+    {32, Command::kPageDown},
+    {204, Command::kNextButton},
+    {202, Command::kPrevButton},
+    {77, Command::kSetBookmark}, {109, Command::kSetBookmark},
+    {82, Command::kGoToBookmark}, {114, Command::kGoToBookmark},
+    {187, Command::kFullButtonList},
+    {190, Command::kSearchButtonList},
+    {192, Command::kStringSearchNew}, {70, Command::kStringSearchNew},
+    {102, Command::kStringSearchNew},
+    {217, Command::kStringSearchAgain}, {65, Command::kStringSearchAgain},
+    {97, Command::kStringSearchAgain},
+    {193, Command::kPatternSearchNew},
+    {218, Command::kPatternSearchAgain},
+    {194, Command::kWordSearchNew},
+    {219, Command::kWordSearchAgain},
+    {211, Command::kChangeSimilarityIndex},
+    {189, Command::kStatusWindow},
+    {214, Command::kExportToFile},
+    {215, Command::kExportToPrinter},
+    {231, Command::kCommandMenu},
+    {191, Command::kMainWindow},
+    {213, Command::kKeepCurrent},
+    {195, Command::kQuit},
+    {220, Command::kOpenAnother},
+};
+
+constexpr std::array<Command, 256> BuildCommandIndex() {
+  std::array<Command, 256> index{};
+  for (const KeyBinding& b : kCommandTable) index[b.code] = b.command;
+  return index;
+}
+constexpr std::array<Command, 256> kCommandIndex = BuildCommandIndex();
+
+// Esc, F3, F6 and F10 (but not "X" or the other close keys' letters).
+constexpr KeyCode kStackExempt[] = {27, 188, 191, 195};
+
+}  // namespace
+
+void CommandQueue::Append(KeyCode code) {
+  if (count_ == kCapacity) return;
+  codes_[(head_ + count_) % kCapacity] = code;
+  ++count_;
+}
+
+bool CommandQueue::Take(KeyCode& code) {
+  if (count_ == 0) return false;
+  code = codes_[head_];
+  head_ = (head_ + 1) % kCapacity;
+  --count_;
+  return true;
+}
+
+Command CommandOf(KeyCode code) { return kCommandIndex[code]; }
+
+bool IsExemptFromStackCheck(KeyCode code) {
+  for (KeyCode c : kStackExempt) {
+    if (c == code) return true;
+  }
+  return false;
+}
+
+void Viewer::RunWindow(TextLine* first) {
+  DocWindow window;
+  window.firstLine = window.topLine = first;
+  Redisplay(window);
+  while (!window.closed) DispatchCommand(window);
+}
+
+KeyCode Viewer::ReadKeyOrMouse(const Button* current) {
+  platform::Machine& m = machine();
+  if (!m.MousePresent()) return platform::KeyCodeOf(m.ReadKey());
+  const std::uint16_t word = m.ReadKeyOrButton();
+  switch (word) {
+    case platform::kMouseRightCode: return command_code::kClose;
+    case platform::kMouseBothCode: return command_code::kMenu;
+    case platform::kMouseLeftCode: break;
+    default: return platform::KeyCodeOf(platform::KeyWord{static_cast<std::uint8_t>(word & 0xFF),
+                                                          static_cast<std::uint8_t>(word >> 8)});
+  }
+  const KitWindow* w = kit_.CurrentWindow();
+  if (w == nullptr) return keycode::kRight;
+  const int col = m.MouseCol(), row = m.MouseRow();
+  // On the current button: its shown cells, where the cursor waits on the
+  // first one (only what lies inside the interior can be clicked).
+  if (current != nullptr) {
+    const int first = w->interiorLeft() + current->column - 1;
+    const int last = std::min(first + static_cast<int>(current->text().size()) - 1,
+                              w->interiorRight());
+    if (row == w->interiorTop() + current->row - 1 && col >= first && col <= last) {
+      return command_code::kActivate;
+    }
+  }
+  // The scroll marker's arrows on the bottom frame line.
+  if (row == w->interiorBottom() + 1) {
+    if (col == w->interiorRight()) return keycode::kPgDn;
+    if (col == w->interiorRight() - 1) return keycode::kPgUp;
+  }
+  return keycode::kRight;
+}
+
+KeyCode Viewer::ReadCommand(const Button* current) {
+  KeyCode code = 0;
+  if (!commandQueue.Take(code)) code = ReadKeyOrMouse(current);
+  // The help is answered here, wherever a command is read; the command after
+  // it comes from the keyboard or mouse, codes still queued wait their turn.
+  while (code == helpKey) {
+    commands_->ShowHelpIndex(*this);
+    code = ReadKeyOrMouse(current);
+  }
+  return code;
+}
+
+void Viewer::DispatchCommand(DocWindow& window) {
+  if (IsMainWindowOnTop() && returnToMainRequested) returnToMainRequested = false;
+  KeyCode code;
+  if (returnToMainRequested || quitRequested || openAnotherRequested) {
+    code = command_code::kClose;  // unwinding: each window closes on its own turn
+  } else if (keepCurrentRequested) {
+    code = command_code::kKeepCurrent;
+  } else {
+    code = ReadCommand(window.currentButton);
+  }
+  if (!IsExemptFromStackCheck(code) && stack_.InUse() > limits_.stackThreshold) {
+    boxes_.ShowMessage(false, text::kStackThreshold, text::kBackOut);
+    return;
+  }
+  CarryOut(CommandOf(code), window);
+}
+
+bool Viewer::HasTopics() const { return index_.count() > 0; }
+
+void Viewer::CarryOut(Command command, DocWindow& window) {
+  switch (command) {
+    case Command::kNone: return;
+    case Command::kActivate:
+      if (!HasTopics()) {
+        boxes_.ShowMessage(false, text::kButtonNotFound, text::kNoTopicsBracketed);
+        return;
+      }
+      session_.bookmark = nullptr;
+      ActivateButton(window);
+      return;
+    case Command::kClose:
+      session_.bookmark = nullptr;
+      CloseTopWindow(window);
+      return;
+    case Command::kScrollToTop: ScrollToTop(window); return;
+    case Command::kLineUp: LineUp(window); return;
+    case Command::kLineDown: LineDown(window); return;
+    case Command::kPageUp: PageUp(window); return;
+    case Command::kPageDown: PageDown(window); return;
+    case Command::kNextButton: NextButton(window); return;
+    case Command::kPrevButton: PrevButton(window); return;
+    case Command::kSetBookmark: SetBookmark(window); return;
+    case Command::kGoToBookmark: GoToBookmark(window); return;
+    case Command::kFullButtonList:
+      if (!HasTopics()) {
+        boxes_.ShowMessage(false, text::kNoTopics, "");
+        return;
+      }
+      session_.bookmark = nullptr;
+      ShowFullButtonList();
+      return;
+    case Command::kSearchButtonList:
+      if (!HasTopics()) {
+        boxes_.ShowMessage(false, text::kNoTopics, "");
+        return;
+      }
+      session_.bookmark = nullptr;
+      commands_->TopicSearchCommand(*this, window);
+      return;
+    case Command::kStringSearchNew: commands_->StringSearch(*this, window, true); return;
+    case Command::kStringSearchAgain: commands_->StringSearch(*this, window, false); return;
+    case Command::kPatternSearchNew: commands_->PatternSearch(*this, window, true); return;
+    case Command::kPatternSearchAgain: commands_->PatternSearch(*this, window, false); return;
+    case Command::kWordSearchNew: commands_->WordSearch(*this, window, true); return;
+    case Command::kWordSearchAgain: commands_->WordSearch(*this, window, false); return;
+    case Command::kChangeSimilarityIndex: commands_->ChangeSimilarityIndex(*this); return;
+    case Command::kStatusWindow: commands_->ShowStatusWindow(*this); return;
+    case Command::kExportToFile:
+      commands_->ExportWindow(*this, ExportTarget::kDiskFile, currentTopicName, window.firstLine);
+      return;
+    case Command::kExportToPrinter:
+      commands_->ExportWindow(*this, ExportTarget::kPrinter, currentTopicName, window.firstLine);
+      return;
+    case Command::kCommandMenu:
+      if (KeyCode chosen = commands_->ShowCommandMenu(*this); chosen != 0) {
+        commandQueue.Append(chosen);
+      }
+      return;
+    case Command::kMainWindow:
+      session_.bookmark = nullptr;
+      returnToMainRequested = true;
+      return;
+    case Command::kKeepCurrent: KeepCurrentWindow(); return;
+    case Command::kQuit:
+      quitRequested = true;
+      CloseTopWindow(window);
+      return;
+    case Command::kOpenAnother:
+      session_.bookmark = nullptr;
+      openAnotherRequested = true;
+      CloseTopWindow(window);
+      return;
+  }
+}
+
+void Viewer::KeepCurrentWindow() {
+  platform::Machine& m = machine();
+  m.HideMouse();
+  const bool main = IsMainWindowOnTop();
+  if (!currentTopicName.empty() && HasTopics()) {
+    if (main) {
+      session_.bookmark = nullptr;
+      keepCurrentRequested = false;
+      Str255 name = Trimmed(currentTopicName.view());
+      OpenTopicWindow(name.view());
+    } else {
+      // Every window above the main one closes, keeping currentTopicName; the
+      // main window's turn then opens that topic afresh.
+      keepCurrentRequested = true;
+      returnToMainRequested = true;
+    }
+  } else if (main) {
+    keepCurrentRequested = false;  // nothing to reopen: the request ends here
+  }
+  m.ShowMouse();
+}
+
+}  // namespace vexo
