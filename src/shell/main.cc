@@ -1,7 +1,51 @@
 // vexo: the hypertext documentation reader.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("vexo 1.62");
-  return 0;
+#include "platform/dos/clock.h"
+#include "platform/machine.h"
+#include "platform/memory/heap.h"
+#include "platform/memory/stack_meter.h"
+#include "platform/sound/speaker.h"
+#include "platform/terminal/terminal_console.h"
+#include "shell/command_line.h"
+#include "shell/shell.h"
+
+int main(int argc, char** argv) {
+  vexo::platform::StackMeter stack;
+  stack.RecordBase();
+
+  std::vector<std::string> args(argv + 1, argv + argc);
+  vexo::CommandLine line = vexo::ParseCommandLine(args, std::getenv("VEXO_HEAP"));
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "vexo: %s\n%s", line.error.c_str(), vexo::UsageText().c_str());
+    return vexo::kUsageExitCode;
+  }
+  if (line.showHelp) {
+    std::fputs(vexo::UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (line.showVersion) {
+    std::puts("vexo 1.62");
+    return 0;
+  }
+
+  std::size_t heapSize = line.heapSize != 0 ? line.heapSize : vexo::platform::Heap::kDefaultSize;
+  vexo::platform::Heap heap(heapSize);
+
+  std::string error;
+  auto console = vexo::platform::TerminalConsole::Open({}, &error);
+  if (!console) {
+    std::fprintf(stderr, "vexo: %s\n", error.c_str());
+    return vexo::kUsageExitCode;
+  }
+  vexo::platform::Machine machine(*console);
+  vexo::platform::SystemCalendarClock clock;
+  vexo::platform::SilentSpeaker speaker;
+  vexo::Shell shell(machine, heap, stack, clock, speaker);
+  std::optional<std::string_view> document;
+  if (line.document) document = *line.document;
+  return shell.Run(document);
 }

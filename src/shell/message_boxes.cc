@@ -1,6 +1,18 @@
-#include "shell/boxes.h"
+#include "shell/message_boxes.h"
+
+#include "platform/kit/line_editor.h"
+#include "platform/process.h"
 
 namespace vexo {
+
+using platform::KitWindow;
+using platform::WindowKit;
+using platform::WindowSpec;
+namespace layout = box_layout;
+
+namespace {
+constexpr int kFatalExitCode = 9;
+}
 
 OpenFailureText OpenFailureReason(platform::DosError error) {
   using platform::DosError;
@@ -12,6 +24,134 @@ OpenFailureText OpenFailureReason(platform::DosError error) {
     case DosError::kInvalidHandle: return {"", "Invalid file handle -- internal error."};
     default: return {"", "Unknown file error occurred."};
   }
+}
+
+MessageBoxes::MessageBoxes(WindowKit& kit) : kit_(kit) {}
+
+WindowSpec MessageBoxes::MessageWindowSpec() {
+  WindowSpec spec;
+  spec.left = layout::kMessageLeft;
+  spec.top = layout::kMessageTop;
+  spec.right = layout::kMessageRight;
+  spec.bottom = layout::kMessageBottom;
+  spec.framed = true;
+  spec.clear = true;
+  spec.keepContents = false;
+  spec.windowAttr = layout::kMessageText;
+  spec.frameAttr = layout::kMessageFrame;
+  spec.headerAttr = layout::kMessageHeader;
+  spec.header = layout::kMessageHeaderText;
+  return spec;
+}
+
+platform::KeyCode MessageBoxes::ReadCommand() {
+  if (readCommand_) return readCommand_();
+  std::uint16_t word = kit_.machine().ReadKeyOrButton();
+  if ((word & 0xFF) != 0) return static_cast<platform::KeyCode>(word & 0xFF);
+  return platform::MapExtendedKey(static_cast<std::uint8_t>(word >> 8));
+}
+
+// A line longer than the current window's interior is cut to it, so that the
+// centred text never runs over the frame.
+void MessageBoxes::WriteMessageLine(int row, std::string_view text, std::uint8_t attr) {
+  if (text.empty()) return;
+  const KitWindow* w = kit_.CurrentWindow();
+  std::size_t width = w != nullptr ? static_cast<std::size_t>(w->interiorWidth())
+                                   : static_cast<std::size_t>(platform::kScreenColumns);
+  kit_.WriteCentered(row, text.substr(0, width), attr);
+}
+
+void MessageBoxes::ShowMessage(bool fatal, std::string_view line1, std::string_view line2) {
+  KitWindow* remembered = kit_.CurrentWindow();
+  bool displayed = messageWindow_ != nullptr && kit_.DisplayWindow(messageWindow_);
+  if (displayed) kit_.ClearWindow();
+  kit_.HideCursor();
+  WriteMessageLine(2, line1, layout::kMessageText);
+  WriteMessageLine(4, line2, layout::kMessageText);
+  if (fatal) {
+    WriteMessageLine(6, box_text::kAborting, layout::kMessageFrame);
+    WaitForAnyKey();
+    CloseAllWindows();
+    platform::EndProgram(kFatalExitCode);
+  }
+  WaitForAnyKey();
+  kit_.NormalCursor();
+  if (displayed) kit_.EraseTopWindow();
+  (void)remembered;  // the kit makes the window below current again when the box is erased
+}
+
+void MessageBoxes::WaitForAnyKey() {
+  const KitWindow* w = kit_.CurrentWindow();
+  int lastRow = w != nullptr ? w->interiorHeight() : platform::kScreenRows;
+  WriteMessageLine(lastRow, box_text::kPressAnyKey, layout::kMessageFrame);
+  (void)ReadCommand();
+}
+
+void MessageBoxes::ShowPleaseWait() {
+  if (pleaseWait_ != nullptr) return;  // the pair does not nest
+  pleaseWait_ = kit_.SaveRect(layout::kPleaseWaitLeft, layout::kPleaseWaitTop,
+                              layout::kPleaseWaitRight, layout::kPleaseWaitBottom);
+  if (pleaseWait_ == nullptr) return;
+  kit_.SetFrameChars(platform::kDoubleFrameChars);
+  kit_.DrawFrame(layout::kPleaseWaitLeft, layout::kPleaseWaitTop, layout::kPleaseWaitRight,
+                 layout::kPleaseWaitBottom, layout::kMessageFrame, layout::kMessageText, "");
+  kit_.FastWrite(box_text::kPleaseWait, layout::kPleaseWaitTop + 1, layout::kPleaseWaitLeft + 1,
+                 layout::kMessageFrame);
+  // The job that follows is slow: let the box reach the device now.
+  kit_.machine().Flush();
+}
+
+void MessageBoxes::HidePleaseWait() {
+  kit_.RestoreRect(pleaseWait_);
+  pleaseWait_ = nullptr;
+}
+
+bool MessageBoxes::PromptForText(std::string_view prompt, int row, int maxLength, Str255& text) {
+  platform::SavedRect* saved =
+      kit_.SaveRect(layout::kPromptLeft, row - 1, layout::kPromptRight, row + 1);
+  if (saved == nullptr) return false;
+  kit_.SetFrameChars(platform::kDoubleFrameChars);
+  kit_.DrawFrame(layout::kPromptLeft, row - 1, layout::kPromptRight, row + 1,
+                 layout::kPromptFrame, layout::kPromptHeader, prompt);
+  platform::LineEditSpec spec;
+  spec.row = row;
+  spec.col = layout::kPromptFieldColumn;
+  spec.width = layout::kPromptFieldWidth;
+  spec.maxLength = maxLength;
+  spec.textAttr = layout::kPromptFrame;
+  spec.controlAttr = layout::kPromptControl;
+  spec.forceUpper = false;
+  spec.trim = true;
+  platform::TextScreen& screen = kit_.machine().screen();
+  const int cursorCol = screen.cursorCol, cursorRow = screen.cursorRow;
+  const platform::CursorShape cursorShape = screen.cursorShape;
+  bool accepted = platform::EditLine(kit_, spec, text);
+  kit_.RestoreRect(saved);
+  // The box leaves the cursor where it found it.
+  screen.cursorCol = cursorCol;
+  screen.cursorRow = cursorRow;
+  screen.cursorShape = cursorShape;
+  return accepted;
+}
+
+bool MessageBoxes::OpenTextFile(platform::TextFile& file, std::string_view name) {
+  sectionLoadFailed = false;
+  platform::DosError error = file.Open(name);
+  if (error == platform::DosError::kNone) return true;
+  OpenFailureText reason = OpenFailureReason(error);
+  ShowMessage(false, reason.line1.empty() ? name : reason.line1, reason.line2);
+  sectionLoadFailed = true;
+  return false;
+}
+
+void MessageBoxes::CloseAllWindows() {
+  while (KitWindow* top = kit_.CurrentWindow()) {
+    kit_.EraseTopWindow();
+    if (top != messageWindow_) kit_.DisposeWindow(top);
+  }
+  kit_.machine().screen().Fill(platform::Cell{' ', 0x07});
+  kit_.GotoXYAbs(1, 1);
+  kit_.machine().HideMouse();
 }
 
 }  // namespace vexo

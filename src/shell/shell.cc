@@ -1,0 +1,249 @@
+#include "shell/shell.h"
+
+#include <array>
+#include <cstring>
+
+#include "document/section_loader.h"
+#include "platform/kit/pick_list.h"
+#include "platform/process.h"
+#include "shell/document_list.h"
+#include "shell/shell_text.h"
+#include "support/strings.h"
+
+namespace vexo {
+
+namespace text = shell_text;
+namespace layout = shell_layout;
+using platform::KitWindow;
+using platform::WindowSpec;
+
+Shell::Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMeter& stack,
+             const platform::CalendarClock& clock, platform::Speaker& speaker)
+    : machine_(machine), heap_(heap), stack_(stack), kit_(machine, heap), boxes_(kit_) {
+  (void)clock;
+  // Every window gets a shadow and opens with the growing animation.
+  kit_.SetShadow(true);
+  kit_.SetExplode(true, 9);
+  viewer_ = std::make_unique<Viewer>(Viewer::Services{kit_, boxes_, heap_, stack_, index_, speaker});
+  boxes_.SetCommandReader([this] { return viewer_->ReadCommand(nullptr); });
+}
+
+Shell::~Shell() = default;
+
+int Shell::Run(std::optional<std::string_view> document) {
+  startHeapFree_ = heap_.TotalFree();
+  if (heap_.TotalFree() < layout::kStartMemory) {
+    platform::WritePlainLine(text::kNoMemoryToRun);
+    platform::WritePlainLine(Str255(text::kMemoryAvailable) +
+                             IntToText(static_cast<std::int32_t>(heap_.LargestFree())).view());
+    platform::EndProgram(1);
+  }
+  if (document.has_value()) {
+    GiveHeapBack();
+    OpenDocument(text::kProgramTitle, *document);
+    GiveHeapBack();
+    return 0;
+  }
+  for (;;) {
+    ShowOpeningScreen();
+    Str255 name = ChooseDocument();
+    if (name.empty()) {
+      ResetScreen();
+      return 0;
+    }
+    boxes_.CloseAllWindows();
+    GiveHeapBack();
+    machine_.HideMouse();
+    OpenDocument(text::kProgramTitle, name.view());
+    if (viewer_->quitRequested) {
+      ResetScreen();
+      textAttr_ = 0x0E;
+      return 0;
+    }
+  }
+}
+
+// Everything the opening screen or a document allocated goes at once. The
+// windows made on it are gone with it, so the shell forgets them too.
+void Shell::GiveHeapBack() {
+  boxes_.SetMessageWindow(nullptr);
+  mainWindow_ = nullptr;
+  heap_.Reset();
+}
+
+void Shell::ClearScreen(std::uint8_t attr) {
+  machine_.screen().Fill(platform::Cell{' ', attr});
+  kit_.GotoXYAbs(1, 1);
+}
+
+void Shell::ResetScreen() {
+  machine_.HideMouse();
+  while (KitWindow* top = kit_.CurrentWindow()) {
+    kit_.EraseTopWindow();
+    if (top != boxes_.messageWindow()) kit_.DisposeWindow(top);
+  }
+  textAttr_ = 0x07;
+  ClearScreen(textAttr_ & 0x0F);
+}
+
+void Shell::EndWithPlainLine(std::string_view line, int exitCode) {
+  ClearScreen(textAttr_);
+  platform::WritePlainLine(line);
+  platform::EndProgram(exitCode);
+}
+
+void Shell::ShowOpeningScreen() {
+  // The document list takes mouse clicks: let the user see the pointer.
+  machine_.ShowMouse();
+  machine_.screen().Fill(platform::Cell{layout::kDesktopChar, layout::kDesktopAttr});
+  WindowSpec spec;
+  spec.left = layout::kBannerLeft;
+  spec.top = layout::kBannerTop;
+  spec.right = layout::kBannerRight;
+  spec.bottom = layout::kBannerBottom;
+  spec.framed = true;
+  spec.clear = true;
+  spec.keepContents = true;
+  spec.windowAttr = layout::kBannerWindow;
+  spec.frameAttr = layout::kBannerFrame;
+  spec.headerAttr = layout::kBannerHeaderAttr;
+  spec.header = text::kBannerHeader;
+  KitWindow* banner = kit_.MakeWindow(spec);
+  if (banner == nullptr || !kit_.DisplayWindow(banner)) return;
+  Str255 maker = Str255(text::kMaker) + text::kVersionLead;
+  maker.Append(text::kVersion);
+  kit_.WriteCentered(1, text::kBannerTitle, layout::kBannerText);
+  kit_.WriteCentered(2, maker.view(), layout::kBannerText);
+  kit_.WriteCentered(4, text::kBannerHint, layout::kBannerHintAttr);
+}
+
+// Messages on the opening screen need a message box of their own: the one of
+// a document is made only when the document opens.
+void Shell::EnsureMessageWindow() {
+  if (boxes_.messageWindow() == nullptr) {
+    boxes_.SetMessageWindow(kit_.MakeWindow(MessageBoxes::MessageWindowSpec()));
+  }
+}
+
+// Without a usable list the user can still type the name of a document.
+Str255 Shell::AskForDocumentName(std::string_view line1, std::string_view line2) {
+  EnsureMessageWindow();
+  boxes_.ShowMessage(false, line1, line2);
+  Str255 name;
+  if (!boxes_.PromptForText(text::kEnterDocument, 14, 60, name)) return Str255();
+  return name;
+}
+
+Str255 Shell::ChooseDocument() {
+  platform::TextFile file;
+  platform::DosError error = file.Open(text::kTopicsFile);
+  if (error != platform::DosError::kNone) {
+    OpenFailureText reason = OpenFailureReason(error);
+    Str255 line1 = Str255(text::kProblemOpen) + text::kTopicsFile;
+    line1.Append("\": ");
+    line1.Append(reason.line2);
+    return AskForDocumentName(line1.view(), text::kNoListLine2Missing);
+  }
+
+  // The entries live on the heap, each an exact copy of its line.
+  std::array<const char*, text::kMaxTopicsEntries> lines{};
+  std::array<std::uint8_t, text::kMaxTopicsEntries> lengths{};
+  int count = 0;
+  Str255 line;
+  while (file.ReadLine(line)) {
+    if (count == text::kMaxTopicsEntries) {
+      file.Close();
+      ResetScreen();
+      Str255 first = Str255(text::kTooManyEntries1) + "\"";
+      first.Append(text::kTopicsFile);
+      first.Append("\" exceeds");
+      platform::WritePlainLine(first.view());
+      platform::WritePlainLine(Str255(text::kTooManyEntries2) +
+                               IntToText(text::kMaxTopicsEntries).view() + ".");
+      platform::EndProgram(0);
+    }
+    char* copy = static_cast<char*>(heap_.TryAllocate(line.size()));
+    if (copy == nullptr) break;  // what fits is offered
+    std::memcpy(copy, line.data(), line.size());
+    lines[count] = copy;
+    lengths[count] = static_cast<std::uint8_t>(line.size());
+    ++count;
+  }
+  file.Close();
+  if (count == 0) return AskForDocumentName(text::kListEmpty, text::kNoListLine2Missing);
+
+  auto entryLine = [&](int i) { return std::string_view(lines[i - 1], lengths[i - 1]); };
+  platform::PickSpec spec;
+  spec.left = layout::kListLeft;
+  spec.top = layout::kListTop;
+  spec.right = layout::kListRight;
+  spec.bottom = layout::kListBottom;
+  spec.colours = platform::PickColours{0x30, 0x3F, 0x3E, 0x1F, 0x34, 0x32};
+  spec.header = text::kListHeader;
+  spec.count = count;
+  spec.item = [&](int i) { return SplitTopicsEntry(entryLine(i)).shown; };
+  spec.initial = 1;
+  spec.firstLetter = true;
+  spec.mouse = true;
+  platform::PickResult result = platform::RunPickList(kit_, spec);
+  if (!result.shown) {
+    return AskForDocumentName("The document list cannot be shown.", text::kNoListLine2Missing);
+  }
+  if (!result.chosen) return Str255();
+  return SplitTopicsEntry(entryLine(result.index)).name;
+}
+
+void Shell::OpenDocument(std::string_view title, std::string_view name) {
+  machine_.SetTextPointer(0x0000, 0x0704);
+  machine_.ShowMouse();
+  viewer_->ResetForDocument();
+  (void)title;  // the main window's header; OpenMainScreen takes the program title
+  OpenMainScreen();
+  platform::TextFile file;
+  if (boxes_.OpenTextFile(file, name)) {
+    BuildTopicIndex(index_, name, boxes_, heap_);
+    ShowMainTopic(file);
+    file.Close();
+  } else {
+    Str255 problem = Str255(text::kProblemOpen) + name;
+    problem.Append("\".");
+    boxes_.ShowMessage(false, problem.view(), text::kSolutionName);
+  }
+  boxes_.CloseAllWindows();
+}
+
+void Shell::OpenMainScreen() {
+  ClearScreen(textAttr_);
+  if (heap_.TotalFree() < layout::kMinFreeMemory) EndWithPlainLine(text::kNoMemoryToRun, 1);
+  boxes_.SetMessageWindow(kit_.MakeWindow(MessageBoxes::MessageWindowSpec()));
+  if (heap_.TotalFree() < layout::kMinFreeMemory) EndWithPlainLine(text::kNoMemoryToRun, 2);
+  WindowSpec spec;
+  spec.left = 1;
+  spec.top = 1;
+  spec.right = platform::kScreenColumns;
+  spec.bottom = platform::kScreenRows;
+  spec.framed = true;
+  spec.clear = true;
+  spec.keepContents = false;
+  spec.windowAttr = layout::kMainText;
+  spec.frameAttr = layout::kMainFrame;
+  spec.headerAttr = layout::kMainHeader;
+  spec.header = text::kProgramTitle;
+  mainWindow_ = kit_.MakeWindow(spec);
+  if (mainWindow_ == nullptr) EndWithPlainLine(text::kNoMemoryForWindow, 3);
+  kit_.DisplayWindow(mainWindow_);
+  viewer_->SetMainWindow(mainWindow_);
+  viewer_->PushDisplayAttrs();
+}
+
+void Shell::ShowMainTopic(platform::TextFile& file) {
+  viewer_->SetDisplayAttrs(DisplayAttrs{layout::kMainText, layout::kMainAlternate,
+                                        layout::kMainSelected, layout::kMainButton});
+  viewer_->StartSession(file);
+  file.Rewind();
+  SectionList main = LoadSection(file, "MAIN", viewer_->session().settings, boxes_, heap_);
+  viewer_->RunWindow(main.first);
+  viewer_->EndSession();
+}
+
+}  // namespace vexo

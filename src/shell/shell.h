@@ -1,0 +1,72 @@
+#pragma once
+// Shell: the entry of vexo. It brings the program's units up, checks memory,
+// and then opens the document named on the command line or shows the opening
+// screen with the list of "Topics.Doc" until the user leaves it or quits.
+//
+// Call order: construct with the machine's parts, then Run once. Paths that
+// end the program early (low memory, the 37th list entry, a fatal box) end it
+// through EndProgram with their exit codes; Run returns the normal exit code.
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "document/topic_index.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/text_file.h"
+#include "platform/kit/window_kit.h"
+#include "platform/machine.h"
+#include "platform/memory/heap.h"
+#include "platform/memory/stack_meter.h"
+#include "platform/sound/speaker.h"
+#include "shell/message_boxes.h"
+#include "support/str255.h"
+#include "viewer/viewer.h"
+
+namespace vexo {
+
+class Shell {
+ public:
+  Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMeter& stack,
+        const platform::CalendarClock& clock, platform::Speaker& speaker);
+  ~Shell();
+
+  // Start-up from the memory check on; `document` is the command line's first
+  // argument. Gives the exit code of a normal end.
+  int Run(std::optional<std::string_view> document);
+
+  // The steps of a run, public so that tests can drive them one by one.
+  void ShowOpeningScreen();
+  Str255 ChooseDocument();
+  void OpenDocument(std::string_view title, std::string_view name);
+  void OpenMainScreen();
+  void ShowMainTopic(platform::TextFile& file);
+  void ResetScreen();
+
+  platform::WindowKit& kit() { return kit_; }
+  MessageBoxes& boxes() { return boxes_; }
+  Viewer& viewer() { return *viewer_; }
+  const TopicIndex& index() const { return index_; }
+  std::size_t startHeapFree() const { return startHeapFree_; }
+  platform::KitWindow* mainWindow() const { return mainWindow_; }
+
+ private:
+  void ClearScreen(std::uint8_t attr);
+  [[noreturn]] void EndWithPlainLine(std::string_view line, int exitCode);
+  Str255 AskForDocumentName(std::string_view line1, std::string_view line2);
+  void EnsureMessageWindow();
+  void GiveHeapBack();
+
+  platform::Machine& machine_;
+  platform::Heap& heap_;
+  platform::StackMeter& stack_;
+  platform::WindowKit kit_;
+  MessageBoxes boxes_;
+  TopicIndex index_;
+  std::unique_ptr<Viewer> viewer_;
+  std::size_t startHeapFree_ = 0;
+  platform::KitWindow* mainWindow_ = nullptr;
+  std::uint8_t textAttr_ = 0x07;  // the colour plain screen clearing uses
+};
+
+}  // namespace vexo

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/input/keys.h"
+#include "shell/document_list.h"
+#include "shell/shell_fixture.h"
+#include "common/screen_text.h"
+
+namespace vexo::test {
+namespace {
+
+using platform::keys::kEnter;
+using platform::keys::kEsc;
+
+TEST(SplitTopicsEntry, ShownTextAndName) {
+  struct Case {
+    std::string line, shown, name;
+  } cases[] = {
+      {"User Guide/GUIDE.DOC", "User Guide", "GUIDE.DOC"},
+      {"a/b/c", "a", "b/c"},
+      {"Guide / GUIDE.DOC", "Guide ", " GUIDE.DOC"},
+      {"PLAIN.DOC", "PLAIN.DOC", "PLAIN.DOC"},
+      {"", "", ""},
+      {"/ONLY.DOC", "", "ONLY.DOC"},
+      {std::string(80, 'x') + "/X.DOC", std::string(72, 'x'), "X.DOC"},
+  };
+  for (const Case& c : cases) {
+    TopicsEntry e = SplitTopicsEntry(c.line);
+    EXPECT_EQ(e.shown.str(), c.shown) << c.line;
+    EXPECT_EQ(e.name.str(), c.name) << c.line;
+  }
+}
+
+std::string Entries(int n) {
+  std::string s;
+  for (int i = 1; i <= n; ++i) s += "Entry " + std::to_string(i) + "/DOC" + std::to_string(i) + "\r\n";
+  return s;
+}
+
+TEST_F(ShellTest, ThirtySixEntriesAreOffered) {
+  Write("Topics.Doc", Entries(36));
+  Shell& shell = MakeShell();
+  console_.PushKey(platform::keys::kEnd);
+  console_.PushKey(kEnter);
+  EXPECT_EQ(shell.ChooseDocument().str(), "DOC36");
+}
+
+TEST_F(ShellTest, TheThirtySeventhEntryEndsTheProgram) {
+  Write("Topics.Doc", Entries(37));
+  Shell& shell = MakeShell();
+  std::string out = StdoutFile();
+  EXPECT_EXIT(
+      {
+        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
+        shell.ChooseDocument();
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(out),
+            "The number of topics in the topic file \"Topics.Doc\" exceeds\n"
+            "the maximum number of entries: 36.\n");
+}
+
+TEST_F(ShellTest, ListShowsTheTextBeforeTheSlashInItsColours) {
+  Write("Topics.Doc", "User Guide/GUIDE.DOC\nShowcase/SHOW.DOC\n");
+  Shell& shell = MakeShell();
+  console_.PushKey(kEsc);
+  EXPECT_TRUE(shell.ChooseDocument().empty());
+  const platform::TextScreen& shown = console_.Shown();
+  // Frame corners of (10,11)-(72,22), the first entry highlighted.
+  EXPECT_EQ(shown.at(10, 11).attr, 0x3F);
+  EXPECT_EQ(RectText(shown, 11, 12, 20, 12), "User Guide\n");
+  EXPECT_EQ(shown.at(11, 12).attr, 0x1F);
+  EXPECT_EQ(RectText(shown, 11, 13, 18, 13), "Showcase\n");
+  EXPECT_EQ(shown.at(11, 13).attr, 0x30);
+  EXPECT_NE(RectText(shown, 10, 11, 72, 11).find("Select a Topic"), std::string::npos);
+}
+
+TEST_F(ShellTest, FirstLetterChoosesFromTheHighlightedEntry) {
+  Write("Topics.Doc", "Alpha/A1\nbeta/B1\n  Bravo/B2\nCharlie/C1\n");
+  Shell& shell = MakeShell();
+  console_.PushText("b");
+  EXPECT_EQ(shell.ChooseDocument().str(), "B1");
+  // The highlighted entry itself counts first; leading blanks are skipped.
+  console_.PushKey(platform::keys::kDown);
+  console_.PushKey(platform::keys::kDown);
+  console_.PushText("B");
+  EXPECT_EQ(shell.ChooseDocument().str(), "B2");
+  // From the last entry the search goes on at the first.
+  console_.PushKey(platform::keys::kEnd);
+  console_.PushText("a");
+  EXPECT_EQ(shell.ChooseDocument().str(), "A1");
+}
+
+TEST_F(ShellTest, MissingListAsksForADocumentName) {
+  Shell& shell = MakeShell();
+  console_.PushKey(kEnter);  // the message box
+  console_.PushText("guide.doc");
+  console_.PushKey(kEnter);
+  EXPECT_EQ(shell.ChooseDocument().str(), "guide.doc");
+}
+
+TEST_F(ShellTest, EmptyListAsksAndEscLeaves) {
+  Write("Topics.Doc", "");
+  Shell& shell = MakeShell();
+  console_.PushKey(kEnter);
+  console_.PushKey(kEsc);
+  EXPECT_TRUE(shell.ChooseDocument().empty());
+}
+
+}  // namespace
+}  // namespace vexo::test

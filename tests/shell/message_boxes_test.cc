@@ -1,0 +1,145 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/dos/text_file.h"
+#include "platform/input/keys.h"
+#include "common/screen_text.h"
+#include "shell/message_boxes.h"
+#include "shell/shell_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+using platform::keys::kEnter;
+using platform::keys::kEsc;
+
+// A document's screen: the main window and the message window made.
+class BoxesTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    MakeShell().OpenMainScreen();
+  }
+  MessageBoxes& boxes() { return shell_->boxes(); }
+};
+
+TEST_F(BoxesTest, MessageShowsCentredLinesAndRestoresTheScreen) {
+  platform::TextScreen before = screen();
+  console_.PushKey(kEnter);
+  boxes().ShowMessage(false, "Line one", "");
+  const platform::TextScreen& shown = console_.Shown();
+  EXPECT_EQ(shown.at(2, 2).ch, 213);
+  EXPECT_EQ(RectText(shown, 26, 2, 42, 2), " -*- Message -*- \n");
+  EXPECT_EQ(shown.at(26, 2).attr, 0x4B);
+  EXPECT_EQ(shown.at(2, 2).attr, 0x4F);
+  EXPECT_EQ(RectText(shown, 30, 4, 37, 4), "Line one\n");  // column 34 - 8 div 2
+  EXPECT_EQ(shown.at(30, 4).attr, 0x4E);
+  EXPECT_EQ(RectText(shown, 3, 6, 64, 6), std::string(62, ' ') + "\n");  // no second line
+  EXPECT_EQ(RectText(shown, 22, 9, 46, 9), "Press any key to continue\n");
+  EXPECT_EQ(shown.at(22, 9).attr, 0x4F);
+  EXPECT_EQ(screen(), before);
+}
+
+TEST_F(BoxesTest, LongLinesAreCutToTheBox) {
+  console_.PushKey(kEnter);
+  std::string line(80, 'x');
+  line[61] = 'E';  // the last character that fits
+  boxes().ShowMessage(false, line, "two");
+  const platform::TextScreen& shown = console_.Shown();
+  EXPECT_EQ(shown.at(2, 4).ch, 179);  // the frame stays
+  EXPECT_EQ(shown.at(3, 4).ch, 'x');
+  EXPECT_EQ(shown.at(64, 4).ch, 'E');
+  EXPECT_EQ(shown.at(65, 4).ch, 179);
+}
+
+TEST_F(BoxesTest, WithoutTheMessageWindowLinesGoIntoTheCurrentWindow) {
+  boxes().SetMessageWindow(nullptr);
+  console_.PushKey(kEnter);
+  boxes().ShowMessage(false, "ab", "cd");
+  // The main window's interior is columns 2..79, rows 2..24.
+  EXPECT_EQ(RectText(screen(), 40, 3, 41, 3), "ab\n");
+  EXPECT_EQ(RectText(screen(), 40, 5, 41, 5), "cd\n");
+  EXPECT_EQ(RectText(screen(), 29, 24, 53, 24), "Press any key to continue\n");
+}
+
+TEST_F(BoxesTest, FatalMessageEndsWithExitCodeNine) {
+  console_.PushKey(kEnter);
+  EXPECT_EXIT(boxes().ShowMessage(true, "Broken", ""), ::testing::ExitedWithCode(9), "");
+}
+
+TEST_F(BoxesTest, PromptAcceptsTrimmedTextAndCancelKeepsIt) {
+  Str255 text = "old";
+  console_.PushText(" x  ");
+  console_.PushKey(kEnter);
+  platform::TextScreen before = screen();
+  EXPECT_TRUE(boxes().PromptForText(" Enter File Name: ", 5, 60, text));
+  EXPECT_EQ(text.str(), "old x");
+  EXPECT_EQ(screen(), before);
+  const platform::TextScreen& shown = console_.Shown();
+  EXPECT_EQ(shown.at(10, 4).ch, 201);
+  EXPECT_EQ(shown.at(10, 4).attr, 0x5F);
+  EXPECT_NE(RectText(shown, 10, 4, 62, 4).find(" Enter File Name: "), std::string::npos);
+
+  console_.PushText("zzz");
+  console_.PushKey(kEsc);
+  EXPECT_FALSE(boxes().PromptForText(" Enter File Name: ", 5, 60, text));
+  EXPECT_EQ(text.str(), "old x");
+}
+
+TEST_F(BoxesTest, OpenTextFileNamesTheReason) {
+  ::mkdir("adir", 0755);
+  struct Case {
+    std::string name, line1, line2;
+  } cases[] = {
+      {"missing.doc", "missing.doc", "File was not Found."},
+      {"nodir/missing.doc", "nodir/missing.doc", "Path not found."},
+      {"adir", "adir", "File access denied."},
+  };
+  for (const Case& c : cases) {
+    console_.PushKey(kEnter);
+    platform::TextFile file;
+    EXPECT_FALSE(boxes().OpenTextFile(file, c.name));
+    EXPECT_TRUE(boxes().sectionLoadFailed);
+    std::string shown = console_.Shown().ToString();
+    EXPECT_NE(shown.find(c.line1), std::string::npos) << c.name << "\n" << shown;
+    EXPECT_NE(shown.find(c.line2), std::string::npos) << c.name << "\n" << shown;
+  }
+  Write("there.doc", "x\n");
+  platform::TextFile file;
+  EXPECT_TRUE(boxes().OpenTextFile(file, "there.doc"));
+  EXPECT_FALSE(boxes().sectionLoadFailed);
+}
+
+TEST_F(BoxesTest, TooManyOpenFilesLeavesTheNameOut) {
+  Write("there.doc", "x\n");
+  std::vector<int> fds;
+  for (;;) {
+    int fd = ::open("/dev/null", O_RDONLY);
+    if (fd < 0) break;
+    fds.push_back(fd);
+  }
+  console_.PushKey(kEnter);
+  platform::TextFile file;
+  bool opened = boxes().OpenTextFile(file, "there.doc");
+  for (int fd : fds) ::close(fd);
+  EXPECT_FALSE(opened);
+  std::string shown = console_.Shown().ToString();
+  EXPECT_NE(shown.find("Too many open files."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Check CONFIG.SYS File."), std::string::npos);
+  EXPECT_EQ(shown.find("there.doc"), std::string::npos);
+}
+
+TEST(OpenFailureReason, TheOtherReasons) {
+  using platform::DosError;
+  EXPECT_EQ(OpenFailureReason(DosError::kInvalidHandle).line2,
+            "Invalid file handle -- internal error.");
+  EXPECT_TRUE(OpenFailureReason(DosError::kInvalidHandle).line1.empty());
+  EXPECT_EQ(OpenFailureReason(DosError::kOther).line2, "Unknown file error occurred.");
+}
+
+}  // namespace
+}  // namespace vexo::test
