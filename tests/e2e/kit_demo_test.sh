@@ -7,7 +7,8 @@
 DEMO="$VEXO_BUILD_DIR/tests/kit_demo"
 [ -x "$DEMO" ] || e2e_fail "kit_demo is not built"
 
-if e2e_have_terminfo xterm-direct; then TERM_INSIDE=xterm-direct; else TERM_INSIDE=xterm-256color; fi
+TERM_INSIDE=xterm-256color
+e2e_have_terminfo xterm-direct && TERM_INSIDE=xterm-direct
 e2e_start "$TERM_INSIDE"
 e2e_run "$DEMO"
 e2e_wait_text "Second Window" || e2e_fail "the windows did not open"
@@ -17,11 +18,11 @@ e2e_wait_text "Second Window" || e2e_fail "the windows did not open"
 # Frames and headers: the first window in the start-up frame set, the second
 # in double lines, over the shade pattern; the shadows two columns right.
 row3=$(e2e_row 3)
-[ "${row3:4:40}" = "╒════════════ First Window ════════════╕" ] || e2e_fail "first frame top: '$row3'"
+[ "${row3:4:40}" = "╒════════════ First Window ════════════╕" ] ||
+  e2e_fail "first frame top: '$row3'"
 row8=$(e2e_row 8)
-[ "${row8:29:41}" = "╔═══════════════ Second Window ═══════════════╗" ] ||
-  [ "${row8:29:41}" = "╔════════════ Second Window ════════════╗" ] ||
-  [[ "${row8:29:41}" == ╔*"Second Window"*╗ ]] || e2e_fail "second frame top: '$row8'"
+[ "${row8:29:41}" = "╔════════════ Second Window ════════════╗" ] ||
+  e2e_fail "second frame top: '$row8'"
 [ "${row8:0:4}" = "░░░░" ] || e2e_fail "the shade pattern is missing: '$row8'"
 row19=$(e2e_row 19)
 [[ "$row19" == *"╚"*"╝"* ]] || e2e_fail "second frame bottom: '$row19'"
@@ -57,7 +58,8 @@ row20=$(e2e_row 20)
 
 e2e_keys Enter
 e2e_wait_gone "First Window" || e2e_fail "the first window was not erased"
-[ "$(e2e_row 12)" = "$(printf '░%.0s' $(seq 80))" ] || e2e_fail "the screen under it: '$(e2e_row 12)'"
+[ "$(e2e_row 12)" = "$(printf '░%.0s' $(seq 80))" ] ||
+  e2e_fail "the screen under it: '$(e2e_row 12)'"
 
 e2e_keys Escape
 e2e_wait_exit || e2e_fail "kit_demo did not end"
@@ -74,6 +76,18 @@ e2e_wait_exit || e2e_fail "kit_demo --exit 9 did not end"
 [ "$E2E_EXIT" = 9 ] || e2e_fail "exit code $E2E_EXIT, not 9"
 e2e_wait_text "kit_demo: ending with 9" || e2e_fail "the line written before the end is lost"
 e2e_expect_restored
+
+# NO_COLOR: no colours at all; the light backgrounds show in reverse video.
+e2e_keys -l clear; e2e_keys Enter
+e2e_run "NO_COLOR=1 $DEMO"
+e2e_wait_text "Second Window" || e2e_fail "the windows did not open (NO_COLOR run)"
+colours=$(e2e_screen_colours)
+grep -qE $'\e\\[[0-9;]*(3[0-8]|4[0-8]|9[0-7]|10[0-7])[;m]' <<< "$colours" &&
+  e2e_fail "colours on the screen under NO_COLOR"
+grep -qE $'\e\\[[0-9;]*7m' <<< "$colours" || e2e_fail "no reverse video under NO_COLOR"
+e2e_keys Space; e2e_keys Space; e2e_keys Space
+e2e_wait_exit || e2e_fail "kit_demo did not end (NO_COLOR run)"
+[ "$E2E_EXIT" = 0 ] || e2e_fail "exit code $E2E_EXIT (NO_COLOR run)"
 
 # A child program gets the normal screen in cooked mode without mouse
 # reporting; afterwards the windows come back whole.

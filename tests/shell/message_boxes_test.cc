@@ -116,6 +116,12 @@ TEST_F(BoxesTest, OpenTextFileNamesTheReason) {
 
 TEST_F(BoxesTest, TooManyOpenFilesLeavesTheNameOut) {
   Write("there.doc", "x\n");
+  MessageBoxes& b = boxes();
+  // The same path once with descriptors to spare: the sanitizers' runtime
+  // learns the types involved while it can still open files of its own.
+  console_.PushKey(kEnter);
+  platform::TextFile warm;
+  EXPECT_FALSE(b.OpenTextFile(warm, "warm-up.doc"));
   std::vector<int> fds;
   for (;;) {
     int fd = ::open("/dev/null", O_RDONLY);
@@ -124,7 +130,7 @@ TEST_F(BoxesTest, TooManyOpenFilesLeavesTheNameOut) {
   }
   console_.PushKey(kEnter);
   platform::TextFile file;
-  bool opened = boxes().OpenTextFile(file, "there.doc");
+  bool opened = b.OpenTextFile(file, "there.doc");
   for (int fd : fds) ::close(fd);
   EXPECT_FALSE(opened);
   std::string shown = console_.Shown().ToString();
