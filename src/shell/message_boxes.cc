@@ -29,19 +29,9 @@ OpenFailureText OpenFailureReason(platform::DosError error) {
 MessageBoxes::MessageBoxes(WindowKit& kit) : kit_(kit) {}
 
 WindowSpec MessageBoxes::MessageWindowSpec() {
-  WindowSpec spec;
-  spec.left = layout::kMessageLeft;
-  spec.top = layout::kMessageTop;
-  spec.right = layout::kMessageRight;
-  spec.bottom = layout::kMessageBottom;
-  spec.framed = true;
-  spec.clear = true;
-  spec.keepContents = false;
-  spec.windowAttr = layout::kMessageText;
-  spec.frameAttr = layout::kMessageFrame;
-  spec.headerAttr = layout::kMessageHeader;
-  spec.header = layout::kMessageHeaderText;
-  return spec;
+  return WindowSpec::Framed(layout::kMessageLeft, layout::kMessageTop, layout::kMessageRight,
+                            layout::kMessageBottom, layout::kMessageText, layout::kMessageFrame,
+                            layout::kMessageHeader, layout::kMessageHeaderText);
 }
 
 platform::KeyCode MessageBoxes::ReadCommand() {

@@ -96,18 +96,10 @@ void Shell::ShowOpeningScreen() {
   // The document list takes mouse clicks: let the user see the pointer.
   machine_.ShowMouse();
   machine_.screen().Fill(platform::Cell{layout::kDesktopChar, layout::kDesktopAttr});
-  WindowSpec spec;
-  spec.left = layout::kBannerLeft;
-  spec.top = layout::kBannerTop;
-  spec.right = layout::kBannerRight;
-  spec.bottom = layout::kBannerBottom;
-  spec.framed = true;
-  spec.clear = true;
-  spec.keepContents = true;
-  spec.windowAttr = layout::kBannerWindow;
-  spec.frameAttr = layout::kBannerFrame;
-  spec.headerAttr = layout::kBannerHeaderAttr;
-  spec.header = text::kBannerHeader;
+  const WindowSpec spec = WindowSpec::Framed(
+      layout::kBannerLeft, layout::kBannerTop, layout::kBannerRight, layout::kBannerBottom,
+      layout::kBannerWindow, layout::kBannerFrame, layout::kBannerHeaderAttr, text::kBannerHeader,
+      /*keepContents=*/true);
   KitWindow* banner = kit_.MakeWindow(spec);
   if (banner == nullptr || !kit_.DisplayWindow(banner)) return;
   Str255 maker = Str255(text::kMaker) + text::kVersionLead;
@@ -197,7 +189,7 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
   machine_.SetTextPointer(0x0000, 0x0704);
   machine_.ShowMouse();
   viewer_->ResetForDocument();
-  (void)title;  // the main window's header; OpenMainScreen takes the program title
+  title_ = title;
   OpenMainScreen();
   platform::TextFile file;
   if (boxes_.OpenTextFile(file, name)) {
@@ -217,18 +209,9 @@ void Shell::OpenMainScreen() {
   if (heap_.TotalFree() < layout::kMinFreeMemory) EndWithPlainLine(text::kNoMemoryToRun, 1);
   boxes_.SetMessageWindow(kit_.MakeWindow(MessageBoxes::MessageWindowSpec()));
   if (heap_.TotalFree() < layout::kMinFreeMemory) EndWithPlainLine(text::kNoMemoryToRun, 2);
-  WindowSpec spec;
-  spec.left = 1;
-  spec.top = 1;
-  spec.right = platform::kScreenColumns;
-  spec.bottom = platform::kScreenRows;
-  spec.framed = true;
-  spec.clear = true;
-  spec.keepContents = false;
-  spec.windowAttr = layout::kMainText;
-  spec.frameAttr = layout::kMainFrame;
-  spec.headerAttr = layout::kMainHeader;
-  spec.header = text::kProgramTitle;
+  const WindowSpec spec = WindowSpec::Framed(
+      1, 1, platform::kScreenColumns, platform::kScreenRows, layout::kMainText, layout::kMainFrame,
+      layout::kMainHeader, title_);
   mainWindow_ = kit_.MakeWindow(spec);
   if (mainWindow_ == nullptr) EndWithPlainLine(text::kNoMemoryForWindow, 3);
   kit_.DisplayWindow(mainWindow_);

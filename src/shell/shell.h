@@ -20,6 +20,7 @@
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
 #include "shell/message_boxes.h"
+#include "shell/shell_text.h"
 #include "support/str255.h"
 #include "viewer/viewer.h"
 
@@ -67,6 +68,7 @@ class Shell {
   std::size_t startHeapFree_ = 0;
   platform::KitWindow* mainWindow_ = nullptr;
   std::uint8_t textAttr_ = 0x07;  // the colour plain screen clearing uses
+  Str255 title_{shell_text::kProgramTitle};  // the main window's header
 };
 
 }  // namespace vexo

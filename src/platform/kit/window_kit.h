@@ -44,6 +44,24 @@ struct WindowSpec {
   std::uint8_t frameAttr = 0x07;
   std::uint8_t headerAttr = 0x07;
   std::string_view header;    // centred in the top border, cut to the interior width
+
+  // A framed window, cleared when shown, with its three attributes.
+  static constexpr WindowSpec Framed(int left, int top, int right, int bottom,
+                                     std::uint8_t windowAttr, std::uint8_t frameAttr,
+                                     std::uint8_t headerAttr, std::string_view header,
+                                     bool keepContents = false) {
+    WindowSpec spec;
+    spec.left = left;
+    spec.top = top;
+    spec.right = right;
+    spec.bottom = bottom;
+    spec.keepContents = keepContents;
+    spec.windowAttr = windowAttr;
+    spec.frameAttr = frameAttr;
+    spec.headerAttr = headerAttr;
+    spec.header = header;
+    return spec;
+  }
 };
 
 // A kit window record. Handles stay valid until DisposeWindow or a heap reset.

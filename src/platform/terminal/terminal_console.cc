@@ -121,8 +121,8 @@ struct TerminalConsole::Impl {
   bool fullRepaint = true;
   bool tooSmall = false;
 
-  explicit Impl(const TerminalOptions& o) : options(o), decoder(static_cast<std::uint64_t>(
-                                                          o.escTimeoutMs < 0 ? 0 : o.escTimeoutMs)) {}
+  explicit Impl(const TerminalOptions& o)
+      : options(o), decoder(static_cast<std::uint64_t>(std::max(0, o.escTimeoutMs))) {}
 
   // --- setting up ---
   bool OpenDevice(std::string* error);
