@@ -3,7 +3,13 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" build
-cmake -S "$top" -B "$top/build" -DVEXO_TESTS=OFF -DVEXO_BENCH=OFF >/dev/null
-cmake --build "$top/build" -j"$(nproc)" --target vexo >/dev/null
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { cmake -S "$top" -B "$top/build" -DVEXO_TESTS=OFF -DVEXO_BENCH=OFF &&
+       cmake --build "$top/build" -j"$(nproc)" --target vexo; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "run-sample: the build failed" >&2
+  exit 1
+fi
 cd "$top/examples"
-exec "$top/build/vexo" "$@"
+"$top/build/vexo" "$@"
