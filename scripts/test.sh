@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" test
 
 dir="$top/build"
-flags=(-DVEXO_WERROR=ON)
+flags=(-DVEXO_WERROR=ON -DVEXO_TESTS=ON -DVEXO_BENCH=ON -DVEXO_SANITIZE=OFF)
 if [[ "${1:-}" == --sanitize ]]; then
   dir="$top/build-sanitize"
   flags+=(-DVEXO_SANITIZE=ON -DVEXO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
