@@ -22,7 +22,7 @@ class Str255 {
 
   void Assign(std::string_view text) {
     len_ = static_cast<std::uint8_t>(std::min(text.size(), kMax));
-    if (len_ != 0) std::memcpy(data_, text.data(), len_);
+    if (len_ != 0) std::memmove(data_, text.data(), len_);  // text may lie in this string
   }
 
   std::size_t size() const { return len_; }
@@ -41,7 +41,7 @@ class Str255 {
   // Appends as much of `text` as fits.
   void Append(std::string_view text) {
     std::size_t n = std::min(text.size(), kMax - len_);
-    if (n != 0) std::memcpy(data_ + len_, text.data(), n);
+    if (n != 0) std::memmove(data_ + len_, text.data(), n);
     len_ = static_cast<std::uint8_t>(len_ + n);
   }
   void Append(char c) {

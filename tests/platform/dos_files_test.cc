@@ -78,10 +78,16 @@ TEST_F(DosNamesTest, PrefersExactSpellingThenFirstInOrder) {
   EXPECT_EQ(ResolveDosName(Name("README.DOC")), Name("README.doc"));
 }
 
-TEST_F(DosNamesTest, NoMatchGivesTheNameAsWritten) {
+TEST_F(DosNamesTest, NoMatchKeepsTheDirectoriesThatWereFound) {
+  fs::create_directories(dir_ / "Sub");
   EXPECT_EQ(ResolveDosName(Name("MISSING.DOC")), Name("MISSING.DOC"));
   EXPECT_EQ(ResolveDosName(Name("NODIR/FILE.DOC")), Name("NODIR/FILE.DOC"));
   EXPECT_EQ(ResolveDosName(""), "");
+  // An upper-cased include name in a directory of other case: the file is
+  // missing, not the directory.
+  std::string missing = ResolveDosName(Name("SUB/MISSING.TXT"));
+  EXPECT_EQ(missing, Name("Sub/MISSING.TXT"));
+  EXPECT_EQ(DosErrorForName(missing, ENOENT), DosError::kFileNotFound);
 }
 
 TEST_F(DosNamesTest, FileSizeOfReadsResolvedRegularFilesOnly) {

@@ -119,7 +119,9 @@ std::string ResolveDosName(std::string_view name) {
       std::string candidate = resolved + std::string(component);
       if (component != "." && component != ".." && !Exists(candidate)) {
         std::string found = FindEntryIgnoringCase(resolved, component);
-        if (found.empty()) return written;  // opening it reports the real error
+        // The rest does not exist: keep what was resolved so far, so that
+        // opening it tells a missing file from a missing directory.
+        if (found.empty()) return resolved + path.substr(pos);
         candidate = resolved + found;
       }
       resolved = candidate;

@@ -40,8 +40,10 @@ DosError DosErrorForName(std::string_view name, int err);
 // Resolves a DOS-style name against this platform's case-sensitive file names:
 // the name as written when it exists; otherwise each component that does not
 // exist as written is looked up without regard to ASCII case in its directory.
-// Gives the name as written when nothing matches, so that opening it reports
-// the real error. This is the one place where DOS name rules are applied.
+// Where a component matches nothing, the directories before it stay resolved
+// and the rest is kept as written, so that opening it reports the real error
+// (a missing file, or a missing directory). This is the one place where DOS
+// name rules are applied.
 std::string ResolveDosName(std::string_view name);
 
 // Size in bytes of the named file, or 0 when it cannot be opened.
