@@ -23,7 +23,8 @@ done
 
 # A crash is caught too, unless AddressSanitizer is in the program (it
 # reports crashes itself).
-if ldd "$DEMO" 2> /dev/null | grep -q asan || nm "$DEMO" 2> /dev/null | grep -q ' [TtU] __asan_init$'; then
+if ldd "$DEMO" 2> /dev/null | grep -q asan ||
+  nm "$DEMO" 2> /dev/null | grep -q ' [TtU] __asan_init$'; then
   echo "crash check skipped under AddressSanitizer"
 else
   e2e_run "\"$DEMO\" --abort 2> /dev/null"

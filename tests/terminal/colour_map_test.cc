@@ -46,7 +46,8 @@ TEST(ColourMap, NearestEntriesOfThe256ColourPalette) {
       {0, 16}, {1, 19}, {6, 130}, {7, 248}, {8, 240}, {14, 227}, {15, 231},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Nearest256(kPcPalette[static_cast<std::size_t>(c.pc)]), c.entry) << "PC colour " << c.pc;
+    EXPECT_EQ(Nearest256(kPcPalette[static_cast<std::size_t>(c.pc)]), c.entry)
+        << "PC colour " << c.pc;
   }
 }
 
