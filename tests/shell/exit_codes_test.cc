@@ -80,8 +80,47 @@ TEST_F(ShellTest, MissingDocumentShowsTwoBoxesAndReturnsToTheList) {
   console_.PushKey(platform::keys::kEnter);  // "File was not Found."
   console_.PushKey(platform::keys::kEnter);  // "Problem: Unable to open ..."
   console_.PushKey(platform::keys::kEsc);    // leave the list: the program ends
+  std::vector<std::string> seen;
+  console_.OnEvent([&](const platform::TextScreen& s) { seen.push_back(s.ToString()); });
   EXPECT_EQ(shell.Run(std::nullopt), 0);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_NE(seen[1].find("GONE.DOC"), std::string::npos) << seen[1];
+  EXPECT_NE(seen[1].find("File was not Found."), std::string::npos) << seen[1];
+  EXPECT_NE(seen[2].find("Problem: Unable to open \"GONE.DOC\"."), std::string::npos) << seen[2];
+  EXPECT_NE(seen[2].find("Solution: Correct file name."), std::string::npos);
+  EXPECT_NE(seen[3].find("Select a Topic"), std::string::npos) << seen[3];  // the list is back
   EXPECT_EQ(screen().at(1, 1), (platform::Cell{' ', 0x07}));
+}
+
+}  // namespace
+}  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+TEST_F(ShellTest, ClosingTheMainWindowReturnsToTheListAndF10Quits) {
+  Write("Topics.Doc", "Guide/GUIDE.DOC\n");
+  Write("GUIDE.DOC", ".TOPIC: MAIN\nWelcome to the guide\n.END: MAIN\n");
+  Shell& shell = MakeShell();
+  console_.PushKey(platform::keys::kEnter);  // open the guide
+  console_.PushKey(platform::keys::kEsc);    // close its main window
+  console_.PushKey(platform::keys::kEnter);  // open it again from the list
+  console_.PushKey(platform::KeyWord{0, platform::scan::kF1 + 9});  // F10
+  std::vector<platform::TextScreen> seen;
+  console_.OnEvent([&](const platform::TextScreen& s) { seen.push_back(s); });
+  EXPECT_EQ(shell.Run(std::nullopt), 0);
+  ASSERT_EQ(seen.size(), 4u);
+  // The first list and the first document are framed in the start-up set;
+  // the index build's busy box turned every later frame double.
+  EXPECT_EQ(seen[0].at(11, 2).ch, 213);
+  EXPECT_EQ(seen[1].at(1, 1).ch, 213);
+  EXPECT_NE(seen[1].RowText(2).find("Welcome to the guide"), std::string::npos);
+  EXPECT_EQ(seen[2].at(11, 2).ch, 201);
+  EXPECT_EQ(seen[2].at(10, 11).ch, 201);
+  EXPECT_EQ(seen[3].at(1, 1).ch, 201);
+  EXPECT_TRUE(shell.viewer().quitRequested);
+  EXPECT_EQ(screen().at(1, 1), (platform::Cell{' ', 0x07}));
+  EXPECT_EQ(screen().at(80, 25), (platform::Cell{' ', 0x07}));
 }
 
 }  // namespace

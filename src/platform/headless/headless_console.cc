@@ -44,6 +44,7 @@ std::optional<InputEvent> HeadlessConsole::WaitEvent(int timeoutMs) {
   if (!script_.empty()) {
     InputEvent e = script_.front();
     script_.pop_front();
+    if (onEvent_) onEvent_(shown_);
     shift_ = e.shift;
     idleMs_ = 0;
     emptyPolls_ = 0;

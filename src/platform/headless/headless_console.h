@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -34,6 +35,11 @@ class HeadlessConsole final : public Console {
   // one, scripted mouse events are skipped as they come due.
   void SetMouse(bool present) { mouse_ = present; }
   std::size_t Remaining() const { return script_.size(); }
+  // Called with the screen shown at the moment each scripted event is taken:
+  // what the user saw when pressing that key.
+  void OnEvent(std::function<void(const TextScreen& shown)> observer) {
+    onEvent_ = std::move(observer);
+  }
 
   // --- what was presented ---
   // The screen last presented (a blank screen before the first Present).
@@ -59,6 +65,7 @@ class HeadlessConsole final : public Console {
   [[noreturn]] void ScriptRanOut() const;
 
   std::deque<InputEvent> script_;
+  std::function<void(const TextScreen&)> onEvent_;
   TextScreen shown_;
   ShiftState shift_;
   bool mouse_ = true;
