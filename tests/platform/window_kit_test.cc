@@ -548,10 +548,12 @@ TEST_F(WindowKitTest, CursorIsWindowRelativeAndComesBackAfterErase) {
   Show(Spec(20, 10, 60, 20));
   EXPECT_EQ(kit.WhereXAbs(), 21);
   EXPECT_EQ(kit.WhereYAbs(), 11);
+  kit.HideCursor();  // the window on top hides the cursor...
   kit.EraseTopWindow();
   EXPECT_EQ(kit.CurrentWindow(), first);
   EXPECT_EQ(kit.WhereX(), 10);
   EXPECT_EQ(kit.WhereY(), 5);
+  EXPECT_EQ(screen().cursorShape, CursorShape::kNormal);  // ...and the one below gets its own back
 
   kit.GotoXYAbs(80, 25);
   EXPECT_EQ(kit.WhereXAbs(), 80);

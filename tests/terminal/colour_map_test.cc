@@ -59,8 +59,8 @@ TEST(ColourMap, ColoursOfAnAttribute) {
   };
   const std::vector<Case> cases = {
       {ColourMode::kDirect, 0x6E, {0xFFFF55, 0xAA5500, false, false}},
-      {ColourMode::kDirect, 0x08, {0x555555, 0x000001, false, false}},  // black as set below
-      {ColourMode::kDirect, 0xF0, {0x000001, 0xFFFFFF, false, false}},  // bit 7: bright background
+      {ColourMode::kDirect, 0x08, {0x555555, 0x010101, false, false}},  // black as set below
+      {ColourMode::kDirect, 0xF0, {0x010101, 0xFFFFFF, false, false}},  // bit 7: bright background
       {ColourMode::kRedefined256, 0x1E, {16 + 14, 16 + 1, false, false}},
       {ColourMode::kNearest256, 0x6F, {231, 130, false, false}},
       {ColourMode::kAnsi16, 0x1E, {11, 4, false, false}},
@@ -74,7 +74,7 @@ TEST(ColourMap, ColoursOfAnAttribute) {
       {ColourMode::kNone, 0x70, {-1, -1, false, true}},
   };
   for (const Case& c : cases) {
-    CellColours got = ColoursOf(c.mode, c.attr, 0x000001);
+    CellColours got = ColoursOf(c.mode, c.attr, 0x010101);
     EXPECT_EQ(got.fg, c.want.fg) << "attr " << int(c.attr) << " mode " << int(c.mode);
     EXPECT_EQ(got.bg, c.want.bg) << "attr " << int(c.attr) << " mode " << int(c.mode);
     EXPECT_EQ(got.bold, c.want.bold) << "attr " << int(c.attr) << " mode " << int(c.mode);

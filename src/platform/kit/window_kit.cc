@@ -204,6 +204,7 @@ bool WindowKit::DisplayWindow(KitWindow* w) {
   if (top_ != nullptr) {
     top_->cursorCol_ = WhereX();
     top_->cursorRow_ = WhereY();
+    top_->cursorShape_ = machine_.screen().cursorShape;
   }
   w->under_ = under;
   w->shadow_ = shadow;
@@ -237,7 +238,10 @@ bool WindowKit::EraseTopWindow() {
 
   top_ = w->below_;
   w->below_ = nullptr;
-  if (top_ != nullptr) GotoXY(top_->cursorCol_, top_->cursorRow_);
+  if (top_ != nullptr) {
+    GotoXY(top_->cursorCol_, top_->cursorRow_);
+    machine_.screen().cursorShape = top_->cursorShape_;
+  }
   return true;
 }
 

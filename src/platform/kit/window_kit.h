@@ -92,6 +92,7 @@ class KitWindow {
   Cell* contents_ = nullptr;   // the window's own cells, kept between displays
   bool shadow_ = false;        // whether it was shown with a shadow
   int cursorCol_ = 1, cursorRow_ = 1;  // window-relative cursor while not current
+  CursorShape cursorShape_ = CursorShape::kNormal;  // and its shape
   KitWindow* below_ = nullptr; // the window shown under this one
 };
 

@@ -328,11 +328,12 @@ void TerminalConsole::Impl::SetUpColours() {
   }
   colourMode = ChooseColourMode(caps);
   if (colourMode == ColourMode::kDirect) {
-    // Some direct-colour entries send colour numbers below 8 as palette
-    // colours, so 0 would be the palette's black, which need not be black.
+    // Some direct-colour entries send every colour number below 8 as a
+    // palette colour, so 0 would be the palette's black, which need not be
+    // black. The nearest value they send as a true colour is #010101.
     std::string setaf = Capability("setaf");
     const char* zero = setaf.empty() ? nullptr : tiparm(setaf.c_str(), 0);
-    directBlack = (zero != nullptr && std::strstr(zero, "38") != nullptr) ? 0 : 0x000001;
+    directBlack = (zero != nullptr && std::strstr(zero, "38") != nullptr) ? 0 : 0x010101;
   }
   if (colourMode == ColourMode::kRedefined256) {
     for (int pc = 0; pc < 16; ++pc) {
