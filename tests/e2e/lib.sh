@@ -150,3 +150,104 @@ e2e_expect_restored() {
   e2e_run "stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo :modes"
   e2e_wait_text "icanon echo :modes" || e2e_fail "the terminal modes were not restored"
 }
+
+# e2e_click COL ROW [BUTTON]: a mouse click at the 1-based screen cell, as the
+# SGR mouse bytes (press, then release) a terminal sends; BUTTON 0 is the left
+# one (default), 2 the right one. tmux hands these bytes to the program as
+# typed input, which is how a click reaches it from a detached session.
+e2e_click() {
+  local col=$1 row=$2 button=${3:-0} seq
+  for seq in $'\e'"[<$button;$col;${row}M" $'\e'"[<$button;$col;${row}m"; do
+    e2e_keys -H $(printf '%s' "$seq" | od -An -tx1)
+  done
+}
+
+# e2e_wait_screen FILE [SECONDS]: waits until the screen text equals FILE (a
+# screen saved with e2e_screen before).
+e2e_wait_screen() {
+  local file=$1 limit=${2:-$E2E_TIMEOUT} i=0
+  while [ "$i" -lt $((limit * 10)) ]; do
+    e2e_screen | cmp -s - "$file" && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}
+
+# e2e_repeat CHAR N: CHAR written N times (rows of frame or shade characters).
+e2e_repeat() {
+  local out="" i
+  for ((i = 0; i < $2; i++)); do out+=$1; done
+  printf '%s' "$out"
+}
+
+# e2e_cells [LAST_ROW]: every cell of the screen (up to LAST_ROW) as a line
+# "ROW COL FG BG CHAR", the colours as SGR parameter texts such as
+# 38;2;255;255;85 and 48;2;170;0;0 ("39" and "49" are the terminal's
+# defaults). A blank's foreground cannot be seen and shows as "-". Read from
+# capture-pane -e, whose colour changes run on across rows.
+e2e_cells() {
+  local last=${1:-25} line r=0 c i n ch params fg=39 bg=49 j
+  local -a p
+  while IFS= read -r line; do
+    r=$((r + 1)); c=0; i=0; n=${#line}
+    while [ "$i" -lt "$n" ]; do
+      ch=${line:i:1}
+      if [ "$ch" = $'\e' ]; then
+        params=${line:i+2}; params=${params%%m*}
+        i=$((i + 3 + ${#params}))
+        IFS=';' read -r -a p <<< "$params"
+        [ "${#p[@]}" = 0 ] && p=(0)
+        j=0
+        while [ "$j" -lt "${#p[@]}" ]; do
+          case ${p[j]} in
+            ""|0) fg=39; bg=49 ;;
+            38|48)
+              if [ "${p[j+1]:-}" = 2 ]; then
+                [ "${p[j]}" = 38 ] && fg="38;2;${p[j+2]};${p[j+3]};${p[j+4]}" ||
+                  bg="48;2;${p[j+2]};${p[j+3]};${p[j+4]}"
+                j=$((j + 4))
+              else
+                [ "${p[j]}" = 38 ] && fg="38;5;${p[j+2]}" || bg="48;5;${p[j+2]}"
+                j=$((j + 2))
+              fi ;;
+            3[0-79]|9[0-7]) fg=${p[j]} ;;
+            4[0-79]|10[0-7]) bg=${p[j]} ;;
+          esac
+          j=$((j + 1))
+        done
+        continue
+      fi
+      c=$((c + 1))
+      if [ "$ch" = " " ]; then echo "$r $c - $bg  "; else echo "$r $c $fg $bg $ch"; fi
+      i=$((i + 1))
+    done
+    [ "$r" = "$last" ] && break
+  done < <(e2e_screen_colours)
+}
+
+# e2e_cell_colours ROW COL: the foreground and background of one cell, for
+# example "38;2;255;255;85 48;2;170;0;0".
+e2e_cell_colours() {
+  local r c fg bg ch
+  while read -r r c fg bg ch; do
+    [ "$r" = "$1" ] && [ "$c" = "$2" ] && { echo "$fg $bg"; return 0; }
+  done < <(e2e_cells "$1")
+  echo "none none"
+}
+
+# The text cursor's 1-based screen position as "COL,ROW".
+e2e_cursor() {
+  echo "$(($(e2e_pane cursor_x) + 1)),$(($(e2e_pane cursor_y) + 1))"
+}
+
+# e2e_wait_cursor COL,ROW [SECONDS]: waits until the text cursor is there.
+e2e_wait_cursor() {
+  local want=$1 limit=${2:-$E2E_TIMEOUT} i=0
+  while [ "$i" -lt $((limit * 10)) ]; do
+    [ "$(e2e_cursor)" = "$want" ] && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}
