@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_units.h"
 #include "document/section_loader.h"
 #include "document/topic_index.h"
 #include "platform/memory/heap.h"
@@ -249,19 +250,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.aggregate_name != "median") continue;
       Figures& f = figures[run.run_name.function_name];
-      f.seconds = run.GetAdjustedRealTime() * TimeUnitSeconds(run.time_unit);
+      f.seconds = run.GetAdjustedRealTime() * bench::TimeUnitSeconds(run.time_unit);
       for (const auto& [name, counter] : run.counters) f.counters[name] = counter.value;
     }
-  }
-
-  static double TimeUnitSeconds(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kNanosecond: return 1e-9;
-      case benchmark::kMicrosecond: return 1e-6;
-      case benchmark::kMillisecond: return 1e-3;
-      case benchmark::kSecond: return 1.0;
-    }
-    return 1.0;
   }
 
   std::map<std::string, Figures> figures;

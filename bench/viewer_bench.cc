@@ -36,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_units.h"
 #include "document/section_loader.h"
 #include "document/topic_index.h"
 #include "platform/console.h"
@@ -496,18 +497,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.aggregate_name != "median") continue;
       seconds[run.run_name.function_name + "/" + run.run_name.args] =
-          run.GetAdjustedCPUTime() * TimeUnitSeconds(run.time_unit);
+          run.GetAdjustedCPUTime() * bench::TimeUnitSeconds(run.time_unit);
     }
-  }
-
-  static double TimeUnitSeconds(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kNanosecond: return 1e-9;
-      case benchmark::kMicrosecond: return 1e-6;
-      case benchmark::kMillisecond: return 1e-3;
-      case benchmark::kSecond: return 1.0;
-    }
-    return 1.0;
   }
 
   std::map<std::string, double> seconds;
