@@ -21,6 +21,29 @@ for sig in TERM INT HUP; do
   e2e_wait_gone ":modes" || true
 done
 
+# A stop from outside gives the terminal back while stopped, and the screen
+# comes back when the program continues.
+rm -f "$E2E_DIR/pid"
+e2e_run "sh -c 'echo \$\$ > pid; exec \"$DEMO\" --wait'"
+e2e_wait_text "Second Window" || e2e_fail "the windows did not open (stop run)"
+kill -TSTP "$(cat "$E2E_DIR/pid")"
+stopped=0
+for _ in $(seq 50); do
+  [ "$(e2e_pane alternate_on)" = 0 ] && { stopped=1; break; }
+  sleep 0.1
+done
+[ "$stopped" = 1 ] || e2e_fail "SIGTSTP: still on the alternate screen"
+[ "$(e2e_pane mouse_any_flag)" = 0 ] || e2e_fail "SIGTSTP: mouse reporting left on"
+stty -a -F "$(e2e_pane pane_tty)" | tr ' ' '\n' | grep -qx icanon ||
+  e2e_fail "SIGTSTP: the terminal was left in raw mode"
+kill -CONT "$(cat "$E2E_DIR/pid")"
+e2e_wait_text "Second Window" || e2e_fail "SIGCONT: the screen did not come back"
+[ "$(e2e_pane alternate_on)" = 1 ] || e2e_fail "SIGCONT: not on the alternate screen"
+kill -TERM "$(cat "$E2E_DIR/pid")"
+e2e_wait_exit || e2e_fail "kit_demo did not end after the stop"
+e2e_expect_restored
+e2e_keys -l "clear" ; e2e_keys Enter
+
 # A crash is caught too, unless AddressSanitizer is in the program (it
 # reports crashes itself).
 if ldd "$DEMO" 2> /dev/null | grep -q asan ||

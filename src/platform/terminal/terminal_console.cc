@@ -81,13 +81,32 @@ void UseUtf8Locale() {
   std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// The self-pipe that turns SIGWINCH into something poll() sees.
+// The self-pipe that turns SIGWINCH (and SIGTSTP) into something poll() sees.
 int g_resizePipe[2] = {-1, -1};
 void OnResize(int) {
   int saved = errno;
   char b = 1;
   [[maybe_unused]] ssize_t n = write(g_resizePipe[1], &b, 1);
   errno = saved;
+}
+
+// A stop asked for from outside (kill -TSTP; a typed Ctrl-Z is only a key in
+// raw mode). The handler only notes it: the wait loop gives the terminal back
+// properly, stops, and takes the terminal again when the process continues.
+volatile std::sig_atomic_t g_stopRequested = 0;
+void OnStop(int) {
+  g_stopRequested = 1;
+  OnResize(0);
+}
+
+void InstallStopHandler() {
+  struct sigaction old {};
+  if (sigaction(SIGTSTP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &sa, nullptr);
 }
 
 }  // namespace
@@ -174,6 +193,8 @@ TerminalConsole::~TerminalConsole() {
   if (t.in != nullptr) std::fclose(t.in);
   if (t.fd >= 0) close(t.fd);
   signal(SIGWINCH, SIG_DFL);
+  struct sigaction tstp {};
+  if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == OnStop) signal(SIGTSTP, SIG_DFL);
   for (int& p : g_resizePipe) {
     if (p >= 0) close(p);
     p = -1;
@@ -220,6 +241,7 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &sa, nullptr);
+    InstallStopHandler();
   }
   const char* term = std::getenv("TERM");
   decoder.SetRxvtFunctionKeys(term != nullptr && std::strncmp(term, "rxvt", 4) == 0);
@@ -496,7 +518,10 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
       if (errno == EINTR) continue;
       t.HangUp();
     }
-    if (r > 0 && (fds[1].revents & POLLIN)) t.Resize();
+    if (r > 0 && (fds[1].revents & POLLIN)) {
+      if (g_stopRequested) StopForShell();
+      t.Resize();
+    }
     if (r > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) t.ReadInput();
   }
 }
@@ -531,6 +556,19 @@ void TerminalConsole::SuspendForChild() {
   ExitGuard::Disarm();
   // The exit hook still gives the plain lines out if the program ends meanwhile.
   ReleasePlainLines();
+}
+
+void TerminalConsole::StopForShell() {
+  g_stopRequested = 0;
+  SuspendForChild();
+  // Stop as the signal would have stopped us; execution goes on here once the
+  // process is continued.
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  InstallStopHandler();
+  ResumeAfterChild();
+  TextScreen s = impl_->shown;
+  Present(s);
 }
 
 void TerminalConsole::ResumeAfterChild() {

@@ -9,7 +9,8 @@
 // mouse reporting), then any Console calls, then destruction. At most one is
 // open at a time. The terminal is given back as it was on every way out:
 // destruction, std::exit (an exit hook), SIGINT, SIGTERM, SIGHUP, and crashes
-// where they can be caught; plain lines the program wrote meanwhile
+// where they can be caught; a stop (SIGTSTP) gives it back until the process
+// continues; plain lines the program wrote meanwhile
 // (platform/process.h) are written after that.
 
 #include <cstdint>
@@ -55,6 +56,9 @@ class TerminalConsole final : public Console {
   struct Impl;
 
  private:
+  // Gives the terminal back, stops the process, and takes the terminal again
+  // with a full repaint when it continues.
+  void StopForShell();
   explicit TerminalConsole(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
