@@ -21,9 +21,6 @@ bool SetHeap(CommandLine& line, const std::string& value, const char* origin) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* heapEnv) {
   CommandLine line;
-  if (heapEnv != nullptr && *heapEnv != '\0' && !SetHeap(line, heapEnv, "in VEXO_HEAP")) {
-    return line;
-  }
   bool options = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -47,6 +44,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
     } else if (!line.document) {
       line.document = a;  // only the first document name counts
     }
+  }
+  // The command line wins: VEXO_HEAP is not even read when it gave a size.
+  if (line.heapSize == 0 && heapEnv != nullptr && *heapEnv != '\0') {
+    SetHeap(line, heapEnv, "in VEXO_HEAP");
   }
   return line;
 }

@@ -1,6 +1,7 @@
 // vexo: the hypertext documentation reader.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,13 @@ int main(int argc, char** argv) {
   }
 
   std::size_t heapSize = line.heapSize != 0 ? line.heapSize : vexo::platform::Heap::kDefaultSize;
-  vexo::platform::Heap heap(heapSize);
+  // A size the system cannot give is a mistake in the command line (or in
+  // VEXO_HEAP): say so, rather than start.
+  std::unique_ptr<vexo::platform::Heap> heap = vexo::platform::Heap::Create(heapSize);
+  if (!heap) {
+    std::fprintf(stderr, "vexo: cannot reserve a heap of %zu bytes\n", heapSize);
+    return vexo::kUsageExitCode;
+  }
 
   std::string error;
   auto console = vexo::platform::TerminalConsole::Open({}, &error);
@@ -44,7 +51,7 @@ int main(int argc, char** argv) {
   vexo::platform::Machine machine(*console);
   vexo::platform::SystemCalendarClock clock;
   vexo::platform::SilentSpeaker speaker;
-  vexo::Shell shell(machine, heap, stack, clock, speaker);
+  vexo::Shell shell(machine, *heap, stack, clock, speaker);
   std::optional<std::string_view> document;
   if (line.document) document = *line.document;
   return shell.Run(document);

@@ -213,8 +213,11 @@ void Shell::OpenMainScreen() {
       1, 1, platform::kScreenColumns, platform::kScreenRows, layout::kMainText, layout::kMainFrame,
       layout::kMainHeader, title_);
   mainWindow_ = kit_.MakeWindow(spec);
-  if (mainWindow_ == nullptr) EndWithPlainLine(text::kNoMemoryForWindow, 3);
-  kit_.DisplayWindow(mainWindow_);
+  // The kit takes the main window's save area only when it shows the window:
+  // a main window that cannot be shown is one that could not be made.
+  if (mainWindow_ == nullptr || !kit_.DisplayWindow(mainWindow_)) {
+    EndWithPlainLine(text::kNoMemoryForWindow, 3);
+  }
   viewer_->SetMainWindow(mainWindow_);
   viewer_->PushDisplayAttrs();
 }

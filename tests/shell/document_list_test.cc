@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
+#include <vector>
 
 #include "platform/input/keys.h"
 #include "shell/document_list.h"
@@ -106,6 +109,77 @@ TEST_F(ShellTest, EmptyListAsksAndEscLeaves) {
   console_.PushKey(kEnter);
   console_.PushKey(kEsc);
   EXPECT_TRUE(shell.ChooseDocument().empty());
+}
+
+}  // namespace
+}  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+std::string EveryByteBut(char skip) {
+  std::string s;
+  for (int round = 0; round < 3; ++round) {
+    for (int b = 0; b < 256; ++b) {
+      if (static_cast<char>(b) != skip) s += static_cast<char>(b);
+    }
+  }
+  return s;
+}
+
+// Whatever "Topics.Doc" or a document turns out to be, the user is told, and
+// leaving ends the program normally.
+TEST_F(ShellTest, OddListsAndDocumentsEndNormally) {
+  using platform::keys::kEnd;
+  const std::string kDirectory = "<directory>";
+  std::string longLines;
+  for (int i = 1; i <= 36; ++i) {
+    longLines += std::string(200, 'e') + "/" + std::string(99, 'n') + "\n";
+  }
+  struct Case {
+    const char* what;
+    std::string topics;  // empty: no "Topics.Doc"
+    std::string document;  // the command line's; empty: none
+    std::vector<platform::KeyWord> keys;
+    std::vector<std::string> shown;  // in the screens, in this order
+  } cases[] = {
+      {"list is a directory", kDirectory, "", {kEnter, kEsc},
+       {"Problem: Unable to open \"Topics.Doc\": File access denied.", "Enter Document Name"}},
+      // Every byte but Ctrl-Z: about a dozen entries with control characters.
+      {"binary list", EveryByteBut('\x1A'), "", {kEnter, kEnter, kEnter, kEsc},
+       {"Select a Topic", "File was not Found.", "Solution: Correct file name.",
+        "Select a Topic"}},
+      // 300 bytes a line: each keeps its first 255, the rest is no entry.
+      {"long lines", longLines, "", {kEnd, kEnter, kEnter, kEnter, kEsc},
+       {"Select a Topic", " " + std::string(54, 'n') + " ", "Select a Topic"}},
+      {"document is a directory", "", "adir", {kEnter, kEnter},
+       {"File access denied.", "Problem: Unable to open \"adir\"."}},
+      {"binary document", "", "BINARY.DOC", {kEsc}, {}},
+      {"odd name", "", "\x01\"*?<>|\x7F", {kEnter, kEnter},
+       {"File was not Found.", "Solution: Correct file name."}},
+  };
+  ::mkdir("adir", 0755);
+  Write("BINARY.DOC", EveryByteBut('\x1A'));
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_ / "Topics.Doc");
+    if (c.topics == kDirectory) {
+      ::mkdir("Topics.Doc", 0755);
+    } else if (!c.topics.empty()) {
+      Write("Topics.Doc", c.topics);
+    }
+    Shell& shell = MakeShell();
+    for (platform::KeyWord k : c.keys) console_.PushKey(k);
+    std::string seen;
+    console_.OnEvent([&](const platform::TextScreen& s) { seen += s.ToString(); });
+    std::optional<std::string_view> document;
+    if (!c.document.empty()) document = c.document;
+    EXPECT_EQ(shell.Run(document), 0) << c.what;
+    std::size_t at = 0;
+    for (const std::string& text : c.shown) {
+      at = seen.find(text, at);
+      ASSERT_NE(at, std::string::npos) << c.what << ": " << text << "\n" << seen;
+    }
+  }
 }
 
 }  // namespace

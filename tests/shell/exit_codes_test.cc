@@ -2,15 +2,27 @@
 
 #include <vector>
 
+#include "platform/input/keys.h"
 #include "shell/message_boxes.h"
 #include "shell/shell_fixture.h"
 
 namespace vexo::test {
 namespace {
 
+// Takes the whole heap in blocks of `size` and gives every other one back.
+void Fragment(platform::Heap& heap, std::size_t size) {
+  std::vector<void*> blocks;
+  while (void* p = heap.TryAllocate(size)) blocks.push_back(p);
+  for (std::size_t i = 0; i < blocks.size(); i += 2) heap.Free(blocks[i]);
+}
+
 TEST_F(ShellTest, TooLittleMemoryAtStartEndsWithCodeOne) {
-  Shell& shell = MakeShell(16384);
+  // Less than 20480 bytes in all; the largest block is reported.
+  Shell& shell = MakeShell(32768);
+  Fragment(*heap_, 2048);
   std::size_t largest = heap_->LargestFree();
+  ASSERT_LT(heap_->TotalFree(), 20480u);
+  ASSERT_LT(largest, heap_->TotalFree() / 2);
   std::string out = StdoutFile();
   EXPECT_EXIT(
       {
@@ -20,6 +32,19 @@ TEST_F(ShellTest, TooLittleMemoryAtStartEndsWithCodeOne) {
       ::testing::ExitedWithCode(1), "");
   EXPECT_EQ(ReadFile(out), "Insufficient memory to run program.\nMemory available: " +
                                std::to_string(largest) + "\n");
+}
+
+TEST_F(ShellTest, EnoughMemoryInSmallBlocksStarts) {
+  Write("Topics.Doc", "Guide/GUIDE.DOC\n");
+  Shell& shell = MakeShell(65536);
+  Fragment(*heap_, 4096);
+  ASSERT_GE(heap_->TotalFree(), 20480u);
+  ASSERT_LT(heap_->LargestFree(), 20480u);
+  console_.PushKey(platform::keys::kEsc);  // leave the list
+  std::string seen;
+  console_.OnEvent([&](const platform::TextScreen& s) { seen = s.ToString(); });
+  EXPECT_EQ(shell.Run(std::nullopt), 0);
+  EXPECT_NE(seen.find("Select a Topic"), std::string::npos) << seen;
 }
 
 // Leaves `free` bytes of free heap by taking one block.
@@ -54,15 +79,24 @@ TEST_F(ShellTest, LowMemoryAfterTheMessageWindowEndsWithCodeTwo) {
   EXPECT_EXIT(shell.OpenMainScreen(), ::testing::ExitedWithCode(2), "");
 }
 
-TEST_F(ShellTest, MainWindowThatCannotBeMadeEndsWithCodeThree) {
-  // Plenty of memory in all, but in holes too small for a window record.
-  Shell& shell = MakeShell(65536);
-  std::vector<void*> blocks;
-  while (void* p = heap_->TryAllocate(48)) blocks.push_back(p);
-  for (std::size_t i = 0; i < blocks.size(); i += 2) heap_->Free(blocks[i]);
-  ASSERT_GE(heap_->TotalFree(), 6656u);
-  ASSERT_LT(heap_->LargestFree(), 100u);
-  EXPECT_EXIT(shell.OpenMainScreen(), ::testing::ExitedWithCode(3), "");
+TEST_F(ShellTest, MainWindowThatCannotBeMadeOrShownEndsWithCodeThree) {
+  // Plenty of memory in all, but in holes too small for the window record
+  // (48 bytes), or for the save area the kit takes to show it (1500 bytes).
+  for (std::size_t hole : {48u, 1500u}) {
+    Shell& shell = MakeShell(65536);
+    Fragment(*heap_, hole);
+    ASSERT_GE(heap_->TotalFree(), 6656u + 2 * hole);
+    ASSERT_LT(heap_->LargestFree(), 2 * hole);
+    std::string out = StdoutFile();
+    EXPECT_EXIT(
+        {
+          if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
+          shell.OpenMainScreen();
+        },
+        ::testing::ExitedWithCode(3), "")
+        << hole;
+    EXPECT_EQ(ReadFile(out), "Insufficient memory to open window.\n") << hole;
+  }
 }
 
 TEST_F(ShellTest, CommandLineDocumentEndsWithCodeZeroAfterItsMainWindowCloses) {

@@ -66,9 +66,15 @@ TEST_F(BoxesTest, WithoutTheMessageWindowLinesGoIntoTheCurrentWindow) {
   EXPECT_EQ(RectText(screen(), 29, 24, 53, 24), "Press any key to continue\n");
 }
 
-TEST_F(BoxesTest, FatalMessageEndsWithExitCodeNine) {
+TEST_F(BoxesTest, FatalMessageWaitsForAKeyAndEndsWithExitCodeNine) {
   console_.PushKey(kEnter);
-  EXPECT_EXIT(boxes().ShowMessage(true, "Broken", ""), ::testing::ExitedWithCode(9), "");
+  // What the user saw when pressing the key goes to stderr.
+  console_.OnEvent([](const platform::TextScreen& s) {
+    std::fprintf(stderr, "[%s][%s][%s]\n", RectText(s, 31, 4, 36, 4).c_str(),
+                 RectText(s, 24, 8, 44, 8).c_str(), RectText(s, 22, 9, 46, 9).c_str());
+  });
+  EXPECT_EXIT(boxes().ShowMessage(true, "Broken", ""), ::testing::ExitedWithCode(9),
+              "\\[Broken\n\\]\\[ Program is aborting.\n\\]\\[Press any key to continue\n\\]");
 }
 
 TEST_F(BoxesTest, PromptAcceptsTrimmedTextAndCancelKeepsIt) {
@@ -88,6 +94,13 @@ TEST_F(BoxesTest, PromptAcceptsTrimmedTextAndCancelKeepsIt) {
   console_.PushKey(kEsc);
   EXPECT_FALSE(boxes().PromptForText(" Enter File Name: ", 5, 60, text));
   EXPECT_EQ(text.str(), "old x");
+
+  // A prompt wider than the box is cut to its 51 interior columns.
+  std::string prompt;
+  for (int i = 0; i < 6; ++i) prompt += "0123456789";
+  console_.PushKey(kEsc);
+  EXPECT_FALSE(boxes().PromptForText(prompt, 10, 50, text));
+  EXPECT_EQ(RectText(console_.Shown(), 10, 9, 62, 9), "╔" + prompt.substr(0, 51) + "╗\n");
 }
 
 TEST_F(BoxesTest, OpenTextFileNamesTheReason) {

@@ -42,6 +42,7 @@ class ShellTest : public ::testing::Test {
   }
   // The shell over a heap of `heapBytes`.
   Shell& MakeShell(std::size_t heapBytes = 1u << 20) {
+    shell_.reset();  // the old shell goes before the heap it stands on
     heap_ = std::make_unique<platform::Heap>(heapBytes);
     shell_ = std::make_unique<Shell>(machine_, *heap_, stack_, clock_, speaker_);
     return *shell_;

@@ -71,14 +71,29 @@ void MarkUsable(void* payload, std::size_t bytes) {
 
 }  // namespace
 
+std::size_t Heap::RegionSize(std::size_t bytes) {
+  return std::max(bytes & ~(kAlignment - 1), kMinBlock);
+}
+
 Heap::Heap(std::size_t bytes) {
-  size_ = std::max(bytes & ~(kAlignment - 1), kMinBlock);
+  size_ = RegionSize(bytes);
   region_ = static_cast<std::byte*>(std::aligned_alloc(kAlignment, size_));
   if (region_ == nullptr) {
     std::fprintf(stderr, "heap: cannot reserve %zu bytes\n", size_);
     std::abort();
   }
   Reset();
+}
+
+Heap::Heap(std::byte* region, std::size_t size, Reserved) : region_(region), size_(size) {
+  Reset();
+}
+
+std::unique_ptr<Heap> Heap::Create(std::size_t bytes) {
+  const std::size_t size = RegionSize(bytes);
+  auto* region = static_cast<std::byte*>(std::aligned_alloc(kAlignment, size));
+  if (region == nullptr) return nullptr;
+  return std::unique_ptr<Heap>(new Heap(region, size, Reserved{}));
 }
 
 Heap::~Heap() {

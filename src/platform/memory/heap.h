@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <memory_resource>
 
 namespace vexo::platform {
@@ -20,7 +21,10 @@ class Heap final : public std::pmr::memory_resource {
   static constexpr std::size_t kDefaultSize = 64u << 20;  // 64 MiB
   static constexpr std::size_t kAlignment = 16;
 
+  // The region must be had: a failure to reserve it aborts with a message.
   explicit Heap(std::size_t bytes = kDefaultSize);
+  // A heap of `bytes`, or nothing when the system cannot give the region.
+  static std::unique_ptr<Heap> Create(std::size_t bytes);
   ~Heap() override;
   Heap(const Heap&) = delete;
   Heap& operator=(const Heap&) = delete;
@@ -46,6 +50,10 @@ class Heap final : public std::pmr::memory_resource {
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
     return this == &other;
   }
+
+  struct Reserved {};
+  Heap(std::byte* region, std::size_t size, Reserved);
+  static std::size_t RegionSize(std::size_t bytes);
 
   struct Block;
   std::byte* region_ = nullptr;
