@@ -186,7 +186,9 @@ TEST_F(WindowKitTest, HeaderIsCentredInTheTopBorderAndCut) {
     KitWindow* w = Show(spec);
     const int len =
         static_cast<int>(std::min<std::size_t>(c.header.size(), 9 + (c.spec.right - 20)));
-    EXPECT_EQ(w->header(), c.header.substr(0, static_cast<std::size_t>(len)));
+    // Only the drawing is cut: the record keeps the whole header, which is
+    // what the viewer reads back as the name of the topic on top.
+    EXPECT_EQ(w->header(), c.header);
     EXPECT_EQ(RectText(screen(), spec.left, 5, spec.right, 5), c.top + "\n");
     // Every frame glyph before the header is 3 bytes of UTF-8.
     const int start = spec.left + static_cast<int>(c.top.find('A') / 3);
@@ -382,6 +384,15 @@ TEST_F(WindowKitTest, FlexWriteSwitchesAttributesWithoutTakingCells) {
        "d\x03"
        "e",
        1, "abcde    ", "1E0E6F0E1E07070707"},
+      // Each code goes back to what was in force before it, also when
+      // another code was switched on in between.
+      {"crossed",
+       "a\x01"
+       "b\x02"
+       "c\x01"
+       "d\x02"
+       "e",
+       1, "abcde    ", "1E1B6F1E1B07070707"},
       {"open to the end",
        "\x03"
        "ab",

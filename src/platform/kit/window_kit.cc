@@ -143,7 +143,8 @@ KitWindow* WindowKit::MakeWindow(const WindowSpec& spec) {
   w->frameAttr_ = spec.frameAttr;
   w->headerAttr_ = spec.headerAttr;
   w->frame_ = frameChars_;
-  w->header_.Assign(spec.header.substr(0, static_cast<std::size_t>(inner.width())));
+  // The header is kept whole; only drawing cuts it to the interior width.
+  w->header_.Assign(spec.header);
   return w;
 }
 
@@ -308,26 +309,24 @@ void WindowKit::FlexWrite(std::string_view text, int row, int col,
   Area a = AreaOf(top_);
   int r = a.top + row - 1;
   if (row < 1 || r > a.bottom) return;
-  // Each open switch remembers its code and the attribute it replaced; a code
-  // equal to the innermost open one closes it.
-  struct Open {
-    char code;
-    std::uint8_t before;
-  };
-  constexpr int kDepth = 32;
-  Open open[kDepth];
-  int depth = 0;
+  // Each code is on or off and, while on, remembers the attribute in force
+  // before it; the same code again puts that attribute back, whatever other
+  // codes came in between.
+  std::array<bool, 4> on{};
+  std::array<std::uint8_t, 4> before{};
   std::uint8_t attr = attrs[0];
   int c = a.left + col - 1;
   TextScreen& s = machine_.screen();
   for (char ch : text) {
     if (ch >= 1 && ch <= 3) {
-      if (depth > 0 && open[depth - 1].code == ch) {
-        attr = open[--depth].before;
+      auto code = static_cast<std::size_t>(ch);
+      if (on[code]) {
+        attr = before[code];
       } else {
-        if (depth < kDepth) open[depth++] = Open{ch, attr};
-        attr = attrs[static_cast<std::size_t>(ch)];
+        before[code] = attr;
+        attr = attrs[code];
       }
+      on[code] = !on[code];
       continue;
     }
     if (c > a.right) break;

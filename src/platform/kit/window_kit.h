@@ -43,7 +43,9 @@ struct WindowSpec {
   std::uint8_t windowAttr = 0x07;
   std::uint8_t frameAttr = 0x07;
   std::uint8_t headerAttr = 0x07;
-  std::string_view header;    // centred in the top border, cut to the interior width
+  // Kept whole in the window record; drawn centred in the top border and cut
+  // to the interior width there.
+  std::string_view header;
 
   // A framed window, cleared when shown, with its three attributes.
   static constexpr WindowSpec Framed(int left, int top, int right, int bottom,
