@@ -244,7 +244,10 @@ void Viewer::KeepCurrentWindow() {
     if (main) {
       session_.bookmark = nullptr;
       keepCurrentRequested = false;
-      Str255 name = Trimmed(currentTopicName.view());
+      // The name loses the blanks a header keeps around it, also when no such
+      // topic opens; the window that does open sets it to its own title.
+      Trim(currentTopicName);
+      const Str255 name = currentTopicName;
       OpenTopicWindow(name.view());
     } else {
       // Every window above the main one closes, keeping currentTopicName; the

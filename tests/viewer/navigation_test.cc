@@ -364,5 +364,97 @@ TEST(Navigation, PipOnMarkAndOnReturnWithoutMark) {
   EXPECT_EQ(test::RowBytes(rig.probe.snaps[0].screen, 2, 2, 7), "row 24");
 }
 
+TEST(Navigation, KeepCurrentThatCannotReopenLeavesTheNameWithoutBlanks) {
+  // The first F4 takes the include file away, so that the main window's turn
+  // of keep-current finds the topic but cannot load it again.
+  struct Remover final : ViewerCommands {
+    void ShowStatusWindow(Viewer& v) override {
+      topics.push_back(v.currentTopicName.str());
+      std::filesystem::remove(path);
+    }
+    std::filesystem::path path;
+    std::vector<std::string> topics;
+  };
+  ViewerRig rig;
+  Remover remover;
+  remover.path = rig.Path("guide.txt");
+  std::ofstream(remover.path) << "included\n";
+  rig.viewer.SetCommands(&remover);
+  PushEnter(rig, 2);                // Guide, then Other over it
+  rig.console.PushKey(keys::kEsc);  // back in Guide, whose header is " Guide "
+  PushF(rig, 4);
+  PushF(rig, 3, kShift);
+  PushF(rig, 4);
+  rig.console.PushKey(keys::kEsc);
+  rig.RunDocument("~Guide~\n.END: MAIN\n.TOPIC: Guide\n~Other~\n.INCLUDE: " + remover.path.string() +
+                  "\n.END: Guide\n.TOPIC: Other\nx\n.END: Other\n");
+
+  EXPECT_EQ(remover.topics, (std::vector<std::string>{" Guide ", "Guide"}));
+  ASSERT_EQ(rig.shownBoxes.size(), 1u);  // the include file's reason
+  EXPECT_EQ(rig.shownBoxes[0].line2, "File was not Found.");
+  EXPECT_EQ(rig.shownBoxes[0].windows, 1);
+  EXPECT_FALSE(rig.viewer.keepCurrentRequested);
+}
+
+TEST(Navigation, EveryClosedWindowGivesItsHeapBack) {
+  ViewerRig rig;
+  const std::string include = rig.Path("lines.txt").string();
+  std::ofstream(include) << ".dot line ~A~ never shown\n~\n" << std::string(255, '~') << "\n";
+  std::string doc =
+      "~Long~ ~BUTTON:long TEXT:again~ ~MENU:Long|Empty| TEXT:menu~ ~@INDEX TEXT:all~ ~Empty~\n"
+      ".END: MAIN\n.TOPIC: Long\n.WINDOW: 0,0,0,0,0,0,3,3,30,6\n~Long~\n";
+  for (int i = 0; i < 40; ++i) doc += std::string(255, i % 3 == 0 ? '~' : 'a') + "\n";
+  doc += ".INCLUDE: " + include + "\n.END: Long\n.TOPIC: Empty\n.END: Empty\n";
+
+  const auto from = [&](int rights) {
+    rig.console.PushKey(keys::kHome);  // redraw: the first button is current
+    PushRight(rig, rights);
+    PushEnter(rig);
+  };
+  PushF(rig, 4);  // the main window before any other was opened
+  from(0);        // Long: scroll to the included lines and step through buttons
+  for (int i = 0; i < 6; ++i) rig.console.PushKey(keys::kPgDn);
+  PushRight(rig, 40);
+  PushF(rig, 4);
+  rig.console.PushKey(keys::kPgUp);
+  rig.console.PushKey(keys::kEsc);
+  PushF(rig, 4);
+  from(1);                          // BUTTON:
+  PushRight(rig, 1);
+  PushEnter(rig);                   // an empty button: no such topic
+  rig.console.PushKey(keys::kEsc);
+  PushF(rig, 4);
+  from(2);                          // MENU:, choosing the empty section
+  rig.console.PushText("E");
+  rig.console.PushKey(keys::kEsc);
+  PushF(rig, 4);
+  from(3);                          // @INDEX, then three windows above the main one
+  rig.console.PushText("L");
+  PushEnter(rig, 2);
+  PushF(rig, 6);
+  PushF(rig, 4);
+  from(4);                          // the empty section
+  rig.console.PushKey(keys::kEsc);
+  PushF(rig, 4);
+  rig.console.PushKey(keys::kEsc);
+  rig.RunDocument(doc);
+
+  const auto& snaps = rig.probe.snaps;
+  ASSERT_EQ(snaps.size(), 7u);
+  // The page from line 37: the lines of empty buttons show blank, and the
+  // included "." line takes no row.
+  const std::string a(30, 'a'), blank(30, ' ');
+  EXPECT_EQ(snaps[1].windows, 2);
+  EXPECT_EQ(test::Interior(snaps[1].screen, 3, 3, 34, 10),
+            a + "\n" + blank + "\n" + a + "\n" + a + "\n" + blank + "\n" + blank + "\n");
+  for (std::size_t i = 2; i < snaps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(snaps[i].windows, 1);
+    EXPECT_EQ(snaps[i].heapFree, snaps[0].heapFree);
+  }
+  ASSERT_EQ(rig.shownBoxes.size(), 1u);
+  EXPECT_EQ(rig.shownBoxes[0].line1, "Topic: \"\" not found.");
+}
+
 }  // namespace
 }  // namespace vexo

@@ -23,16 +23,19 @@ namespace vexo::test {
 inline constexpr std::string_view kMainTitle = "\"Vexo\" for HyperText Applications";
 
 // Stands in for the subsystems the viewer hands commands to: F4 (the status
-// window) takes a snapshot of what the user sees; button sounds are recorded.
+// window) takes a snapshot of what the user sees and of the free heap; button
+// sounds are recorded.
 class Probe final : public ViewerCommands {
  public:
   struct Snapshot {
     platform::TextScreen screen;
     int windows = 0;
     std::string topic;
+    std::size_t heapFree = 0;
   };
   void ShowStatusWindow(Viewer& v) override {
-    snaps.push_back(Snapshot{v.machine().screen(), v.openWindowCount, v.currentTopicName.str()});
+    snaps.push_back(Snapshot{v.machine().screen(), v.openWindowCount, v.currentTopicName.str(),
+                             v.heap().TotalFree()});
   }
   void PlayButtonSound(Viewer&, const Button& b) override { sounds.push_back(b.sound); }
   platform::KeyCode ShowCommandMenu(Viewer&) override { return menuReply; }
