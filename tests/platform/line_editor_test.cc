@@ -1,3 +1,4 @@
+#include "common/screen_text.h"
 #include "platform/kit/line_editor.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,6 @@
 
 namespace vexo::platform {
 namespace {
-
-KeyWord Ctrl(char letter) {
-  return KeyWord{static_cast<std::uint8_t>(letter - 'A' + 1),
-                 ScanCodeOfChar(static_cast<std::uint8_t>(letter - 'A' + 'a'))};
-}
-
-std::string Chars(const TextScreen& s, int row, int from, int to) {
-  std::string out;
-  for (int c = from; c <= to; ++c) out += static_cast<char>(s.at(c, row).ch);
-  return out;
-}
 
 // The editor as the prompt box uses it: row 5, columns 11..61.
 class LineEditorTest : public ::testing::Test {
@@ -134,7 +124,7 @@ TEST_F(LineEditorTest, EditingKeys) {
       {"del at the end does nothing", "abc", {keys::kDelete}, "abc"},
       {"backspace", "abc", {keys::kBackspace}, "ab"},
       {"backspace at the start does nothing", "abc", {keys::kHome, keys::kBackspace}, "abc"},
-      {"ctrl-y clears", "abc", {Ctrl('Y'), ch('z')}, "z"},
+      {"ctrl-y clears", "abc", {CtrlKey('Y'), ch('z')}, "z"},
       {"ins switches to overwrite", "abc", {keys::kHome, keys::kInsert, ch('X'), ch('Y')}, "XYc"},
       {"overwrite at the end appends", "abc", {keys::kInsert, ch('d')}, "abcd"},
       {"ins twice inserts again", "abc", {keys::kHome, keys::kInsert, keys::kInsert, ch('X')},
@@ -142,7 +132,7 @@ TEST_F(LineEditorTest, EditingKeys) {
       {"end", "abc", {keys::kHome, keys::kEnd, ch('d')}, "abcd"},
       {"right stops at the end", "abc", {keys::kRight, ch('d')}, "abcd"},
       {"left stops at the start", "ab", {keys::kLeft, keys::kLeft, keys::kLeft, ch('X')}, "Xab"},
-      {"other control keys are not text", "a", {Ctrl('A'), Ctrl('G'), KeyWord{0, scan::kF1}}, "a"},
+      {"other control keys are not text", "a", {CtrlKey('A'), CtrlKey('G'), KeyWord{0, scan::kF1}}, "a"},
       {"code page characters are text", "a", {KeyWord{0x84, 0}}, "a\x84"},
   };
   for (const Case& c : cases) {
@@ -175,7 +165,7 @@ TEST_F(LineEditorTest, FieldShowsTheTextWithTheCursorAfterIt) {
   console.PushKey(keys::kEsc);
   EditLine(kit, Field(), text);
   const TextScreen& s = Shown();
-  EXPECT_EQ(Chars(s, 5, 11, 61), "hello" + std::string(46, ' '));
+  EXPECT_EQ(test::RowBytes(s, 5, 11, 61), "hello" + std::string(46, ' '));
   for (int c = 11; c <= 61; ++c) ASSERT_EQ(s.at(c, 5).attr, 0x5F) << c;
   EXPECT_EQ(s.at(10, 5), (Cell{'<', 0x07}));  // the field's neighbours are untouched
   EXPECT_EQ(s.at(62, 5), (Cell{'>', 0x07}));
@@ -225,7 +215,7 @@ TEST_F(LineEditorTest, LongEntriesScrollSideways) {
     const TextScreen& s = con.Shown();
     std::string want = sixty.substr(c.firstShown, 51);
     want.resize(51, ' ');
-    EXPECT_EQ(Chars(s, 5, 11, 61), want) << c.name;
+    EXPECT_EQ(test::RowBytes(s, 5, 11, 61), want) << c.name;
     EXPECT_EQ(s.cursorCol, c.cursorCol) << c.name;
     EXPECT_EQ(text.str(), sixty) << c.name;
   }
@@ -241,7 +231,7 @@ TEST_F(LineEditorTest, TheCursorScrollsLeftWhenItLeavesTheField) {
   EditLine(kit, Field(), text);
   EXPECT_EQ(Shown().cursorCol, 11);
   EXPECT_EQ(Shown().at(11, 5).ch, 'x');  // entry character 10 (1-based): index 9
-  EXPECT_EQ(Chars(Shown(), 5, 11, 61), sixty.substr(9, 51));
+  EXPECT_EQ(test::RowBytes(Shown(), 5, 11, 61), sixty.substr(9, 51));
 }
 
 }  // namespace

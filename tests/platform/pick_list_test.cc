@@ -1,3 +1,4 @@
+#include "common/screen_text.h"
 #include "platform/kit/pick_list.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +13,6 @@
 
 namespace vexo::platform {
 namespace {
-
-// Ctrl with a letter, as the keyboard gives it: the control code and the letter's key.
-KeyWord Ctrl(char letter) {
-  return KeyWord{static_cast<std::uint8_t>(letter - 'A' + 1),
-                 ScanCodeOfChar(static_cast<std::uint8_t>(letter - 'A' + 'a'))};
-}
-
-// The characters of screen row `row` from column `from` to column `to`.
-std::string Chars(const TextScreen& s, int row, int from, int to) {
-  std::string out;
-  for (int c = from; c <= to; ++c) out += static_cast<char>(s.at(c, row).ch);
-  return out;
-}
 
 std::string Padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
@@ -88,7 +76,7 @@ TEST_F(PickListTest, ShowsFramedItemsWithTheHighlightedRowInItsColour) {
   const Row rows[] = {
       {6, "Alpha", 0x30}, {7, "Beta", 0x1F}, {8, "Gamma", 0x30}, {9, "", 0x30}, {10, "", 0x30}};
   for (const Row& row : rows) {
-    EXPECT_EQ(Chars(s, row.row, 11, 29), Padded(row.text, 19)) << "row " << row.row;
+    EXPECT_EQ(test::RowBytes(s, row.row, 11, 29), Padded(row.text, 19)) << "row " << row.row;
     for (int c = 11; c <= 29; ++c) {
       ASSERT_EQ(s.at(c, row.row).attr, row.attr) << "row " << row.row << " col " << c;
     }
@@ -97,7 +85,7 @@ TEST_F(PickListTest, ShowsFramedItemsWithTheHighlightedRowInItsColour) {
   EXPECT_EQ(s.at(30, 11), (Cell{kStartFrameChars.lowerRight, 0x3F}));
   EXPECT_EQ(s.at(10, 8), (Cell{kStartFrameChars.vertical, 0x3F}));
   EXPECT_EQ(s.at(30, 8), (Cell{kStartFrameChars.vertical, 0x3F}));  // no marks: all fits
-  std::string top = Chars(s, 5, 11, 29);
+  std::string top = test::RowBytes(s, 5, 11, 29);
   std::size_t at = top.find(" Pick ");
   ASSERT_NE(at, std::string::npos) << top;
   EXPECT_EQ(s.at(11 + static_cast<int>(at) + 1, 5).attr, 0x3E);
@@ -114,7 +102,7 @@ TEST_F(PickListTest, LongItemsAreCutToTheInterior) {
   PickSpec spec = ListOf({std::string(40, 'x')});
   console.PushKey(keys::kEsc);
   Run(spec);
-  EXPECT_EQ(Chars(Shown(), 6, 11, 29), std::string(19, 'x'));
+  EXPECT_EQ(test::RowBytes(Shown(), 6, 11, 29), std::string(19, 'x'));
   EXPECT_EQ(Shown().at(30, 6).ch, kStartFrameChars.vertical);
 }
 
@@ -126,7 +114,7 @@ TEST_F(PickListTest, MovementKeys) {
     int chosen;
     std::string firstRow;  // the item on the first row when Enter was pressed
   };
-  const KeyWord Q = Ctrl('Q');
+  const KeyWord Q = CtrlKey('Q');
   const Case cases[] = {
       {"nothing", {}, 1, 1, "Item 01"},
       {"down", {keys::kDown}, 1, 2, "Item 01"},
@@ -134,20 +122,20 @@ TEST_F(PickListTest, MovementKeys) {
       {"up at the first item stays", {keys::kUp}, 1, 1, "Item 01"},
       {"down at the last item stays", {keys::kEnd, keys::kDown}, 1, 20, "Item 16"},
       {"up above the window scrolls", {keys::kUp}, 16, 15, "Item 12"},
-      {"ctrl-x and ctrl-z go down", {Ctrl('X'), Ctrl('Z')}, 1, 3, "Item 01"},
-      {"ctrl-e and ctrl-w go up", {Ctrl('E'), Ctrl('W')}, 4, 2, "Item 01"},
+      {"ctrl-x and ctrl-z go down", {CtrlKey('X'), CtrlKey('Z')}, 1, 3, "Item 01"},
+      {"ctrl-e and ctrl-w go up", {CtrlKey('E'), CtrlKey('W')}, 4, 2, "Item 01"},
       {"pgdn moves a page", {keys::kPgDn}, 1, 6, "Item 06"},
       {"pgdn stops at the end", std::vector<KeyWord>(5, keys::kPgDn), 1, 20, "Item 16"},
       {"pgup moves a page back", {keys::kPgDn, keys::kPgDn, keys::kPgUp}, 1, 6, "Item 06"},
       {"pgup stops at the start", {keys::kPgDn, keys::kPgUp, keys::kPgUp}, 1, 1, "Item 01"},
-      {"ctrl-c and ctrl-r page", {Ctrl('C'), Ctrl('C'), Ctrl('R')}, 1, 6, "Item 06"},
+      {"ctrl-c and ctrl-r page", {CtrlKey('C'), CtrlKey('C'), CtrlKey('R')}, 1, 6, "Item 06"},
       {"end", {keys::kEnd}, 1, 20, "Item 16"},
       {"home", {keys::kEnd, keys::kHome}, 1, 1, "Item 01"},
-      {"ctrl-q ctrl-c", {Q, Ctrl('C')}, 1, 20, "Item 16"},
-      {"ctrl-q ctrl-r", {Q, Ctrl('C'), Q, Ctrl('R')}, 1, 1, "Item 01"},
+      {"ctrl-q ctrl-c", {Q, CtrlKey('C')}, 1, 20, "Item 16"},
+      {"ctrl-q ctrl-r", {Q, CtrlKey('C'), Q, CtrlKey('R')}, 1, 1, "Item 01"},
       {"ctrl-q with the plain letter", {Q, KeyWord{'c', ScanCodeOfChar('c')}}, 1, 20, "Item 16"},
       {"ctrl-q then another key counts alone", {Q, keys::kDown}, 1, 2, "Item 01"},
-      {"ctrl-r alone pages, not to the first", {keys::kEnd, Ctrl('R')}, 1, 15, "Item 11"},
+      {"ctrl-r alone pages, not to the first", {keys::kEnd, CtrlKey('R')}, 1, 15, "Item 11"},
       {"initial item below the window", {}, 12, 12, "Item 08"},
   };
   for (const Case& c : cases) {
@@ -162,7 +150,7 @@ TEST_F(PickListTest, MovementKeys) {
     PickResult r = RunPickList(k, spec);
     EXPECT_TRUE(r.chosen) << c.name;
     EXPECT_EQ(r.index, c.chosen) << c.name;
-    EXPECT_EQ(Chars(con.Shown(), 6, 11, 29), Padded(c.firstRow, 19)) << c.name;
+    EXPECT_EQ(test::RowBytes(con.Shown(), 6, 11, 29), Padded(c.firstRow, 19)) << c.name;
     int highlightRow = 6 + (c.chosen - std::stoi(c.firstRow.substr(5)));
     EXPECT_EQ(con.Shown().at(11, highlightRow).attr, 0x1F) << c.name;
   }

@@ -60,6 +60,11 @@ KeyWord CharKey(std::uint8_t ch) {
   return KeyWord{ch, ScanCodeOfChar(ch)};
 }
 
+KeyWord CtrlKey(char letter) {
+  auto u = static_cast<unsigned char>(letter);
+  return KeyWord{static_cast<std::uint8_t>(u & 0x1F), ScanCodeOfChar(u | 0x20)};
+}
+
 std::optional<KeyWord> AltKey(char c) {
   auto u = static_cast<unsigned char>(c);
   if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')) return KeyWord{0, kScanOfAscii[u]};

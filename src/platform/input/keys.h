@@ -62,6 +62,8 @@ inline constexpr std::uint8_t kCtrlUp = 0x8D, kCtrlDown = 0x91;
 KeyWord FunctionKey(int n, ShiftState mods);
 // The keyboard word of an ASCII character typed alone (scan code of its key).
 KeyWord CharKey(std::uint8_t ch);
+// Ctrl with a letter (either case): the control code 1..26 and the letter's scan code.
+KeyWord CtrlKey(char letter);
 // Alt with a letter or digit: character 0 and the key's scan code.
 std::optional<KeyWord> AltKey(char c);
 // The scan code of the key that carries ASCII character `c`, 0 when none.
