@@ -37,6 +37,10 @@ class Boxes {
   // Set when the last OpenTextFile failed; shared with the section loader and
   // the button actions.
   bool sectionLoadFailed = false;
+
+ protected:
+  // What every OpenTextFile does: open, and on failure the reason box.
+  bool OpenAndReport(platform::TextFile& file, std::string_view name);
 };
 
 // The reason lines OpenTextFile shows for a DOS error: line 1 is the file name

@@ -125,6 +125,10 @@ bool MessageBoxes::PromptForText(std::string_view prompt, int row, int maxLength
 }
 
 bool MessageBoxes::OpenTextFile(platform::TextFile& file, std::string_view name) {
+  return OpenAndReport(file, name);
+}
+
+bool Boxes::OpenAndReport(platform::TextFile& file, std::string_view name) {
   sectionLoadFailed = false;
   platform::DosError error = file.Open(name);
   if (error == platform::DosError::kNone) return true;

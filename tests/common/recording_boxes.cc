@@ -35,14 +35,8 @@ bool RecordingBoxes::PromptForText(std::string_view prompt, int /*row*/, int max
 }
 
 bool RecordingBoxes::OpenTextFile(platform::TextFile& file, std::string_view name) {
-  sectionLoadFailed = false;
   openedNames.emplace_back(name);
-  platform::DosError error = file.Open(name);
-  if (error == platform::DosError::kNone) return true;
-  OpenFailureText reason = OpenFailureReason(error);
-  ShowMessage(false, reason.line1.empty() ? name : reason.line1, reason.line2);
-  sectionLoadFailed = true;
-  return false;
+  return OpenAndReport(file, name);
 }
 
 int RecordingBoxes::FatalCount() const {
