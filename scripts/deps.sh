@@ -4,15 +4,18 @@
 # missing packages and fails.
 #   scripts/deps.sh build   what building the programs needs
 #   scripts/deps.sh test    that, plus what the tests and benchmarks need
+#   scripts/deps.sh fuzz    that of build, plus clang and libFuzzer
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-term)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux)
+fuzz_pkgs=(clang-14 libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")
-if [[ "${1:-build}" == test ]]; then
-  want+=("${test_pkgs[@]}")
-fi
+case "${1:-build}" in
+  test) want+=("${test_pkgs[@]}") ;;
+  fuzz) want+=("${fuzz_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do
