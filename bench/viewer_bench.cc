@@ -147,8 +147,8 @@ struct ViewerStack {
   // first page is drawn but not presented yet.
   bool Load(const std::string& path) {
     viewer.ResetForDocument();
-    boxes.SetMessageWindow(kit.MakeWindow(MessageBoxes::MessageWindowSpec()));
-    platform::WindowSpec layout;
+    boxes.SetMessageWindow(kit.MakeWindow(MessageBoxes::MessageWindowLayout()));
+    platform::WindowLayout layout;
     layout.left = 1;
     layout.top = 1;
     layout.right = platform::kScreenColumns;

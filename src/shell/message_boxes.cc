@@ -7,8 +7,8 @@ namespace vexo {
 
 using platform::KitWindow;
 using platform::WindowKit;
-using platform::WindowSpec;
-namespace layout = box_layout;
+using platform::WindowLayout;
+namespace place = box_layout;
 
 namespace {
 constexpr int kFatalExitCode = 9;
@@ -28,10 +28,10 @@ OpenFailureText OpenFailureReason(platform::DosError error) {
 
 MessageBoxes::MessageBoxes(WindowKit& kit) : kit_(kit) {}
 
-WindowSpec MessageBoxes::MessageWindowSpec() {
-  return WindowSpec::Framed(layout::kMessageLeft, layout::kMessageTop, layout::kMessageRight,
-                            layout::kMessageBottom, layout::kMessageText, layout::kMessageFrame,
-                            layout::kMessageHeader, layout::kMessageHeaderText);
+WindowLayout MessageBoxes::MessageWindowLayout() {
+  return WindowLayout::Framed(place::kMessageLeft, place::kMessageTop, place::kMessageRight,
+                            place::kMessageBottom, place::kMessageText, place::kMessageFrame,
+                            place::kMessageHeader, place::kMessageHeaderText);
 }
 
 platform::KeyCode MessageBoxes::ReadCommand() {
@@ -56,10 +56,10 @@ void MessageBoxes::ShowMessage(bool fatal, std::string_view line1, std::string_v
   bool displayed = messageWindow_ != nullptr && kit_.DisplayWindow(messageWindow_);
   if (displayed) kit_.ClearWindow();
   kit_.HideCursor();
-  WriteMessageLine(2, line1, layout::kMessageText);
-  WriteMessageLine(4, line2, layout::kMessageText);
+  WriteMessageLine(2, line1, place::kMessageText);
+  WriteMessageLine(4, line2, place::kMessageText);
   if (fatal) {
-    WriteMessageLine(6, box_text::kAborting, layout::kMessageFrame);
+    WriteMessageLine(6, box_text::kAborting, place::kMessageFrame);
     WaitForAnyKey();
     CloseAllWindows();
     platform::EndProgram(kFatalExitCode);
@@ -73,20 +73,20 @@ void MessageBoxes::ShowMessage(bool fatal, std::string_view line1, std::string_v
 void MessageBoxes::WaitForAnyKey() {
   const KitWindow* w = kit_.CurrentWindow();
   int lastRow = w != nullptr ? w->interiorHeight() : platform::kScreenRows;
-  WriteMessageLine(lastRow, box_text::kPressAnyKey, layout::kMessageFrame);
+  WriteMessageLine(lastRow, box_text::kPressAnyKey, place::kMessageFrame);
   (void)ReadCommand();
 }
 
 void MessageBoxes::ShowPleaseWait() {
   if (pleaseWait_ != nullptr) return;  // the pair does not nest
-  pleaseWait_ = kit_.SaveRect(layout::kPleaseWaitLeft, layout::kPleaseWaitTop,
-                              layout::kPleaseWaitRight, layout::kPleaseWaitBottom);
+  pleaseWait_ = kit_.SaveRect(place::kPleaseWaitLeft, place::kPleaseWaitTop,
+                              place::kPleaseWaitRight, place::kPleaseWaitBottom);
   if (pleaseWait_ == nullptr) return;
   kit_.SetFrameChars(platform::kDoubleFrameChars);
-  kit_.DrawFrame(layout::kPleaseWaitLeft, layout::kPleaseWaitTop, layout::kPleaseWaitRight,
-                 layout::kPleaseWaitBottom, layout::kMessageFrame, layout::kMessageText, "");
-  kit_.FastWrite(box_text::kPleaseWait, layout::kPleaseWaitTop + 1, layout::kPleaseWaitLeft + 1,
-                 layout::kMessageFrame);
+  kit_.DrawFrame(place::kPleaseWaitLeft, place::kPleaseWaitTop, place::kPleaseWaitRight,
+                 place::kPleaseWaitBottom, place::kMessageFrame, place::kMessageText, "");
+  kit_.FastWrite(box_text::kPleaseWait, place::kPleaseWaitTop + 1, place::kPleaseWaitLeft + 1,
+                 place::kMessageFrame);
   // The job that follows is slow: let the box reach the device now.
   kit_.machine().Flush();
 }
@@ -98,24 +98,24 @@ void MessageBoxes::HidePleaseWait() {
 
 bool MessageBoxes::PromptForText(std::string_view prompt, int row, int maxLength, Str255& text) {
   platform::SavedRect* saved =
-      kit_.SaveRect(layout::kPromptLeft, row - 1, layout::kPromptRight, row + 1);
+      kit_.SaveRect(place::kPromptLeft, row - 1, place::kPromptRight, row + 1);
   if (saved == nullptr) return false;
   kit_.SetFrameChars(platform::kDoubleFrameChars);
-  kit_.DrawFrame(layout::kPromptLeft, row - 1, layout::kPromptRight, row + 1,
-                 layout::kPromptFrame, layout::kPromptHeader, prompt);
-  platform::LineEditSpec spec;
-  spec.row = row;
-  spec.col = layout::kPromptFieldColumn;
-  spec.width = layout::kPromptFieldWidth;
-  spec.maxLength = maxLength;
-  spec.textAttr = layout::kPromptFrame;
-  spec.controlAttr = layout::kPromptControl;
-  spec.forceUpper = false;
-  spec.trim = true;
+  kit_.DrawFrame(place::kPromptLeft, row - 1, place::kPromptRight, row + 1,
+                 place::kPromptFrame, place::kPromptHeader, prompt);
+  platform::LineEditLayout layout;
+  layout.row = row;
+  layout.col = place::kPromptFieldColumn;
+  layout.width = place::kPromptFieldWidth;
+  layout.maxLength = maxLength;
+  layout.textAttr = place::kPromptFrame;
+  layout.controlAttr = place::kPromptControl;
+  layout.forceUpper = false;
+  layout.trim = true;
   platform::TextScreen& screen = kit_.machine().screen();
   const int cursorCol = screen.cursorCol, cursorRow = screen.cursorRow;
   const platform::CursorShape cursorShape = screen.cursorShape;
-  bool accepted = platform::EditLine(kit_, spec, text);
+  bool accepted = platform::EditLine(kit_, layout, text);
   kit_.RestoreRect(saved);
   // The box leaves the cursor where it found it.
   screen.cursorCol = cursorCol;

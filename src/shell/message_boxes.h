@@ -44,8 +44,8 @@ class MessageBoxes final : public Boxes {
 
   explicit MessageBoxes(platform::WindowKit& kit);
 
-  // The spec of messageWindow, for OpenMainScreen to make it.
-  static platform::WindowSpec MessageWindowSpec();
+  // The layout of messageWindow, for OpenMainScreen to make it.
+  static platform::WindowLayout MessageWindowLayout();
   void SetMessageWindow(platform::KitWindow* window) { messageWindow_ = window; }
   platform::KitWindow* messageWindow() const { return messageWindow_; }
   void SetCommandReader(CommandReader reader) { readCommand_ = std::move(reader); }

@@ -13,9 +13,9 @@
 namespace vexo {
 
 namespace text = shell_text;
-namespace layout = shell_layout;
+namespace place = shell_layout;
 using platform::KitWindow;
-using platform::WindowSpec;
+using platform::WindowLayout;
 
 Shell::Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMeter& stack,
              const platform::CalendarClock& clock, platform::Speaker& speaker)
@@ -32,7 +32,7 @@ Shell::~Shell() = default;
 
 int Shell::Run(std::optional<std::string_view> document) {
   startHeapFree_ = heap_.TotalFree();
-  if (heap_.TotalFree() < layout::kStartMemory) {
+  if (heap_.TotalFree() < place::kStartMemory) {
     platform::WritePlainLine(text::kNoMemoryToRun);
     platform::WritePlainLine(Str255(text::kMemoryAvailable) +
                              IntToText(static_cast<std::int32_t>(heap_.LargestFree())).view());
@@ -95,25 +95,25 @@ void Shell::EndWithPlainLine(std::string_view line, int exitCode) {
 void Shell::ShowOpeningScreen() {
   // The document list takes mouse clicks: let the user see the pointer.
   machine_.ShowMouse();
-  machine_.screen().Fill(platform::Cell{layout::kDesktopChar, layout::kDesktopAttr});
-  const WindowSpec spec = WindowSpec::Framed(
-      layout::kBannerLeft, layout::kBannerTop, layout::kBannerRight, layout::kBannerBottom,
-      layout::kBannerWindow, layout::kBannerFrame, layout::kBannerHeaderAttr, text::kBannerHeader,
+  machine_.screen().Fill(platform::Cell{place::kDesktopChar, place::kDesktopAttr});
+  const WindowLayout layout = WindowLayout::Framed(
+      place::kBannerLeft, place::kBannerTop, place::kBannerRight, place::kBannerBottom,
+      place::kBannerWindow, place::kBannerFrame, place::kBannerHeaderAttr, text::kBannerHeader,
       /*keepContents=*/true);
-  KitWindow* banner = kit_.MakeWindow(spec);
+  KitWindow* banner = kit_.MakeWindow(layout);
   if (banner == nullptr || !kit_.DisplayWindow(banner)) return;
   Str255 maker = Str255(text::kMaker) + text::kVersionLead;
   maker.Append(text::kVersion);
-  kit_.WriteCentered(1, text::kBannerTitle, layout::kBannerText);
-  kit_.WriteCentered(2, maker.view(), layout::kBannerText);
-  kit_.WriteCentered(4, text::kBannerHint, layout::kBannerHintAttr);
+  kit_.WriteCentered(1, text::kBannerTitle, place::kBannerText);
+  kit_.WriteCentered(2, maker.view(), place::kBannerText);
+  kit_.WriteCentered(4, text::kBannerHint, place::kBannerHintAttr);
 }
 
 // Messages on the opening screen need a message box of their own: the one of
 // a document is made only when the document opens.
 void Shell::EnsureMessageWindow() {
   if (boxes_.messageWindow() == nullptr) {
-    boxes_.SetMessageWindow(kit_.MakeWindow(MessageBoxes::MessageWindowSpec()));
+    boxes_.SetMessageWindow(kit_.MakeWindow(MessageBoxes::MessageWindowLayout()));
   }
 }
 
@@ -165,19 +165,19 @@ Str255 Shell::ChooseDocument() {
   if (count == 0) return AskForDocumentName(text::kListEmpty, text::kNoListLine2Missing);
 
   auto entryLine = [&](int i) { return std::string_view(lines[i - 1], lengths[i - 1]); };
-  platform::PickSpec spec;
-  spec.left = layout::kListLeft;
-  spec.top = layout::kListTop;
-  spec.right = layout::kListRight;
-  spec.bottom = layout::kListBottom;
-  spec.colours = platform::PickColours{0x30, 0x3F, 0x3E, 0x1F, 0x34, 0x32};
-  spec.header = text::kListHeader;
-  spec.count = count;
-  spec.item = [&](int i) { return SplitTopicsEntry(entryLine(i)).shown; };
-  spec.initial = 1;
-  spec.firstLetter = true;
-  spec.mouse = true;
-  platform::PickResult result = platform::RunPickList(kit_, spec);
+  platform::PickLayout layout;
+  layout.left = place::kListLeft;
+  layout.top = place::kListTop;
+  layout.right = place::kListRight;
+  layout.bottom = place::kListBottom;
+  layout.colours = platform::PickColours{0x30, 0x3F, 0x3E, 0x1F, 0x34, 0x32};
+  layout.header = text::kListHeader;
+  layout.count = count;
+  layout.item = [&](int i) { return SplitTopicsEntry(entryLine(i)).shown; };
+  layout.initial = 1;
+  layout.firstLetter = true;
+  layout.mouse = true;
+  platform::PickResult result = platform::RunPickList(kit_, layout);
   if (!result.shown) {
     return AskForDocumentName("The document list cannot be shown.", text::kNoListLine2Missing);
   }
@@ -206,13 +206,13 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
 
 void Shell::OpenMainScreen() {
   ClearScreen(textAttr_);
-  if (heap_.TotalFree() < layout::kMinFreeMemory) EndWithPlainLine(text::kNoMemoryToRun, 1);
-  boxes_.SetMessageWindow(kit_.MakeWindow(MessageBoxes::MessageWindowSpec()));
-  if (heap_.TotalFree() < layout::kMinFreeMemory) EndWithPlainLine(text::kNoMemoryToRun, 2);
-  const WindowSpec spec = WindowSpec::Framed(
-      1, 1, platform::kScreenColumns, platform::kScreenRows, layout::kMainText, layout::kMainFrame,
-      layout::kMainHeader, title_);
-  mainWindow_ = kit_.MakeWindow(spec);
+  if (heap_.TotalFree() < place::kMinFreeMemory) EndWithPlainLine(text::kNoMemoryToRun, 1);
+  boxes_.SetMessageWindow(kit_.MakeWindow(MessageBoxes::MessageWindowLayout()));
+  if (heap_.TotalFree() < place::kMinFreeMemory) EndWithPlainLine(text::kNoMemoryToRun, 2);
+  const WindowLayout layout = WindowLayout::Framed(
+      1, 1, platform::kScreenColumns, platform::kScreenRows, place::kMainText, place::kMainFrame,
+      place::kMainHeader, title_);
+  mainWindow_ = kit_.MakeWindow(layout);
   // The kit takes the main window's save area only when it shows the window:
   // a main window that cannot be shown is one that could not be made.
   if (mainWindow_ == nullptr || !kit_.DisplayWindow(mainWindow_)) {
@@ -223,8 +223,8 @@ void Shell::OpenMainScreen() {
 }
 
 void Shell::ShowMainTopic(platform::TextFile& file) {
-  viewer_->SetDisplayAttrs(DisplayAttrs{layout::kMainText, layout::kMainAlternate,
-                                        layout::kMainSelected, layout::kMainButton});
+  viewer_->SetDisplayAttrs(DisplayAttrs{place::kMainText, place::kMainAlternate,
+                                        place::kMainSelected, place::kMainButton});
   viewer_->StartSession(file);
   file.Rewind();
   SectionList main = LoadSection(file, "MAIN", viewer_->session().settings, boxes_, heap_);

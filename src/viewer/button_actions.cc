@@ -23,7 +23,7 @@ extern char** environ;
 namespace vexo {
 
 namespace text = viewer_text;
-namespace layout = viewer_layout;
+namespace place = viewer_layout;
 
 namespace {
 
@@ -113,7 +113,7 @@ Str255 MenuItem(std::string_view menuSpec, int index) {
     }
     std::size_t end = menuSpec.find(kMenuBar, i);
     if (end == std::string_view::npos) end = menuSpec.size();
-    if (++run == index) return Str255(menuSpec.substr(i, std::min(end - i, layout::kMenuItemMax)));
+    if (++run == index) return Str255(menuSpec.substr(i, std::min(end - i, place::kMenuItemMax)));
     i = end;
   }
   return Str255();
@@ -197,27 +197,27 @@ void Viewer::ShowFullButtonList() {
 }
 
 Str255 Viewer::RunTopicPickList(int count, bool menu) {
-  platform::PickSpec spec;
-  spec.left = layout::kPickLeft;
-  spec.top = layout::kPickTop;
-  spec.right = layout::kPickRight;
-  spec.bottom = layout::kPickBottom;
-  spec.colours = platform::PickColours{layout::kPickItem,      layout::kPickFrame,
-                                       layout::kPickHeaderAttr, layout::kPickHighlight,
-                                       layout::kPickMarker,    layout::kPickUnused};
-  spec.header = layout::kPickHeader;
-  spec.count = count;
+  platform::PickLayout layout;
+  layout.left = place::kPickLeft;
+  layout.top = place::kPickTop;
+  layout.right = place::kPickRight;
+  layout.bottom = place::kPickBottom;
+  layout.colours = platform::PickColours{place::kPickItem,      place::kPickFrame,
+                                       place::kPickHeaderAttr, place::kPickHighlight,
+                                       place::kPickMarker,    place::kPickUnused};
+  layout.header = place::kPickHeader;
+  layout.count = count;
   if (menu) {
-    spec.item = [this](int i) { return MenuItem(menuSpec.view(), i); };
+    layout.item = [this](int i) { return MenuItem(menuSpec.view(), i); };
   } else {
-    spec.item = [this](int i) { return Str255(index_.Name(i)); };
+    layout.item = [this](int i) { return Str255(index_.Name(i)); };
   }
-  spec.initial = 1;
-  spec.firstLetter = true;
-  spec.mouse = true;
-  platform::PickResult result = platform::RunPickList(kit_, spec);
+  layout.initial = 1;
+  layout.firstLetter = true;
+  layout.mouse = true;
+  platform::PickResult result = platform::RunPickList(kit_, layout);
   if (!result.chosen) return Str255();
-  return spec.item(result.index);
+  return layout.item(result.index);
 }
 
 Str255 Viewer::PickAnyTopic() {

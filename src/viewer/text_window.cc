@@ -11,7 +11,7 @@
 namespace vexo {
 
 namespace text = viewer_text;
-namespace layout = viewer_layout;
+namespace place = viewer_layout;
 using platform::KitWindow;
 
 namespace {
@@ -95,19 +95,19 @@ KitWindow* Viewer::OpenTextWindow(const WindowSettings& s, std::string_view titl
   Str255 header(" ");
   header.Append(title);
   header.Append(" ");
-  platform::WindowSpec spec;
-  spec.left = s.left;
-  spec.top = s.top;
-  spec.right = s.left + s.width + 1;
-  spec.bottom = s.top + s.height + 1;
-  spec.framed = true;
-  spec.clear = true;
-  spec.keepContents = false;
-  spec.windowAttr = s.textAttr;
-  spec.frameAttr = s.frameAttr;
-  spec.headerAttr = s.headerAttr;
-  spec.header = header.view();
-  KitWindow* w = kit_.MakeWindow(spec);
+  platform::WindowLayout layout;
+  layout.left = s.left;
+  layout.top = s.top;
+  layout.right = s.left + s.width + 1;
+  layout.bottom = s.top + s.height + 1;
+  layout.framed = true;
+  layout.clear = true;
+  layout.keepContents = false;
+  layout.windowAttr = s.textAttr;
+  layout.frameAttr = s.frameAttr;
+  layout.headerAttr = s.headerAttr;
+  layout.header = header.view();
+  KitWindow* w = kit_.MakeWindow(layout);
   if (w == nullptr) {
     boxes_.ShowMessage(true, text::kInternalError001, "");
     m.ShowMouse();
@@ -178,9 +178,9 @@ void Viewer::DrawScrollMarker(bool moreAbove, bool moreBelow) {
   const KitWindow* w = kit_.CurrentWindow();
   if (w == nullptr) return;
   const char marker[4] = {
-      static_cast<char>(layout::kMarkerLine), static_cast<char>(layout::kMarkerLine),
-      static_cast<char>(moreAbove ? layout::kMarkerUp : layout::kMarkerLine),
-      static_cast<char>(moreBelow ? layout::kMarkerDown : layout::kMarkerLine)};
+      static_cast<char>(place::kMarkerLine), static_cast<char>(place::kMarkerLine),
+      static_cast<char>(moreAbove ? place::kMarkerUp : place::kMarkerLine),
+      static_cast<char>(moreBelow ? place::kMarkerDown : place::kMarkerLine)};
   // Right-aligned above the last interior columns; in a window narrower than
   // the marker only its right part is drawn, so that it never covers the
   // frame's corner or a cell outside the window.

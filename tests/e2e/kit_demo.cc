@@ -31,8 +31,8 @@ using namespace vexo::platform;
 
 constexpr std::uint8_t kShadeAttr = 0x1B;  // light cyan on blue
 
-KitWindow* OpenWindow(WindowKit& kit, const WindowSpec& spec, const char* line, std::uint8_t attr) {
-  KitWindow* w = kit.MakeWindow(spec);
+KitWindow* OpenWindow(WindowKit& kit, const WindowLayout& layout, const char* line, std::uint8_t attr) {
+  KitWindow* w = kit.MakeWindow(layout);
   if (w == nullptr || !kit.DisplayWindow(w)) {
     WritePlainLine("kit_demo: cannot open a window");
     EndProgram(2);
@@ -70,14 +70,14 @@ int main(int argc, char** argv) {
   kit.SetShadow(true);
 
   machine.screen().Fill(Cell{176, kShadeAttr});
-  WindowSpec first;
+  WindowLayout first;
   first.left = 5, first.top = 3, first.right = 44, first.bottom = 13;
   first.windowAttr = 0x1E, first.frameAttr = 0x1F, first.headerAttr = 0x1E;
   first.header = " First Window ";
   KitWindow* a = OpenWindow(kit, first, "Yellow on blue", 0x1E);
 
   kit.SetFrameChars(kDoubleFrameChars);
-  WindowSpec second;
+  WindowLayout second;
   second.left = 30, second.top = 8, second.right = 70, second.bottom = 19;
   second.windowAttr = 0x6F, second.frameAttr = 0x6E, second.headerAttr = 0x6E;
   second.header = " Second Window ";

@@ -16,15 +16,15 @@ namespace {
 // The editor as the prompt box uses it: row 5, columns 11..61.
 class LineEditorTest : public ::testing::Test {
  protected:
-  LineEditSpec Field() {
-    LineEditSpec spec;
-    spec.row = 5;
-    spec.col = 11;
-    spec.width = 51;
-    spec.maxLength = 60;
-    spec.textAttr = 0x5F;
-    spec.controlAttr = 0x5B;
-    return spec;
+  LineEditLayout Field() {
+    LineEditLayout layout;
+    layout.row = 5;
+    layout.col = 11;
+    layout.width = 51;
+    layout.maxLength = 60;
+    layout.textAttr = 0x5F;
+    layout.controlAttr = 0x5B;
+    return layout;
   }
   // The screen as it was shown while the editor waited for its last key.
   const TextScreen& Shown() const { return console.Shown(); }
@@ -45,11 +45,11 @@ TEST_F(LineEditorTest, AcceptGivesTheTrimmedEntry) {
 
 TEST_F(LineEditorTest, WithoutTrimTheBlanksStay) {
   Str255 text("  a");
-  LineEditSpec spec = Field();
-  spec.trim = false;
+  LineEditLayout layout = Field();
+  layout.trim = false;
   console.PushText(" ");
   console.PushKey(keys::kEnter);
-  EXPECT_TRUE(EditLine(kit, spec, text));
+  EXPECT_TRUE(EditLine(kit, layout, text));
   EXPECT_EQ(text.str(), "  a ");
 }
 
@@ -85,27 +85,27 @@ TEST_F(LineEditorTest, EndingKeysAndClicks) {
 }
 
 TEST_F(LineEditorTest, ClicksAreIgnoredWhenTheMouseIsOff) {
-  LineEditSpec spec = Field();
-  spec.mouse = false;
+  LineEditLayout layout = Field();
+  layout.mouse = false;
   Str255 text("a");
   console.PushClick(MouseButton::kRight, 20, 5);
   console.PushClick(MouseButton::kLeft, 20, 5);
   console.PushText("b");
   console.PushKey(keys::kEnter);
-  EXPECT_TRUE(EditLine(kit, spec, text));
+  EXPECT_TRUE(EditLine(kit, layout, text));
   EXPECT_EQ(text.str(), "ab");
 }
 
 TEST_F(LineEditorTest, MaximumLengthIsKeptAndRefusalsRingTheBell) {
-  LineEditSpec spec = Field();
-  spec.maxLength = 5;
+  LineEditLayout layout = Field();
+  layout.maxLength = 5;
   Str255 text;
   console.PushText("abcdefg");
   console.PushKey(keys::kHome);
   console.PushKey(keys::kInsert);
   console.PushText("X");  // overwriting does not lengthen the entry
   console.PushKey(keys::kEnter);
-  EXPECT_TRUE(EditLine(kit, spec, text));
+  EXPECT_TRUE(EditLine(kit, layout, text));
   EXPECT_EQ(text.str(), "Xbcde");
   EXPECT_EQ(console.BellCount(), 2);
 }
@@ -149,12 +149,12 @@ TEST_F(LineEditorTest, EditingKeys) {
 }
 
 TEST_F(LineEditorTest, ForceUpperChangesTypedLetters) {
-  LineEditSpec spec = Field();
-  spec.forceUpper = true;
+  LineEditLayout layout = Field();
+  layout.forceUpper = true;
   Str255 text;
   console.PushText("ab1z");
   console.PushKey(keys::kEnter);
-  EXPECT_TRUE(EditLine(kit, spec, text));
+  EXPECT_TRUE(EditLine(kit, layout, text));
   EXPECT_EQ(text.str(), "AB1Z");
 }
 

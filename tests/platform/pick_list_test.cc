@@ -23,7 +23,7 @@ class PickListTest : public ::testing::Test {
  protected:
   // A list of `n` items "Item 01".. in a window whose interior is
   // columns 11..29 and rows 6..10 (5 rows).
-  PickSpec NumberedList(int n) {
+  PickLayout NumberedList(int n) {
     items_.clear();
     for (int i = 1; i <= n; ++i) {
       char buf[16];
@@ -32,19 +32,19 @@ class PickListTest : public ::testing::Test {
     }
     return ListOf(items_);
   }
-  PickSpec ListOf(const std::vector<std::string>& items) {
+  PickLayout ListOf(const std::vector<std::string>& items) {
     items_ = items;
-    PickSpec spec;
-    spec.left = 10;
-    spec.top = 5;
-    spec.right = 30;
-    spec.bottom = 11;
-    spec.header = " Pick ";
-    spec.count = static_cast<int>(items_.size());
-    spec.item = [this](int i) { return Str255(items_[static_cast<std::size_t>(i - 1)]); };
-    return spec;
+    PickLayout layout;
+    layout.left = 10;
+    layout.top = 5;
+    layout.right = 30;
+    layout.bottom = 11;
+    layout.header = " Pick ";
+    layout.count = static_cast<int>(items_.size());
+    layout.item = [this](int i) { return Str255(items_[static_cast<std::size_t>(i - 1)]); };
+    return layout;
   }
-  PickResult Run(const PickSpec& spec) { return RunPickList(kit, spec); }
+  PickResult Run(const PickLayout& layout) { return RunPickList(kit, layout); }
   // The screen as it was shown while the list waited for its last key.
   const TextScreen& Shown() const { return console.Shown(); }
 
@@ -58,11 +58,11 @@ class PickListTest : public ::testing::Test {
 TEST_F(PickListTest, ShowsFramedItemsWithTheHighlightedRowInItsColour) {
   for (int c = 1; c <= kScreenColumns; ++c) machine.screen().at(c, 8) = Cell{'#', 0x47};
   const TextScreen before = machine.screen();
-  PickSpec spec = ListOf({"Alpha", "Beta", "Gamma"});
-  spec.initial = 2;
+  PickLayout layout = ListOf({"Alpha", "Beta", "Gamma"});
+  layout.initial = 2;
   console.PushKey(keys::kEsc);
 
-  PickResult r = Run(spec);
+  PickResult r = Run(layout);
 
   EXPECT_FALSE(r.chosen);
   EXPECT_EQ(r.index, 0);
@@ -99,9 +99,9 @@ TEST_F(PickListTest, ShowsFramedItemsWithTheHighlightedRowInItsColour) {
 }
 
 TEST_F(PickListTest, LongItemsAreCutToTheInterior) {
-  PickSpec spec = ListOf({std::string(40, 'x')});
+  PickLayout layout = ListOf({std::string(40, 'x')});
   console.PushKey(keys::kEsc);
-  Run(spec);
+  Run(layout);
   EXPECT_EQ(test::RowBytes(Shown(), 6, 11, 29), std::string(19, 'x'));
   EXPECT_EQ(Shown().at(30, 6).ch, kStartFrameChars.vertical);
 }
@@ -143,11 +143,11 @@ TEST_F(PickListTest, MovementKeys) {
     Machine m(con);
     Heap h(1 << 20);
     WindowKit k(m, h);
-    PickSpec spec = NumberedList(20);
-    spec.initial = c.initial;
+    PickLayout layout = NumberedList(20);
+    layout.initial = c.initial;
     for (KeyWord key : c.keys) con.PushKey(key);
     con.PushKey(keys::kEnter);
-    PickResult r = RunPickList(k, spec);
+    PickResult r = RunPickList(k, layout);
     EXPECT_TRUE(r.chosen) << c.name;
     EXPECT_EQ(r.index, c.chosen) << c.name;
     EXPECT_EQ(test::RowBytes(con.Shown(), 6, 11, 29), Padded(c.firstRow, 19)) << c.name;
@@ -157,12 +157,12 @@ TEST_F(PickListTest, MovementKeys) {
 }
 
 TEST_F(PickListTest, MarksShowItemsBeyondTheWindow) {
-  PickSpec spec = NumberedList(20);
-  spec.colours.marker = 0x34;
+  PickLayout layout = NumberedList(20);
+  layout.colours.marker = 0x34;
   console.PushKey(keys::kPgDn);  // shown at the start
   console.PushKey(keys::kEnd);   // shown in the middle
   console.PushKey(keys::kEsc);   // shown at the end
-  Run(spec);
+  Run(layout);
   // The console keeps what was shown at the last wait: the list at its end.
   const Cell frame{kStartFrameChars.vertical, 0x3F};
   EXPECT_EQ(Shown().at(30, 6), (Cell{24, 0x34}));
@@ -174,7 +174,7 @@ TEST_F(PickListTest, MarksShowItemsBeyondTheWindow) {
   WindowKit k(m, h);
   con.PushKey(keys::kPgDn);
   con.PushKey(keys::kEsc);
-  RunPickList(k, spec);
+  RunPickList(k, layout);
   EXPECT_EQ(con.Shown().at(30, 6), (Cell{24, 0x34}));   // more above
   EXPECT_EQ(con.Shown().at(30, 10), (Cell{25, 0x34}));  // and more below
 
@@ -183,7 +183,7 @@ TEST_F(PickListTest, MarksShowItemsBeyondTheWindow) {
   Heap h2(1 << 20);
   WindowKit k2(m2, h2);
   con2.PushKey(keys::kEsc);
-  RunPickList(k2, spec);
+  RunPickList(k2, layout);
   EXPECT_EQ(con2.Shown().at(30, 6), frame);
   EXPECT_EQ(con2.Shown().at(30, 10), (Cell{25, 0x34}));
 }
@@ -208,12 +208,12 @@ TEST_F(PickListTest, FirstLetterChoosesFromTheHighlightedItemWithWrap) {
     Machine m(con);
     Heap h(1 << 20);
     WindowKit k(m, h);
-    PickSpec spec = ListOf(items);
-    spec.firstLetter = true;
-    spec.initial = c.initial;
+    PickLayout layout = ListOf(items);
+    layout.firstLetter = true;
+    layout.initial = c.initial;
     con.PushKey(KeyWord{static_cast<std::uint8_t>(c.typed), ScanCodeOfChar(c.typed)});
     con.PushKey(keys::kEnter);
-    PickResult r = RunPickList(k, spec);
+    PickResult r = RunPickList(k, layout);
     EXPECT_TRUE(r.chosen);
     EXPECT_EQ(r.index, c.chosen == 0 ? c.initial : c.chosen) << c.initial << " " << c.typed;
     // A letter that chooses ends the list at once: Enter is left over.
@@ -222,10 +222,10 @@ TEST_F(PickListTest, FirstLetterChoosesFromTheHighlightedItemWithWrap) {
 }
 
 TEST_F(PickListTest, LettersDoNothingWithoutFirstLetterMode) {
-  PickSpec spec = ListOf({"Alpha", "Beta"});
+  PickLayout layout = ListOf({"Alpha", "Beta"});
   console.PushText("b");
   console.PushKey(keys::kEnter);
-  PickResult r = Run(spec);
+  PickResult r = Run(layout);
   EXPECT_EQ(r.index, 1);
 }
 
@@ -254,13 +254,13 @@ TEST_F(PickListTest, Mouse) {
     Machine m(con);
     Heap h(1 << 20);
     WindowKit k(m, h);
-    PickSpec spec = std::string(c.name) == "left on an empty row" ? ListOf({"A", "B", "C"})
+    PickLayout layout = std::string(c.name) == "left on an empty row" ? ListOf({"A", "B", "C"})
                                                                    : NumberedList(20);
-    spec.mouse = c.mouseOn;
+    layout.mouse = c.mouseOn;
     for (KeyWord key : c.before) con.PushKey(key);
     con.PushClick(c.button, c.col, c.row);
     con.PushKey(keys::kEsc);  // ends the list when the click did not
-    PickResult r = RunPickList(k, spec);
+    PickResult r = RunPickList(k, layout);
     EXPECT_EQ(r.chosen, c.chosen) << c.name;
     EXPECT_EQ(r.index, c.index) << c.name;
     EXPECT_EQ(k.ShownCount(), 0) << c.name;
@@ -269,9 +269,9 @@ TEST_F(PickListTest, Mouse) {
 
 TEST_F(PickListTest, AWindowThatCannotBeMadeIsReported) {
   const TextScreen before = machine.screen();
-  PickSpec spec = NumberedList(3);
-  spec.right = 90;  // beyond the screen
-  PickResult r = Run(spec);
+  PickLayout layout = NumberedList(3);
+  layout.right = 90;  // beyond the screen
+  PickResult r = Run(layout);
   EXPECT_FALSE(r.shown);
   EXPECT_FALSE(r.chosen);
   EXPECT_EQ(machine.screen(), before);
@@ -279,10 +279,10 @@ TEST_F(PickListTest, AWindowThatCannotBeMadeIsReported) {
 }
 
 TEST_F(PickListTest, AnEmptyListOnlyLeaves) {
-  PickSpec spec = ListOf({});
+  PickLayout layout = ListOf({});
   console.PushKey(keys::kEnter);
   console.PushKey(keys::kEsc);
-  PickResult r = Run(spec);
+  PickResult r = Run(layout);
   EXPECT_FALSE(r.chosen);
   EXPECT_TRUE(r.shown);
 }

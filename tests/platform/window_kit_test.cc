@@ -15,8 +15,8 @@ using test::RectAttrs;
 using test::RectText;
 using test::RowBytes;
 
-WindowSpec Spec(int left, int top, int right, int bottom) {
-  WindowSpec s;
+WindowLayout Layout(int left, int top, int right, int bottom) {
+  WindowLayout s;
   s.left = left;
   s.top = top;
   s.right = right;
@@ -25,8 +25,8 @@ WindowSpec Spec(int left, int top, int right, int bottom) {
 }
 
 // The message box of the program: interior columns 3..64, rows 3..9.
-WindowSpec MessageSpec() {
-  WindowSpec s = Spec(2, 2, 65, 10);
+WindowLayout MessageSpec() {
+  WindowLayout s = Layout(2, 2, 65, 10);
   s.windowAttr = 0x4E;
   s.frameAttr = 0x4F;
   s.headerAttr = 0x4B;
@@ -47,8 +47,8 @@ void FillPattern(TextScreen& s) {
 class WindowKitTest : public ::testing::Test {
  protected:
   TextScreen& screen() { return machine.screen(); }
-  KitWindow* Show(const WindowSpec& spec) {
-    KitWindow* w = kit.MakeWindow(spec);
+  KitWindow* Show(const WindowLayout& layout) {
+    KitWindow* w = kit.MakeWindow(layout);
     EXPECT_NE(w, nullptr);
     if (w != nullptr) {
       EXPECT_TRUE(kit.DisplayWindow(w));
@@ -71,11 +71,11 @@ class WindowKitTest : public ::testing::Test {
 
 TEST_F(WindowKitTest, CenteredWriteStartColumn) {
   struct Case {
-    WindowSpec spec;
+    WindowLayout layout;
     std::string text;
     int start;  // first screen column of the text
   };
-  WindowSpec unframed = Spec(5, 1, 6, 1);
+  WindowLayout unframed = Layout(5, 1, 6, 1);
   unframed.framed = false;
   const std::vector<Case> cases = {
       // Interior 3..64: column 34 - n div 2.
@@ -85,28 +85,28 @@ TEST_F(WindowKitTest, CenteredWriteStartColumn) {
       {MessageSpec(), std::string(61, 'a'), 4},
       {MessageSpec(), std::string(62, 'a'), 3},
       // Interior 2..79 (even width).
-      {Spec(1, 1, 80, 25), "abcd", 39},
-      {Spec(1, 1, 80, 25), "abc", 40},
+      {Layout(1, 1, 80, 25), "abcd", 39},
+      {Layout(1, 1, 80, 25), "abc", 40},
       // Interior 11..19 (odd width).
-      {Spec(10, 5, 20, 9), "abc", 14},
-      {Spec(10, 5, 20, 9), "abcd", 13},
+      {Layout(10, 5, 20, 9), "abc", 14},
+      {Layout(10, 5, 20, 9), "abcd", 13},
       // Unframed interior 5..6.
       {unframed, "a", 6},
       {unframed, "ab", 5},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text + " in a window from column " + std::to_string(c.spec.left));
-    KitWindow* w = Show(c.spec);
+    SCOPED_TRACE(c.text + " in a window from column " + std::to_string(c.layout.left));
+    KitWindow* w = Show(c.layout);
     const int row = w->interiorTop();
     kit.WriteCentered(1, c.text, 0x1F);
     const int n = static_cast<int>(c.text.size());
     EXPECT_EQ(RowBytes(screen(), row, c.start, c.start + n - 1), c.text);
     EXPECT_EQ(screen().at(c.start, row).attr, 0x1F);
     if (c.start > w->interiorLeft()) {
-      EXPECT_EQ(screen().at(c.start - 1, row), (Cell{' ', c.spec.windowAttr}));
+      EXPECT_EQ(screen().at(c.start - 1, row), (Cell{' ', c.layout.windowAttr}));
     }
     if (c.start + n <= w->interiorRight()) {
-      EXPECT_EQ(screen().at(c.start + n, row), (Cell{' ', c.spec.windowAttr}));
+      EXPECT_EQ(screen().at(c.start + n, row), (Cell{' ', c.layout.windowAttr}));
     }
     CloseAll();
   }
@@ -140,10 +140,10 @@ TEST_F(WindowKitTest, FramesOfBothSetsAndTheInterior) {
   };
   for (const Case& c : cases) {
     kit.SetFrameChars(c.set);
-    WindowSpec spec = Spec(30, 10, 34, 13);
-    spec.windowAttr = 0x1E;
-    spec.frameAttr = 0x1B;
-    KitWindow* w = kit.MakeWindow(spec);
+    WindowLayout layout = Layout(30, 10, 34, 13);
+    layout.windowAttr = 0x1E;
+    layout.frameAttr = 0x1B;
+    KitWindow* w = kit.MakeWindow(layout);
     ASSERT_NE(w, nullptr);
     // The window keeps the set in force when it was made.
     kit.SetFrameChars(c.set == kStartFrameChars ? kDoubleFrameChars : kStartFrameChars);
@@ -166,33 +166,33 @@ TEST_F(WindowKitTest, FramesOfBothSetsAndTheInterior) {
 
 TEST_F(WindowKitTest, HeaderIsCentredInTheTopBorderAndCut) {
   struct Case {
-    WindowSpec spec;
+    WindowLayout layout;
     std::string_view header;
     std::string top;  // the whole top border row of the window
   };
   const std::vector<Case> cases = {
-      {Spec(10, 5, 20, 9), "AB", "╒═══AB════╕"},
-      {Spec(10, 5, 20, 9), "ABC", "╒═══ABC═══╕"},
-      {Spec(10, 5, 20, 9), "ABCDEFGHIJKL", "╒ABCDEFGHI╕"},
-      {Spec(10, 5, 21, 9), "AB", "╒════AB════╕"},
-      {Spec(10, 5, 21, 9), "ABC", "╒════ABC═══╕"},
+      {Layout(10, 5, 20, 9), "AB", "╒═══AB════╕"},
+      {Layout(10, 5, 20, 9), "ABC", "╒═══ABC═══╕"},
+      {Layout(10, 5, 20, 9), "ABCDEFGHIJKL", "╒ABCDEFGHI╕"},
+      {Layout(10, 5, 21, 9), "AB", "╒════AB════╕"},
+      {Layout(10, 5, 21, 9), "ABC", "╒════ABC═══╕"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.header));
-    WindowSpec spec = c.spec;
-    spec.header = c.header;
-    spec.frameAttr = 0x1B;
-    spec.headerAttr = 0x1C;
-    KitWindow* w = Show(spec);
+    WindowLayout layout = c.layout;
+    layout.header = c.header;
+    layout.frameAttr = 0x1B;
+    layout.headerAttr = 0x1C;
+    KitWindow* w = Show(layout);
     const int len =
-        static_cast<int>(std::min<std::size_t>(c.header.size(), 9 + (c.spec.right - 20)));
+        static_cast<int>(std::min<std::size_t>(c.header.size(), 9 + (c.layout.right - 20)));
     // Only the drawing is cut: the record keeps the whole header, which is
     // what the viewer reads back as the name of the topic on top.
     EXPECT_EQ(w->header(), c.header);
-    EXPECT_EQ(RectText(screen(), spec.left, 5, spec.right, 5), c.top + "\n");
+    EXPECT_EQ(RectText(screen(), layout.left, 5, layout.right, 5), c.top + "\n");
     // Every frame glyph before the header is 3 bytes of UTF-8.
-    const int start = spec.left + static_cast<int>(c.top.find('A') / 3);
-    for (int col = spec.left; col <= spec.right; ++col) {
+    const int start = layout.left + static_cast<int>(c.top.find('A') / 3);
+    for (int col = layout.left; col <= layout.right; ++col) {
       bool inHeader = col >= start && col < start + len;
       EXPECT_EQ(screen().at(col, 5).attr, inHeader ? 0x1C : 0x1B) << "column " << col;
     }
@@ -216,13 +216,13 @@ TEST_F(WindowKitTest, EraseRestoresTheScreenExactlyWithShadows) {
   screen().cursorRow = 3;
   const TextScreen original = screen();
 
-  KitWindow* first = Show(Spec(5, 3, 40, 15));
+  KitWindow* first = Show(Layout(5, 3, 40, 15));
   kit.GotoXY(4, 2);
   kit.Write("first");
   const TextScreen withFirst = screen();
 
   // Overlaps the first window, its shadow and the screen's right and bottom edge.
-  Show(Spec(30, 10, 79, 24));
+  Show(Layout(30, 10, 79, 24));
   kit.Write("second");
   EXPECT_NE(screen(), withFirst);
 
@@ -243,7 +243,7 @@ TEST_F(WindowKitTest, ShadowCellsKeepTheirCharactersInDarkGrey) {
   kit.SetShadow(true);
   FillPattern(screen());
   const TextScreen before = screen();
-  Show(Spec(10, 5, 20, 9));
+  Show(Layout(10, 5, 20, 9));
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenColumns; ++col) {
       bool inWindow = col >= 10 && col <= 20 && row >= 5 && row <= 9;
@@ -263,16 +263,16 @@ TEST_F(WindowKitTest, ShadowIsClippedAtTheScreenEdge) {
   FillPattern(screen());
   const TextScreen before = screen();
   struct Case {
-    WindowSpec spec;
+    WindowLayout layout;
     std::vector<std::pair<int, int>> shadow;  // cells that must take the shadow
   };
   const std::vector<Case> cases = {
-      {Spec(70, 20, 79, 24), {{80, 21}, {80, 24}, {72, 25}, {80, 25}}},
-      {Spec(75, 22, 80, 25), {}},
-      {Spec(1, 1, 80, 25), {}},
+      {Layout(70, 20, 79, 24), {{80, 21}, {80, 24}, {72, 25}, {80, 25}}},
+      {Layout(75, 22, 80, 25), {}},
+      {Layout(1, 1, 80, 25), {}},
   };
   for (const Case& c : cases) {
-    Show(c.spec);
+    Show(c.layout);
     for (auto [col, row] : c.shadow) {
       EXPECT_EQ(screen().at(col, row), (Cell{before.at(col, row).ch, kShadowAttr}));
     }
@@ -281,11 +281,11 @@ TEST_F(WindowKitTest, ShadowIsClippedAtTheScreenEdge) {
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int col = 1; col <= kScreenColumns; ++col) {
         bool inWindow =
-            col >= c.spec.left && col <= c.spec.right && row >= c.spec.top && row <= c.spec.bottom;
+            col >= c.layout.left && col <= c.layout.right && row >= c.layout.top && row <= c.layout.bottom;
         if (!inWindow && !(screen().at(col, row) == before.at(col, row))) ++changed;
       }
     }
-    if (c.spec.left == 70) {
+    if (c.layout.left == 70) {
       EXPECT_EQ(changed, 4 + 9);  // column 80 rows 21..24, row 25 columns 72..80
       EXPECT_EQ(screen().at(71, 25), before.at(71, 25));
       EXPECT_EQ(screen().at(80, 20), before.at(80, 20));
@@ -322,9 +322,9 @@ TEST_F(WindowKitTest, MakeWindowRefusesCornersOffTheScreenOrWithoutInterior) {
       {5, 5, 5, 5, false, true},
   };
   for (const Case& c : cases) {
-    WindowSpec spec = Spec(c.left, c.top, c.right, c.bottom);
-    spec.framed = c.framed;
-    KitWindow* w = kit.MakeWindow(spec);
+    WindowLayout layout = Layout(c.left, c.top, c.right, c.bottom);
+    layout.framed = c.framed;
+    KitWindow* w = kit.MakeWindow(layout);
     EXPECT_EQ(w != nullptr, c.made) << c.left << ',' << c.top << '-' << c.right << ',' << c.bottom;
     kit.DisposeWindow(w);
   }
@@ -339,7 +339,7 @@ class TinyHeapKitTest : public ::testing::Test {
 };
 
 TEST_F(TinyHeapKitTest, EverythingThatNeedsMemoryReportsFailure) {
-  KitWindow* w = kit.MakeWindow(Spec(1, 1, 80, 25));
+  KitWindow* w = kit.MakeWindow(Layout(1, 1, 80, 25));
   ASSERT_NE(w, nullptr);
   // The whole screen does not fit in what is left.
   EXPECT_FALSE(kit.DisplayWindow(w));
@@ -349,7 +349,7 @@ TEST_F(TinyHeapKitTest, EverythingThatNeedsMemoryReportsFailure) {
 
   void* filler = heap.TryAllocate(heap.LargestFree());
   ASSERT_NE(filler, nullptr);
-  EXPECT_EQ(kit.MakeWindow(Spec(5, 5, 10, 10)), nullptr);
+  EXPECT_EQ(kit.MakeWindow(Layout(5, 5, 10, 10)), nullptr);
   EXPECT_EQ(kit.SaveRect(5, 5, 6, 6), nullptr);
   heap.Free(filler);
 
@@ -406,8 +406,8 @@ TEST_F(WindowKitTest, FlexWriteSwitchesAttributesWithoutTakingCells) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WindowSpec spec = Spec(10, 5, 20, 9);
-    Show(spec);
+    WindowLayout layout = Layout(10, 5, 20, 9);
+    Show(layout);
     kit.FlexWrite(c.text, 2, c.col, attrs);
     EXPECT_EQ(RowBytes(screen(), 7, 11, 19), c.chars);
     EXPECT_EQ(RectAttrs(screen(), 11, 7, 19, 7), c.attrMap + "\n");
@@ -427,13 +427,13 @@ TEST_F(WindowKitTest, ExplodeTakesItsStepsAndEndsAsAPlainWindow) {
     FillPattern(m.screen());
     k.SetShadow(true);
     k.SetExplode(explode, 9);
-    WindowSpec spec = Spec(11, 2, 71, 7);
-    spec.clear = clear;
-    spec.windowAttr = 0x13;
-    spec.frameAttr = 0x1F;
-    spec.headerAttr = 0x1E;
-    spec.header = " Vexo ";
-    KitWindow* w = k.MakeWindow(spec);
+    WindowLayout layout = Layout(11, 2, 71, 7);
+    layout.clear = clear;
+    layout.windowAttr = 0x13;
+    layout.frameAttr = 0x1F;
+    layout.headerAttr = 0x1E;
+    layout.header = " Vexo ";
+    KitWindow* w = k.MakeWindow(layout);
     ASSERT_TRUE(k.DisplayWindow(w));
     *result = m.screen();
     *ms = con.NowMs();
@@ -481,9 +481,9 @@ TEST(WindowKitExplodeTest, GrowsFromTheCentre) {
   Heap h(1 << 16);
   WindowKit k(m, h);
   k.SetExplode(true, 5);
-  WindowSpec spec = Spec(11, 2, 71, 7);
-  spec.frameAttr = 0x1F;
-  KitWindow* w = k.MakeWindow(spec);
+  WindowLayout layout = Layout(11, 2, 71, 7);
+  layout.frameAttr = 0x1F;
+  KitWindow* w = k.MakeWindow(layout);
   ASSERT_TRUE(k.DisplayWindow(w));
   ASSERT_EQ(con.frames.size(), 30u);
   EXPECT_EQ(con.now, 150u);
@@ -513,10 +513,10 @@ TEST_F(WindowKitTest, KeptContentsComeBackOnTheNextDisplay) {
   const TextScreen before = screen();
   for (bool keep : {true, false}) {
     SCOPED_TRACE(keep ? "kept" : "not kept");
-    WindowSpec spec = Spec(11, 2, 71, 7);
-    spec.keepContents = keep;
-    spec.windowAttr = 0x13;
-    KitWindow* w = kit.MakeWindow(spec);
+    WindowLayout layout = Layout(11, 2, 71, 7);
+    layout.keepContents = keep;
+    layout.windowAttr = 0x13;
+    KitWindow* w = kit.MakeWindow(layout);
     ASSERT_TRUE(kit.DisplayWindow(w));
     kit.WriteCentered(1, "kept text", 0x1B);
     ASSERT_TRUE(kit.EraseTopWindow());
@@ -530,10 +530,10 @@ TEST_F(WindowKitTest, KeptContentsComeBackOnTheNextDisplay) {
 
 TEST_F(WindowKitTest, DisposeGivesBackRecordAndContents) {
   const std::size_t fresh = heap.TotalFree();
-  WindowSpec spec = Spec(11, 2, 71, 7);
-  spec.keepContents = true;
+  WindowLayout layout = Layout(11, 2, 71, 7);
+  layout.keepContents = true;
   kit.SetShadow(true);
-  KitWindow* w = kit.MakeWindow(spec);
+  KitWindow* w = kit.MakeWindow(layout);
   ASSERT_TRUE(kit.DisplayWindow(w));
   kit.EraseTopWindow();
   kit.DisposeWindow(w);
@@ -542,7 +542,7 @@ TEST_F(WindowKitTest, DisposeGivesBackRecordAndContents) {
 }
 
 TEST_F(WindowKitTest, CursorIsWindowRelativeAndComesBackAfterErase) {
-  KitWindow* first = Show(Spec(5, 3, 40, 15));
+  KitWindow* first = Show(Layout(5, 3, 40, 15));
   EXPECT_EQ(kit.WhereX(), 1);
   EXPECT_EQ(kit.WhereY(), 1);
   EXPECT_EQ(kit.WhereXAbs(), 6);
@@ -556,7 +556,7 @@ TEST_F(WindowKitTest, CursorIsWindowRelativeAndComesBackAfterErase) {
   EXPECT_EQ(kit.WhereX(), 10);
   EXPECT_EQ(kit.WhereY(), 5);
 
-  Show(Spec(20, 10, 60, 20));
+  Show(Layout(20, 10, 60, 20));
   EXPECT_EQ(kit.WhereXAbs(), 21);
   EXPECT_EQ(kit.WhereYAbs(), 11);
   kit.HideCursor();  // the window on top hides the cursor...
@@ -578,9 +578,9 @@ TEST_F(WindowKitTest, CursorIsWindowRelativeAndComesBackAfterErase) {
 }
 
 TEST_F(WindowKitTest, WriteClearAndClearToEndOfRowStayInTheInterior) {
-  WindowSpec spec = Spec(10, 5, 20, 9);
-  spec.windowAttr = 0x1E;
-  Show(spec);
+  WindowLayout layout = Layout(10, 5, 20, 9);
+  layout.windowAttr = 0x1E;
+  Show(layout);
   kit.GotoXY(6, 1);
   kit.Write("abcdefg");
   EXPECT_EQ(RowBytes(screen(), 6, 11, 19), "     abcd");
@@ -620,7 +620,7 @@ TEST_F(WindowKitTest, WithoutWindowsTheWholeScreenIsCurrent) {
 }
 
 TEST_F(WindowKitTest, FastWriteIsAbsoluteAndCutAtTheScreenEdge) {
-  Show(Spec(10, 5, 20, 9));
+  Show(Layout(10, 5, 20, 9));
   kit.FastWrite("Please Wait...", 6, 6, 0x4F);
   EXPECT_EQ(RowBytes(screen(), 6, 6, 19), "Please Wait...");  // over the frame, too
   EXPECT_EQ(screen().at(10, 6).attr, 0x4F);
@@ -661,7 +661,7 @@ TEST(WindowKitDeathTest, DisposingAShownWindowIsABrokenPrecondition) {
   Machine m(con);
   Heap h(1 << 16);
   WindowKit k(m, h);
-  KitWindow* w = k.MakeWindow(Spec(2, 2, 10, 10));
+  KitWindow* w = k.MakeWindow(Layout(2, 2, 10, 10));
   ASSERT_TRUE(k.DisplayWindow(w));
   EXPECT_DEATH(k.DisposeWindow(w), "still on the screen");
   k.EraseTopWindow();

@@ -69,7 +69,7 @@ TEST_F(ShellTest, LowMemoryBeforeTheMessageWindowEndsWithCodeOne) {
 TEST_F(ShellTest, LowMemoryAfterTheMessageWindowEndsWithCodeTwo) {
   Shell& shell = MakeShell(65536);
   std::size_t before = heap_->TotalFree();
-  platform::KitWindow* w = shell.kit().MakeWindow(MessageBoxes::MessageWindowSpec());
+  platform::KitWindow* w = shell.kit().MakeWindow(MessageBoxes::MessageWindowLayout());
   ASSERT_NE(w, nullptr);
   std::size_t cost = before - heap_->TotalFree();
   shell.kit().DisposeWindow(w);

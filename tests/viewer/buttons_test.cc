@@ -137,7 +137,7 @@ TEST(ParseButtons, KeepsDrawingWhenTheHeapIsFull) {
 
 TEST(MenuItems, BarsSeparateTheTopics) {
   struct MenuCase {
-    std::string spec;
+    std::string layout;
     std::vector<std::string> items;
   };
   const std::string longName(100, 'n');
@@ -149,10 +149,10 @@ TEST(MenuItems, BarsSeparateTheTopics) {
       {longName + "|", {std::string(80, 'n')}},
   };
   for (const MenuCase& c : cases) {
-    SCOPED_TRACE(c.spec);
-    ASSERT_EQ(MenuItemCount(c.spec), static_cast<int>(c.items.size()));
+    SCOPED_TRACE(c.layout);
+    ASSERT_EQ(MenuItemCount(c.layout), static_cast<int>(c.items.size()));
     for (std::size_t i = 0; i < c.items.size(); ++i) {
-      EXPECT_EQ(MenuItem(c.spec, static_cast<int>(i) + 1).str(), c.items[i]);
+      EXPECT_EQ(MenuItem(c.layout, static_cast<int>(i) + 1).str(), c.items[i]);
     }
   }
 }

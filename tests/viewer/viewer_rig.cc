@@ -50,13 +50,13 @@ ViewerRig::~ViewerRig() {
 
 void ViewerRig::MakeMainWindow() {
   viewer.ResetForDocument();
-  boxes.SetMessageWindow(kit.MakeWindow(MessageBoxes::MessageWindowSpec()));
-  platform::WindowSpec spec;
-  spec.windowAttr = 0x1E;
-  spec.frameAttr = 0x1B;
-  spec.headerAttr = 0x1C;
-  spec.header = kMainTitle;
-  platform::KitWindow* main = kit.MakeWindow(spec);
+  boxes.SetMessageWindow(kit.MakeWindow(MessageBoxes::MessageWindowLayout()));
+  platform::WindowLayout layout;
+  layout.windowAttr = 0x1E;
+  layout.frameAttr = 0x1B;
+  layout.headerAttr = 0x1C;
+  layout.header = kMainTitle;
+  platform::KitWindow* main = kit.MakeWindow(layout);
   kit.DisplayWindow(main);
   viewer.SetMainWindow(main);
   viewer.PushDisplayAttrs();

@@ -61,11 +61,11 @@ std::optional<EditAction> LookUpEditKey(std::uint16_t word) {
 
 class LineEditor {
  public:
-  LineEditor(WindowKit& kit, const LineEditSpec& spec, const Str255& text)
-      : kit_(kit), spec_(spec) {
-    maxLength_ = static_cast<std::size_t>(std::clamp(spec.maxLength, 1, 255));
+  LineEditor(WindowKit& kit, const LineEditLayout& layout, const Str255& text)
+      : kit_(kit), layout_(layout) {
+    maxLength_ = static_cast<std::size_t>(std::clamp(layout.maxLength, 1, 255));
     // The field ends at the screen's right edge.
-    width_ = std::clamp(spec.width, 1, std::max(1, kScreenColumns - spec.col + 1));
+    width_ = std::clamp(layout.width, 1, std::max(1, kScreenColumns - layout.col + 1));
     entry_ = std::string(text.view().substr(0, maxLength_));
     cursor_ = entry_.size();
   }
@@ -81,7 +81,7 @@ class LineEditor {
   void Draw();
 
   WindowKit& kit_;
-  const LineEditSpec& spec_;
+  const LineEditLayout& layout_;
   std::size_t maxLength_ = 255;
   int width_ = 1;
   std::string entry_;
@@ -101,20 +101,20 @@ void LineEditor::Draw() {
   TextScreen& screen = kit_.machine().screen();
   for (int i = 0; i < width_; ++i) {
     std::size_t at = first_ + static_cast<std::size_t>(i);
-    Cell cell{' ', spec_.textAttr};
+    Cell cell{' ', layout_.textAttr};
     if (at < entry_.size()) {
       auto ch = static_cast<std::uint8_t>(entry_[at]);
       // Control characters show as their glyphs, set apart by colour.
-      cell = Cell{ch, ch < 32 ? spec_.controlAttr : spec_.textAttr};
+      cell = Cell{ch, ch < 32 ? layout_.controlAttr : layout_.textAttr};
     }
-    screen.Put(spec_.col + i, spec_.row, cell);
+    screen.Put(layout_.col + i, layout_.row, cell);
   }
-  screen.cursorCol = spec_.col + static_cast<int>(cursor_ - first_);
-  screen.cursorRow = spec_.row;
+  screen.cursorCol = layout_.col + static_cast<int>(cursor_ - first_);
+  screen.cursorRow = layout_.row;
 }
 
 void LineEditor::Type(char c) {
-  if (spec_.forceUpper) c = UpCase(c);
+  if (layout_.forceUpper) c = UpCase(c);
   if (!insert_ && cursor_ < entry_.size()) {
     entry_[cursor_++] = c;
     return;
@@ -162,7 +162,7 @@ void LineEditor::Apply(EditAction action) {
 
 bool LineEditor::Run() {
   Machine& machine = kit_.machine();
-  const bool mouse = spec_.mouse && machine.MousePresent();
+  const bool mouse = layout_.mouse && machine.MousePresent();
   for (;;) {
     Draw();
     std::uint16_t word = machine.ReadKeyOrButton();
@@ -186,16 +186,16 @@ bool LineEditor::Run() {
 
 }  // namespace
 
-bool EditLine(WindowKit& kit, const LineEditSpec& spec, Str255& text) {
+bool EditLine(WindowKit& kit, const LineEditLayout& layout, Str255& text) {
   TextScreen& screen = kit.machine().screen();
   const CursorShape cursorBefore = screen.cursorShape;
   kit.NormalCursor();
 
-  LineEditor editor(kit, spec, text);
+  LineEditor editor(kit, layout, text);
   bool accepted = editor.Run();
   if (accepted) {
     text.Assign(editor.entry());
-    if (spec.trim) Trim(text);
+    if (layout.trim) Trim(text);
   }
 
   if (cursorBefore == CursorShape::kHidden) kit.HideCursor();

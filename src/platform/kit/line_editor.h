@@ -16,7 +16,7 @@
 
 namespace vexo::platform {
 
-struct LineEditSpec {
+struct LineEditLayout {
   int row = 1;           // screen row
   int col = 1;           // screen column of the field's first cell
   int width = 51;        // field width in cells
@@ -30,6 +30,6 @@ struct LineEditSpec {
 
 // Starts from `text` with the cursor after its last character. True when
 // accepted: `text` is the entry. False when cancelled: `text` is unchanged.
-bool EditLine(WindowKit& kit, const LineEditSpec& spec, Str255& text);
+bool EditLine(WindowKit& kit, const LineEditLayout& layout, Str255& text);
 
 }  // namespace vexo::platform

@@ -84,9 +84,9 @@ std::optional<char> LeadingLetter(const Str255& text) {
 
 class PickList {
  public:
-  PickList(WindowKit& kit, const PickSpec& spec, KitWindow& window)
-      : kit_(kit), spec_(spec), window_(window), rows_(window.interiorHeight()) {
-    current_ = std::clamp(spec.initial, 1, std::max(1, spec.count));
+  PickList(WindowKit& kit, const PickLayout& layout, KitWindow& window)
+      : kit_(kit), layout_(layout), window_(window), rows_(window.interiorHeight()) {
+    current_ = std::clamp(layout.initial, 1, std::max(1, layout.count));
     top_ = 1;
     KeepCurrentVisible();
     RememberMarkerCells();
@@ -95,7 +95,7 @@ class PickList {
   PickResult Run();
 
  private:
-  int count() const { return spec_.count; }
+  int count() const { return layout_.count; }
   int LastTop() const { return std::max(1, count() - rows_ + 1); }
   void Move(PickAction action);
   void KeepCurrentVisible();
@@ -106,7 +106,7 @@ class PickList {
   std::optional<int> ItemAtClick() const;
 
   WindowKit& kit_;
-  const PickSpec& spec_;
+  const PickLayout& layout_;
   KitWindow& window_;
   const int rows_;
   int current_ = 1;  // highlighted item
@@ -164,10 +164,10 @@ void PickList::Draw() {
   for (int r = 0; r < rows_; ++r) {
     int index = top_ + r;
     Str255 text;
-    if (index <= count() && spec_.item) text = spec_.item(index);
+    if (index <= count() && layout_.item) text = layout_.item(index);
     PadToLength(text, static_cast<std::size_t>(width));
-    std::uint8_t attr = index == current_ && index <= count() ? spec_.colours.highlight
-                                                               : spec_.colours.item;
+    std::uint8_t attr = index == current_ && index <= count() ? layout_.colours.highlight
+                                                               : layout_.colours.item;
     for (int c = 0; c < width; ++c) {
       screen.Put(window_.interiorLeft() + c, window_.interiorTop() + r,
                  Cell{text.byte(static_cast<std::size_t>(c)), attr});
@@ -185,7 +185,7 @@ void PickList::DrawMarkers() {
   TextScreen& screen = kit_.machine().screen();
   const bool moreAbove = top_ > 1;
   const bool moreBelow = top_ + rows_ - 1 < count();
-  const Cell up{kUpArrow, spec_.colours.marker}, down{kDownArrow, spec_.colours.marker};
+  const Cell up{kUpArrow, layout_.colours.marker}, down{kDownArrow, layout_.colours.marker};
   if (rows_ == 1) {  // one row: both marks share its frame cell
     screen.at(col, window_.interiorTop()) =
         moreBelow ? down : (moreAbove ? up : upperMarkCell_);
@@ -196,11 +196,11 @@ void PickList::DrawMarkers() {
 }
 
 std::optional<int> PickList::FindByFirstLetter(char typed) const {
-  if (count() == 0 || !spec_.item) return std::nullopt;
+  if (count() == 0 || !layout_.item) return std::nullopt;
   const char wanted = UpCase(typed);
   for (int step = 0; step < count(); ++step) {
     int index = (current_ - 1 + step) % count() + 1;
-    std::optional<char> first = LeadingLetter(spec_.item(index));
+    std::optional<char> first = LeadingLetter(layout_.item(index));
     if (first && UpCase(*first) == wanted) return index;
   }
   return std::nullopt;
@@ -218,7 +218,7 @@ std::optional<int> PickList::ItemAtClick() const {
 
 PickResult PickList::Run() {
   Machine& machine = kit_.machine();
-  const bool mouse = spec_.mouse && machine.MousePresent();
+  const bool mouse = layout_.mouse && machine.MousePresent();
   bool quickPrefix = false;
   for (;;) {
     Draw();
@@ -256,7 +256,7 @@ PickResult PickList::Run() {
       continue;
     }
     std::uint8_t ch = word & 0xFF;
-    if (spec_.firstLetter && !IsExtended(word) && ch >= 32 && ch != 127) {
+    if (layout_.firstLetter && !IsExtended(word) && ch >= 32 && ch != 127) {
       if (std::optional<int> index = FindByFirstLetter(static_cast<char>(ch))) {
         current_ = *index;
         KeepCurrentVisible();
@@ -269,19 +269,19 @@ PickResult PickList::Run() {
 
 }  // namespace
 
-PickResult RunPickList(WindowKit& kit, const PickSpec& spec) {
-  WindowSpec ws;
-  ws.left = spec.left;
-  ws.top = spec.top;
-  ws.right = spec.right;
-  ws.bottom = spec.bottom;
+PickResult RunPickList(WindowKit& kit, const PickLayout& layout) {
+  WindowLayout ws;
+  ws.left = layout.left;
+  ws.top = layout.top;
+  ws.right = layout.right;
+  ws.bottom = layout.bottom;
   ws.framed = true;
   ws.clear = true;
   ws.keepContents = false;
-  ws.windowAttr = spec.colours.item;
-  ws.frameAttr = spec.colours.frame;
-  ws.headerAttr = spec.colours.header;
-  ws.header = spec.header;
+  ws.windowAttr = layout.colours.item;
+  ws.frameAttr = layout.colours.frame;
+  ws.headerAttr = layout.colours.header;
+  ws.header = layout.header;
 
   // The list leaves no trace: the cursor comes back where and as it was.
   TextScreen& screen = kit.machine().screen();
@@ -295,7 +295,7 @@ PickResult RunPickList(WindowKit& kit, const PickSpec& spec) {
   }
   kit.HideCursor();
 
-  PickResult result = PickList(kit, spec, *window).Run();
+  PickResult result = PickList(kit, layout, *window).Run();
 
   kit.EraseTopWindow();
   kit.DisposeWindow(window);

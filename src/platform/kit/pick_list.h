@@ -34,7 +34,7 @@ struct PickColours {
   std::uint8_t unused = 0x32;     // kept for the callers that pass six colours
 };
 
-struct PickSpec {
+struct PickLayout {
   int left = 1, top = 1, right = 80, bottom = 25;  // corners including the frame
   PickColours colours;
   std::string_view header;
@@ -51,6 +51,6 @@ struct PickResult {
   bool shown = true;    // false when the window could not be made or shown
 };
 
-PickResult RunPickList(WindowKit& kit, const PickSpec& spec);
+PickResult RunPickList(WindowKit& kit, const PickLayout& layout);
 
 }  // namespace vexo::platform

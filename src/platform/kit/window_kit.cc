@@ -121,10 +121,10 @@ void FillRect(TextScreen& s, const Rect& r, Cell c) {
 
 WindowKit::WindowKit(Machine& machine, Heap& heap) : machine_(machine), heap_(heap) {}
 
-KitWindow* WindowKit::MakeWindow(const WindowSpec& spec) {
-  Rect outer{spec.left, spec.top, spec.right, spec.bottom};
+KitWindow* WindowKit::MakeWindow(const WindowLayout& layout) {
+  Rect outer{layout.left, layout.top, layout.right, layout.bottom};
   if (!OnScreen(outer)) return nullptr;
-  int f = spec.framed ? 1 : 0;
+  int f = layout.framed ? 1 : 0;
   Rect inner{outer.left + f, outer.top + f, outer.right - f, outer.bottom - f};
   if (inner.left > inner.right || inner.top > inner.bottom) return nullptr;
 
@@ -136,15 +136,15 @@ KitWindow* WindowKit::MakeWindow(const WindowSpec& spec) {
   w->top_ = inner.top;
   w->right_ = inner.right;
   w->bottom_ = inner.bottom;
-  w->framed_ = spec.framed;
-  w->clear_ = spec.clear;
-  w->keepContents_ = spec.keepContents;
-  w->windowAttr_ = spec.windowAttr;
-  w->frameAttr_ = spec.frameAttr;
-  w->headerAttr_ = spec.headerAttr;
+  w->framed_ = layout.framed;
+  w->clear_ = layout.clear;
+  w->keepContents_ = layout.keepContents;
+  w->windowAttr_ = layout.windowAttr;
+  w->frameAttr_ = layout.frameAttr;
+  w->headerAttr_ = layout.headerAttr;
   w->frame_ = frameChars_;
   // The header is kept whole; only drawing cuts it to the interior width.
-  w->header_.Assign(spec.header);
+  w->header_.Assign(layout.header);
   return w;
 }
 

@@ -35,7 +35,7 @@ inline constexpr FrameChars kDoubleFrameChars{201, 200, 187, 188, 205, 186}; // 
 // The attribute of shadow cells (dark grey on black).
 inline constexpr std::uint8_t kShadowAttr = 0x08;
 
-struct WindowSpec {
+struct WindowLayout {
   int left = 1, top = 1, right = 80, bottom = 25;  // corners including the frame
   bool framed = true;
   bool clear = true;          // clear the interior when the window is displayed
@@ -48,21 +48,21 @@ struct WindowSpec {
   std::string_view header;
 
   // A framed window, cleared when shown, with its three attributes.
-  static constexpr WindowSpec Framed(int left, int top, int right, int bottom,
+  static constexpr WindowLayout Framed(int left, int top, int right, int bottom,
                                      std::uint8_t windowAttr, std::uint8_t frameAttr,
                                      std::uint8_t headerAttr, std::string_view header,
                                      bool keepContents = false) {
-    WindowSpec spec;
-    spec.left = left;
-    spec.top = top;
-    spec.right = right;
-    spec.bottom = bottom;
-    spec.keepContents = keepContents;
-    spec.windowAttr = windowAttr;
-    spec.frameAttr = frameAttr;
-    spec.headerAttr = headerAttr;
-    spec.header = header;
-    return spec;
+    WindowLayout layout;
+    layout.left = left;
+    layout.top = top;
+    layout.right = right;
+    layout.bottom = bottom;
+    layout.keepContents = keepContents;
+    layout.windowAttr = windowAttr;
+    layout.frameAttr = frameAttr;
+    layout.headerAttr = headerAttr;
+    layout.header = header;
+    return layout;
   }
 };
 
@@ -115,7 +115,7 @@ class WindowKit {
   // --- windows ---
   // Makes a window record with the frame characters in force now. nullptr when
   // the corners do not fit the screen (or leave no interior) or memory is short.
-  KitWindow* MakeWindow(const WindowSpec& spec);
+  KitWindow* MakeWindow(const WindowLayout& layout);
   // Saves what lies under the window and its shadow, draws it and makes it the
   // current window. False when memory for the save area is short or the window
   // is already shown.
