@@ -17,4 +17,4 @@ fi
 jobs=$(nproc)
 cmake -S "$top" -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j"$jobs"
-ctest --test-dir "$dir" -j"$jobs" --output-on-failure
+ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error
