@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/kit/key_table.h"
 #include "support/strings.h"
 
 namespace vexo::platform {
@@ -25,13 +26,7 @@ enum class EditAction : std::uint8_t {
   kCancel,
 };
 
-// A key of the editor: an extended key by its scan code (character 0), or a
-// character key by its character whatever its scan code.
-struct EditKey {
-  bool extended;
-  std::uint8_t code;
-  EditAction action;
-};
+using EditKey = KeyBinding<EditAction>;
 
 constexpr EditKey kEditKeys[] = {
     {true, scan::kLeft, EditAction::kLeft},
@@ -46,17 +41,8 @@ constexpr EditKey kEditKeys[] = {
     {false, 27, EditAction::kCancel},
 };
 
-// An extended key comes with character 0 and names itself by its scan code.
-bool IsExtended(std::uint16_t word) { return (word & 0xFF) == 0; }
-
 std::optional<EditAction> LookUpEditKey(std::uint16_t word) {
-  bool extended = IsExtended(word);
-  std::uint8_t code = extended ? static_cast<std::uint8_t>(word >> 8)
-                               : static_cast<std::uint8_t>(word & 0xFF);
-  for (const EditKey& k : kEditKeys) {
-    if (k.extended == extended && k.code == code) return k.action;
-  }
-  return std::nullopt;
+  return LookUpKey<EditAction>(kEditKeys, word);
 }
 
 class LineEditor {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/kit/key_table.h"
 #include "support/strings.h"
 
 namespace vexo::platform {
@@ -23,13 +24,7 @@ enum class PickAction : std::uint8_t {
   kQuickPrefix,  // Ctrl-Q: the next key names the move
 };
 
-// A key of the list: an extended key by its scan code (character 0), or a
-// character key by its character whatever its scan code.
-struct PickKey {
-  bool extended;
-  std::uint8_t code;
-  PickAction action;
-};
+using PickKey = KeyBinding<PickAction>;
 
 constexpr PickKey kPickKeys[] = {
     {true, scan::kUp, PickAction::kUp},
@@ -59,18 +54,9 @@ constexpr PickKey kQuickKeys[] = {
     {false, 'c', PickAction::kLast},
 };
 
-// An extended key comes with character 0 and names itself by its scan code.
-bool IsExtended(std::uint16_t word) { return (word & 0xFF) == 0; }
-
 template <std::size_t N>
 std::optional<PickAction> LookUp(const PickKey (&table)[N], std::uint16_t word) {
-  bool extended = IsExtended(word);
-  std::uint8_t code = extended ? static_cast<std::uint8_t>(word >> 8)
-                               : static_cast<std::uint8_t>(word & 0xFF);
-  for (const PickKey& k : table) {
-    if (k.extended == extended && k.code == code) return k.action;
-  }
-  return std::nullopt;
+  return LookUpKey<PickAction>(table, word);
 }
 
 // The first character of an item that first-letter choice looks at: leading
