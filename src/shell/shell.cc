@@ -26,6 +26,7 @@ Shell::Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMe
   kit_.SetExplode(true, 9);
   viewer_ = std::make_unique<Viewer>(Viewer::Services{kit_, boxes_, heap_, stack_, index_, speaker});
   boxes_.SetCommandReader([this] { return viewer_->ReadCommand(nullptr); });
+  viewer_->SetCommands(&commands_);
 }
 
 Shell::~Shell() = default;

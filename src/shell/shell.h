@@ -20,6 +20,7 @@
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
 #include "shell/message_boxes.h"
+#include "shell/program_commands.h"
 #include "shell/shell_text.h"
 #include "support/str255.h"
 #include "viewer/viewer.h"
@@ -65,6 +66,8 @@ class Shell {
   MessageBoxes boxes_;
   TopicIndex index_;
   std::unique_ptr<Viewer> viewer_;
+  // The searches, output and help subsystems, routed to the viewer.
+  ProgramCommands commands_;
   std::size_t startHeapFree_ = 0;
   platform::KitWindow* mainWindow_ = nullptr;
   std::uint8_t textAttr_ = 0x07;  // the colour plain screen clearing uses
