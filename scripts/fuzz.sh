@@ -10,8 +10,10 @@ seconds=${1:-60}
 dir="$top/build-fuzz"
 cmake -S "$top" -B "$dir" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVEXO_FUZZ=ON -DVEXO_TESTS=OFF -DVEXO_BENCH=OFF -DVEXO_SANITIZE=OFF >/dev/null
-targets=(key_decoder_fuzz button_markup_fuzz document_fuzz)
-cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+cmake --build "$dir" -j"$(nproc)" >/dev/null
+# Every target that fuzz/CMakeLists.txt adds is run.
+targets=()
+for f in "$dir"/fuzz/*_fuzz; do [[ -x "$f" ]] && targets+=("$(basename "$f")"); done
 status=0
 for t in "${targets[@]}"; do
   name=${t%_fuzz}
