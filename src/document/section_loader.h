@@ -16,7 +16,7 @@
 #include "document/window_settings.h"
 #include "platform/dos/text_file.h"
 #include "platform/memory/heap.h"
-#include "shell/boxes.h"
+#include "boxes/boxes.h"
 
 namespace vexo {
 

@@ -14,7 +14,7 @@
 
 #include "platform/dos/text_file.h"
 #include "platform/memory/heap.h"
-#include "shell/boxes.h"
+#include "boxes/boxes.h"
 
 namespace vexo {
 

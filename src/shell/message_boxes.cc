@@ -14,18 +14,6 @@ namespace {
 constexpr int kFatalExitCode = 9;
 }
 
-OpenFailureText OpenFailureReason(platform::DosError error) {
-  using platform::DosError;
-  switch (error) {
-    case DosError::kFileNotFound: return {"", "File was not Found."};
-    case DosError::kPathNotFound: return {"", "Path not found."};
-    case DosError::kTooManyOpenFiles: return {"Too many open files.", "Check CONFIG.SYS File."};
-    case DosError::kAccessDenied: return {"", "File access denied."};
-    case DosError::kInvalidHandle: return {"", "Invalid file handle -- internal error."};
-    default: return {"", "Unknown file error occurred."};
-  }
-}
-
 MessageBoxes::MessageBoxes(WindowKit& kit) : kit_(kit) {}
 
 WindowLayout MessageBoxes::MessageWindowLayout() {
@@ -126,16 +114,6 @@ bool MessageBoxes::PromptForText(std::string_view prompt, int row, int maxLength
 
 bool MessageBoxes::OpenTextFile(platform::TextFile& file, std::string_view name) {
   return OpenAndReport(file, name);
-}
-
-bool Boxes::OpenAndReport(platform::TextFile& file, std::string_view name) {
-  sectionLoadFailed = false;
-  platform::DosError error = file.Open(name);
-  if (error == platform::DosError::kNone) return true;
-  OpenFailureText reason = OpenFailureReason(error);
-  ShowMessage(false, reason.line1.empty() ? name : reason.line1, reason.line2);
-  sectionLoadFailed = true;
-  return false;
 }
 
 void MessageBoxes::CloseAllWindows() {

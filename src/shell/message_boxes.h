@@ -1,5 +1,5 @@
 #pragma once
-// MessageBoxes: the boxes of shell/boxes.h drawn with the window kit.
+// MessageBoxes: the boxes of boxes/boxes.h drawn with the window kit.
 //
 // Call order: construct once at start-up; for each document, SetMessageWindow
 // with the window that OpenMainScreen made (nullptr before the first one and
@@ -12,7 +12,7 @@
 
 #include "platform/input/keys.h"
 #include "platform/kit/window_kit.h"
-#include "shell/boxes.h"
+#include "boxes/boxes.h"
 
 namespace vexo {
 

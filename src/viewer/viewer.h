@@ -36,7 +36,7 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
-#include "shell/boxes.h"
+#include "boxes/boxes.h"
 #include "support/str255.h"
 #include "viewer/buttons.h"
 #include "viewer/command_loop.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/boxes.h"
+#include "boxes/boxes.h"
 
 namespace vexo {
 
