@@ -8,7 +8,9 @@
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-term)
+build_pkgs+=(libpng-dev zlib1g-dev)  # vexo --render --png
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux)
+test_pkgs+=(console-data)  # the 8x16 font of vexo --render --png
 fuzz_pkgs=(clang-14 libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")

@@ -108,11 +108,16 @@ DirectiveLine ParseDirective(std::string_view line) {
   return result;
 }
 
-void ApplyWindowLine(std::string_view argument, WindowSettings& settings) {
+Str255 WindowValueText(std::string_view argument) {
   Str255 v = UpperCase(Trimmed(argument).view());
   for (const ColourName& colour : kColourNames) {
     ReplaceAll(v, colour.name, IntToText(colour.value).view());
   }
+  return v;
+}
+
+void ApplyWindowLine(std::string_view argument, WindowSettings& settings) {
+  Str255 v = WindowValueText(argument);
   if (!v.empty()) {
     std::array<std::uint8_t, kWindowValues> values{};
     for (std::uint8_t& value : values) value = TakeWindowValue(v);

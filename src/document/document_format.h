@@ -45,6 +45,9 @@ bool EqualUpper(std::string_view a, std::string_view b);
 // A missing or unreadable value counts as 0; a colour pair that gives 0 stands
 // for its default. An empty argument changes nothing.
 void ApplyWindowLine(std::string_view argument, WindowSettings& settings);
+// The ".WINDOW:" argument as ApplyWindowLine reads its values: trimmed, in
+// upper case, each colour name replaced by its number wherever it stands.
+Str255 WindowValueText(std::string_view argument);
 
 // The stored form: every run of blanks outside quotes ('...' or "...", where
 // \" does not close a double-quoted stretch) is cut at the tab stops it

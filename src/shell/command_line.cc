@@ -17,6 +17,61 @@ bool SetHeap(CommandLine& line, const std::string& value, const char* origin) {
   return true;
 }
 
+// The value after option args[i], taken; false (and the error set) when none.
+bool TakeValue(CommandLine& line, const std::vector<std::string>& args, std::size_t& i,
+               std::string& value) {
+  if (i + 1 == args.size()) {
+    line.error = args[i] + " needs a value";
+    return false;
+  }
+  value = args[++i];
+  return true;
+}
+
+// The options of the author tools; false when args[i] is none of them.
+bool ParseToolOption(CommandLine& line, const std::vector<std::string>& args, std::size_t& i) {
+  const std::string& a = args[i];
+  std::string value;
+  if (a == "--check") {
+    line.check = true;
+  } else if (a == "--render") {
+    line.render = true;
+  } else if (a == "--restricted") {
+    line.restricted = true;
+  } else if (a == "--text") {
+    line.png.reset();
+  } else if (a == "--plain") {
+    line.plain = true;
+  } else if (a == "--keys") {
+    if (TakeValue(line, args, i, value)) line.keys += (line.keys.empty() ? "" : " ") + value;
+  } else if (a == "--png") {
+    if (TakeValue(line, args, i, value)) line.png = value;
+  } else if (a == "--scale") {
+    if (!TakeValue(line, args, i, value)) return true;
+    if (value.size() != 1 || value[0] < '1' || value[0] > '8') {
+      line.error = "invalid scale '" + value + "' (use 1 to 8)";
+    } else {
+      line.scale = value[0] - '0';
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The tools' options that only make sense together.
+void CheckToolOptions(CommandLine& line) {
+  if (line.check && line.render) {
+    line.error = "--check and --render cannot be used together";
+  } else if ((line.check || line.render) && line.documents.empty()) {
+    line.error = std::string(line.check ? "--check" : "--render") + " needs a document";
+  } else if (line.render && line.documents.size() > 1) {
+    line.error = "--render takes one document";
+  } else if (!line.render && (!line.keys.empty() || line.png || line.plain || line.scale != 1)) {
+    line.error = "--keys, --text, --plain, --png and --scale go with --render";
+  }
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* heapEnv) {
@@ -38,13 +93,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
       if (!SetHeap(line, args[++i], "for --heap")) return line;
     } else if (options && a.rfind("--heap=", 0) == 0) {
       if (!SetHeap(line, a.substr(7), "for --heap")) return line;
+    } else if (options && ParseToolOption(line, args, i)) {
+      if (!line.error.empty()) return line;
     } else if (options && a.size() > 1 && a[0] == '-') {
       line.error = "unknown option '" + a + "'";
       return line;
-    } else if (!line.document) {
-      line.document = a;  // only the first document name counts
+    } else {
+      line.documents.push_back(a);
+      if (!line.document) line.document = a;  // only the first document name counts
     }
   }
+  if (line.error.empty()) CheckToolOptions(line);
   // The command line wins: VEXO_HEAP is not even read when it gave a size.
   if (line.heapSize == 0 && heapEnv != nullptr && *heapEnv != '\0') {
     SetHeap(line, heapEnv, "in VEXO_HEAP");
@@ -53,7 +112,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
 }
 
 std::string UsageText() {
-  return "Usage: vexo [--heap SIZE] [DOCUMENT]\n"
+  return "Usage: vexo [--heap SIZE] [--restricted] [DOCUMENT]\n"
+         "       vexo --check DOCUMENT...\n"
+         "       vexo --render DOCUMENT [--keys KEYS] [--text [--plain] | --png FILE [--scale N]]\n"
          "Reads hypertext documentation in an 80x25 text screen.\n"
          "\n"
          "With DOCUMENT, opens it and ends when its main window closes.\n"
@@ -61,6 +122,16 @@ std::string UsageText() {
          "\n"
          "  --heap SIZE  memory for documents, e.g. 640K or 64M (default 64M);\n"
          "               the VEXO_HEAP environment variable sets it too\n"
+         "  --restricted PROGRAM: buttons run nothing and include files stay in the\n"
+         "               document's directory, for documents from strangers\n"
+         "               (also VEXO_RESTRICTED=1)\n"
+         "  --check      report broken buttons, includes and markup as\n"
+         "               file:line: severity: message; exit 0 clean, 1 errors,\n"
+         "               2 a file that cannot be read\n"
+         "  --render     play KEYS (names such as Enter Right PgDn F2 Alt-X) on a\n"
+         "               headless screen and write the final 80x25 screen as\n"
+         "               UTF-8 text with colours (--text, the default; --plain\n"
+         "               without colours) or as a PNG picture (--png FILE)\n"
          "  --help       show this text\n"
          "  --version    show the version\n"
          "\n"

@@ -17,6 +17,16 @@ struct CommandLine {
   bool showHelp = false;
   bool showVersion = false;
   std::string error;          // not empty: the line could not be understood
+
+  // The tools for document authors.
+  std::vector<std::string> documents;  // every document name, for --check
+  bool check = false;                  // --check DOC...
+  bool render = false;                 // --render DOC
+  std::string keys;                    // --keys KEYS: key names played by --render
+  std::optional<std::string> png;      // --png FILE; otherwise --render writes text
+  bool plain = false;                  // --plain: text without colours
+  int scale = 1;                       // --scale N: PNG pixels per font pixel
+  bool restricted = false;             // --restricted (or VEXO_RESTRICTED=1)
 };
 
 // Exit code for a command line that cannot be understood.

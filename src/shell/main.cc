@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,18 @@
 #include "platform/terminal/terminal_console.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
+#include "tools/check/document_check.h"
+#include "tools/render/render.h"
+
+namespace {
+
+// VEXO_RESTRICTED set to anything but empty or "0" asks for restricted mode.
+bool RestrictedByEnvironment() {
+  const char* value = std::getenv("VEXO_RESTRICTED");
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   vexo::platform::StackMeter stack;
@@ -33,6 +46,19 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  line.restricted = line.restricted || RestrictedByEnvironment();
+  if (line.render) {
+    vexo::render::RenderOptions options;
+    options.document = *line.document;
+    options.keys = line.keys;
+    options.png = line.png;
+    options.plain = line.plain;
+    options.scale = line.scale;
+    options.restricted = line.restricted;
+    options.heapSize = line.heapSize;
+    return vexo::render::RunRender(options, stack);
+  }
+
   std::size_t heapSize = line.heapSize != 0 ? line.heapSize : vexo::platform::Heap::kDefaultSize;
   // A size the system cannot give is a mistake in the command line (or in
   // VEXO_HEAP): say so, rather than start.
@@ -41,6 +67,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vexo: cannot reserve a heap of %zu bytes\n", heapSize);
     return vexo::kUsageExitCode;
   }
+  if (line.check) return vexo::check::RunCheck(line.documents, stdout, *heap);
 
   std::string error;
   auto console = vexo::platform::TerminalConsole::Open({}, &error);
@@ -52,6 +79,7 @@ int main(int argc, char** argv) {
   vexo::platform::SystemCalendarClock clock;
   vexo::platform::SilentSpeaker speaker;
   vexo::Shell shell(machine, *heap, stack, clock, speaker);
+  shell.SetRestricted(line.restricted);
   std::optional<std::string_view> document;
   if (line.document) document = *line.document;
   return shell.Run(document);

@@ -31,6 +31,8 @@ Shell::Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMe
 
 Shell::~Shell() = default;
 
+void Shell::SetRestricted(bool on) { viewer_->SetRestricted(on); }
+
 int Shell::Run(std::optional<std::string_view> document) {
   startHeapFree_ = heap_.TotalFree();
   if (heap_.TotalFree() < place::kStartMemory) {

@@ -36,6 +36,10 @@ class Shell {
   // Start-up from the memory check on; `document` is the command line's first
   // argument. Gives the exit code of a normal end.
   int Run(std::optional<std::string_view> document);
+  // Restricted mode, for documents from strangers: PROGRAM: buttons run
+  // nothing, and include files must lie inside the document's directory.
+  // Set before Run.
+  void SetRestricted(bool on);
 
   // The steps of a run, public so that tests can drive them one by one.
   void ShowOpeningScreen();

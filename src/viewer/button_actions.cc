@@ -237,6 +237,10 @@ Str255 Viewer::PickMenuTopic() {
 }
 
 void Viewer::RunProgramButton(const Button& button) {
+  if (restricted_) {
+    boxes_.ShowMessage(false, text::kProgramNotRun, button.target());
+    return;
+  }
   if (heap_.LargestFree() < limits_.programMemory) {
     boxes_.ShowMessage(false, text::kNoMemoryForButton, text::kBackOut);
     return;

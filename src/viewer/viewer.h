@@ -71,6 +71,11 @@ class Viewer {
   // button sounds; nullptr: those commands do nothing. Not owned.
   void SetCommands(ViewerCommands* commands);
   const ViewerLimits& limits() const { return limits_; }
+  // Restricted: PROGRAM: buttons run nothing; activating one shows the
+  // command it would have run. For documents from people the user does not
+  // know. Off unless asked for.
+  void SetRestricted(bool on) { restricted_ = on; }
+  bool restricted() const { return restricted_; }
 
   // --- per document ---
   void ResetForDocument();
@@ -178,6 +183,7 @@ class Viewer {
   const TopicIndex& index_;
   platform::Speaker& speaker_;
   ViewerLimits limits_;
+  bool restricted_ = false;
   ViewerCommands noCommands_;
   ViewerCommands* commands_ = &noCommands_;
 

@@ -13,6 +13,7 @@ inline constexpr std::string_view kInternalError002 = "Internal Error 002.";
 inline constexpr std::string_view kNoMemoryForButton = "Insufficient memory to process button.";
 inline constexpr std::string_view kBackOut = "If possible, back out of window(s) to recover memory.";
 inline constexpr std::string_view kErrorCodeReturned = "Error Code returned: ";
+inline constexpr std::string_view kProgramNotRun = "Restricted mode: this button runs nothing. Command:";
 inline constexpr std::string_view kTopicLead = "Topic: \"";
 inline constexpr std::string_view kTopicNotFound = "\" not found.";
 inline constexpr std::string_view kCorrectDocument = "Solution: Correct document.";

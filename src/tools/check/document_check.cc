@@ -1,0 +1,679 @@
+// The document checker: the document is read with the program's own line
+// reader, topic index, section loader and button parser; the checker adds
+// only what a reader would not say (where, and how bad).
+
+#include "tools/check/document_check.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "boxes/boxes.h"
+#include "document/document_format.h"
+#include "document/section_loader.h"
+#include "document/topic_index.h"
+#include "platform/dos/line_scan.h"
+#include "platform/dos/text_file.h"
+#include "support/strings.h"
+#include "viewer/button_actions.h"
+#include "viewer/buttons.h"
+#include "viewer/text_window.h"
+
+namespace vexo::check {
+
+namespace {
+
+constexpr std::string_view kMainTopic = "MAIN";
+constexpr std::size_t kWindowValues = 10;
+constexpr int kColourPairs = 6;  // the first six values are colours
+
+// One line of a file as the reader's line rule cuts it: CR, CR LF and a lone
+// LF end a line, Ctrl-Z ends the file. `text` holds every byte, also beyond
+// the 255 the reader keeps.
+struct RawLine {
+  std::int64_t start = 0;
+  std::int64_t end = 0;  // after the line end
+  std::string text;
+};
+
+std::vector<RawLine> SplitLines(const std::string& bytes) {
+  std::vector<RawLine> lines;
+  std::size_t at = 0;
+  while (at < bytes.size() && bytes[at] != platform::kEndOfFileMark) {
+    RawLine line;
+    line.start = static_cast<std::int64_t>(at);
+    std::size_t end = at + platform::FindLineEnd(bytes.data() + at, bytes.size() - at);
+    line.text = bytes.substr(at, end - at);
+    at = end;
+    if (at < bytes.size() && bytes[at] != platform::kEndOfFileMark) {
+      if (bytes[at] == platform::kCarriageReturn && at + 1 < bytes.size() &&
+          bytes[at + 1] == platform::kLineFeed) {
+        ++at;
+      }
+      ++at;
+    }
+    line.end = static_cast<std::int64_t>(at);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// The 0-based index of the line that holds byte `offset`, or -1.
+int LineHolding(const std::vector<RawLine>& lines, std::int64_t offset) {
+  auto it = std::upper_bound(lines.begin(), lines.end(), offset,
+                             [](std::int64_t o, const RawLine& l) { return o < l.start; });
+  if (it == lines.begin()) return -1;
+  --it;
+  return offset < it->end ? static_cast<int>(it - lines.begin()) : -1;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why) {
+  platform::TextFile probe;  // the reader's own open, with its refusals
+  platform::DosError error = probe.Open(path);
+  if (error != platform::DosError::kNone) {
+    why = OpenFailureReason(error).line2;
+    return false;
+  }
+  probe.Close();
+  std::ifstream in(platform::ResolveDosName(path), std::ios::binary);
+  if (!in) {
+    why = std::strerror(errno);
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  return true;
+}
+
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// Collects diagnostics once each, in file order and then line order.
+class Sink {
+ public:
+  void Add(const std::string& file, int line, Severity severity, std::string message) {
+    auto key = std::make_tuple(file, line, message);
+    if (!seen_.insert(key).second) return;
+    auto order = fileOrder_.emplace(file, static_cast<int>(fileOrder_.size())).first->second;
+    entries_.push_back({order, line, static_cast<int>(entries_.size()),
+                        Diagnostic{file, line, severity, std::move(message)}});
+  }
+  std::vector<Diagnostic> Sorted() {
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+      return std::tie(a.fileOrder, a.line, a.seq) < std::tie(b.fileOrder, b.line, b.seq);
+    });
+    std::vector<Diagnostic> out;
+    for (Entry& e : entries_) out.push_back(std::move(e.d));
+    return out;
+  }
+
+ private:
+  struct Entry {
+    int fileOrder, line, seq;
+    Diagnostic d;
+  };
+  std::set<std::tuple<std::string, int, std::string>> seen_;
+  std::map<std::string, int> fileOrder_;
+  std::vector<Entry> entries_;
+};
+
+// The boxes the program's readers report through, turned into records: each
+// message with the position the document file stood at, and each file that an
+// include opened.
+class RecordingBoxes final : public Boxes {
+ public:
+  struct Message {
+    std::int64_t position;
+    bool fatal;
+    std::string line1, line2;
+    std::string opening;  // the name being opened when the message came, or empty
+  };
+  struct Opened {
+    std::int64_t position;
+    std::string name;
+  };
+
+  void Watch(platform::TextFile* doc) { doc_ = doc; }
+  std::vector<Message> TakeMessages() { return std::exchange(messages_, {}); }
+  std::vector<Opened> TakeOpened() { return std::exchange(opened_, {}); }
+
+  void ShowMessage(bool fatal, std::string_view line1, std::string_view line2) override {
+    messages_.push_back({Here(), fatal, std::string(line1), std::string(line2), opening_});
+  }
+  void WaitForAnyKey() override {}
+  void ShowPleaseWait() override {}
+  void HidePleaseWait() override {}
+  bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
+  bool OpenTextFile(platform::TextFile& file, std::string_view name) override {
+    opening_ = std::string(name);
+    bool ok = OpenAndReport(file, name);
+    opening_.clear();
+    if (ok && doc_ != nullptr) opened_.push_back({Here(), std::string(name)});
+    return ok;
+  }
+  void CloseAllWindows() override {}
+
+ private:
+  std::int64_t Here() const { return doc_ != nullptr ? doc_->Position() : 0; }
+
+  platform::TextFile* doc_ = nullptr;
+  std::string opening_;
+  std::vector<Message> messages_;
+  std::vector<Opened> opened_;
+};
+
+// A file whose lines the reader shows: the document or an include file.
+struct SourceFile {
+  std::string name;  // as reported
+  std::vector<RawLine> lines;
+};
+
+// One line as the reader shows it, and where it came from.
+struct ShownLine {
+  const SourceFile* file;
+  int index;  // 0-based line index in the file
+};
+
+struct Section {
+  std::string name;
+  int entry = 0;          // index entry, 0 for MAIN
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  std::vector<ShownLine> lines;
+};
+
+// Where the buttons of one shown line lead.
+struct LineTargets {
+  std::vector<std::string> topics;
+  bool allTopics = false;  // an "@INDEX " button offers every topic
+};
+
+// The keyword a button flag stands for, for messages.
+struct FlagName {
+  bool Button::*flag;
+  std::string_view keyword;
+};
+constexpr FlagName kFlagNames[] = {
+    {&Button::isTopicRef, "BUTTON:"},    {&Button::isProgram, "PROGRAM:"},
+    {&Button::isMenu, "MENU:"},          {&Button::isIndex, "@INDEX"},
+    {&Button::isSearch, "@SEARCH"},      {&Button::isSearchAgain, "@SEARCHAGAIN"},
+    {&Button::isMainWindow, "@MAINWINDOW"}, {&Button::isVexoMenu, "@VEXOMENU"},
+    {&Button::isExit, "@EXIT"},          {&Button::isPrint, "@PRINT"},
+    {&Button::isHelp, "@HELP"},
+};
+
+std::string_view KeywordOf(const Button& b) {
+  for (const FlagName& f : kFlagNames) {
+    if (b.*(f.flag)) return f.keyword;
+  }
+  return {};
+}
+
+bool ContainsUpper(std::string_view text, std::string_view word) {
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+    if (StartsWithUpper(text.substr(i), word)) return true;
+  }
+  return false;
+}
+
+bool AllLetters(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+}
+
+class Checker {
+ public:
+  Checker(const std::string& path, platform::Heap& heap) : path_(path), heap_(heap) {}
+
+  DocumentReport Run() {
+    DocumentReport report;
+    heap_.Reset();
+    std::string bytes, why;
+    if (!ReadWholeFile(path_, bytes, why)) {
+      sink_.Add(path_, 0, Severity::kError, "cannot be read: " + why);
+      report.unreadable = true;
+      report.diagnostics = sink_.Sorted();
+      return report;
+    }
+    doc_.name = path_;
+    doc_.lines = SplitLines(bytes);
+    CheckRawLines(doc_);
+    BuildIndex();
+    report.topics = index_.count();
+    if (docFile_.Open(path_) == platform::DosError::kNone) {
+      LoadSections();
+      CheckDirectives();
+      CheckDuplicates();
+      CheckButtonsAndReach();
+      docFile_.Close();
+    }
+    heap_.Reset();
+    report.diagnostics = sink_.Sorted();
+    return report;
+  }
+
+ private:
+  void Error(const SourceFile& f, int index, std::string message) {
+    sink_.Add(f.name, index + 1, Severity::kError, std::move(message));
+  }
+  void Warning(const SourceFile& f, int index, std::string message) {
+    sink_.Add(f.name, index + 1, Severity::kWarning, std::move(message));
+  }
+  // The first 255 bytes of a line: what the reader keeps.
+  static std::string_view Kept(const RawLine& l) {
+    return std::string_view(l.text).substr(0, std::min(l.text.size(), Str255::kMax));
+  }
+
+  // Lines cut on reading, and text that is not valid in its encoding.
+  void CheckRawLines(const SourceFile& f) {
+    for (std::size_t i = 0; i < f.lines.size(); ++i) {
+      std::size_t n = f.lines[i].text.size();
+      if (n > Str255::kMax) {
+        Error(f, static_cast<int>(i),
+              "line is " + std::to_string(n) + " characters long; the reader keeps the first 255");
+      }
+    }
+    CheckEncoding(f);
+  }
+
+  // A file with UTF-8 sequences in it is taken as UTF-8; one without any is
+  // code page 437, in which every byte is a character. The first byte that
+  // breaks UTF-8 in a UTF-8 file is reported.
+  void CheckEncoding(const SourceFile& f) {
+    int firstBad = -1, badCol = 0, badLines = 0;
+    unsigned badByte = 0;
+    bool anyUtf8 = false;
+    for (std::size_t i = 0; i < f.lines.size(); ++i) {
+      const std::string& t = f.lines[i].text;
+      bool lineBad = false;
+      for (std::size_t p = 0; p < t.size();) {
+        auto c = static_cast<unsigned char>(t[p]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = len != 0 && p + len <= t.size();
+        for (std::size_t k = 1; ok && k < len; ++k) {
+          ok = (static_cast<unsigned char>(t[p + k]) & 0xC0) == 0x80;
+        }
+        if (ok && len == 2 && c < 0xC2) ok = false;  // overlong
+        if (ok) {
+          if (len > 1) anyUtf8 = true;
+          p += len;
+          continue;
+        }
+        if (!lineBad && firstBad < 0) {
+          firstBad = static_cast<int>(i);
+          badCol = static_cast<int>(p) + 1;
+          badByte = c;
+        }
+        lineBad = true;
+        ++p;
+      }
+      if (lineBad) ++badLines;
+    }
+    if (!anyUtf8 || firstBad < 0) return;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%02X", badByte);
+    std::string message = "not valid UTF-8: byte " + std::string(hex) + " at column " +
+                          std::to_string(badCol) + ", in a file that is UTF-8 elsewhere";
+    if (badLines > 1) message += " (" + std::to_string(badLines - 1) + " more lines like it)";
+    Warning(f, firstBad, message);
+  }
+
+  void BuildIndex() {
+    BuildTopicIndex(index_, path_, boxes_, heap_);
+    for (const RecordingBoxes::Message& m : boxes_.TakeMessages()) {
+      if (m.fatal && m.line1 == "Too many topics/buttons found in program.") {
+        Error(doc_, TopicLine(TopicIndex::kMaxTopics + 1),
+              "more than 512 topics: the reader stops here with " + Quoted(m.line1));
+      } else {
+        sink_.Add(path_, 0, Severity::kError, "the reader shows " + Quoted(m.line1) + " " + Quoted(m.line2));
+      }
+    }
+  }
+
+  // The line of the n-th topic besides MAIN in file order (0-based index).
+  int TopicLine(int n) const {
+    int seen = 0;
+    for (std::size_t i = 0; i < doc_.lines.size(); ++i) {
+      DirectiveLine d = ParseDirective(Kept(doc_.lines[i]));
+      if (d.kind != Directive::kTopic || EqualUpper(d.argument.view(), kMainTopic)) continue;
+      if (++seen == n) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  int EntryLine(int entry) const { return LineHolding(doc_.lines, index_.Position(entry) - 1); }
+
+  // Loads every section as the reader does, and learns from where to where
+  // each one runs and which include files it opened.
+  void LoadSections() {
+    boxes_.Watch(&docFile_);
+    sections_.push_back(Section{std::string(kMainTopic), 0, 0, 0, {}});
+    for (int i = 1; i <= index_.count(); ++i) {
+      sections_.push_back(Section{std::string(index_.Name(i)), i, index_.Position(i), 0, {}});
+    }
+    std::map<int, std::string> includeAt;  // document line index -> name opened
+    for (Section& s : sections_) {
+      if (!docFile_.Seek(s.start)) continue;
+      WindowSettings settings;
+      boxes_.sectionLoadFailed = false;
+      SectionList list = LoadSection(docFile_, s.name, settings, boxes_, heap_);
+      FreeLineList(list.first, heap_);
+      s.end = docFile_.Position();
+      for (const RecordingBoxes::Message& m : boxes_.TakeMessages()) {
+        int line = LineHolding(doc_.lines, m.position - 1);
+        if (!m.opening.empty()) {
+          Error(doc_, line, "include file " + Quoted(m.opening) + " cannot be opened: " + m.line2);
+        } else {
+          Error(doc_, line, "the reader shows " + Quoted(m.line1) + " " + Quoted(m.line2));
+        }
+      }
+      for (const RecordingBoxes::Opened& o : boxes_.TakeOpened()) {
+        includeAt[LineHolding(doc_.lines, o.position - 1)] = o.name;
+      }
+    }
+    boxes_.Watch(nullptr);
+
+    for (Section& s : sections_) {
+      for (int i = std::max(0, LineHolding(doc_.lines, s.start));
+           i >= 0 && i < static_cast<int>(doc_.lines.size()) && doc_.lines[i].start < s.end; ++i) {
+        std::string_view text = Kept(doc_.lines[i]);
+        if (!IsDirective(text)) {
+          s.lines.push_back({&doc_, i});
+          inSection_.insert(i);
+          continue;
+        }
+        inSection_.insert(i);
+        auto inc = includeAt.find(i);
+        if (inc == includeAt.end()) continue;
+        const SourceFile* f = Include(inc->second);
+        if (f == nullptr) continue;
+        for (int k = 0; k < static_cast<int>(f->lines.size()); ++k) {
+          if (!IsDirective(Kept(f->lines[k]))) s.lines.push_back({f, k});
+        }
+      }
+    }
+  }
+
+  const SourceFile* Include(const std::string& name) {
+    auto it = includes_.find(name);
+    if (it != includes_.end()) return it->second.get();
+    auto f = std::make_unique<SourceFile>();
+    f->name = platform::ResolveDosName(name);
+    std::string bytes, why;
+    if (!ReadWholeFile(name, bytes, why)) {
+      includes_[name] = nullptr;
+      return nullptr;
+    }
+    f->lines = SplitLines(bytes);
+    CheckRawLines(*f);
+    const SourceFile* result = f.get();
+    includes_[name] = std::move(f);
+    return result;
+  }
+
+  // The ".WINDOW:" lines the loader obeys.
+  void CheckDirectives() {
+    for (int i : inSection_) {
+      DirectiveLine d = ParseDirective(Kept(doc_.lines[i]));
+      if (d.kind == Directive::kWindow) CheckWindowLine(i, d.argument.view());
+    }
+  }
+
+  void CheckWindowLine(int line, std::string_view argument) {
+    if (argument.empty()) return;
+    // Colour names first, in the words as written.
+    std::vector<std::string> written = SplitValues(argument);
+    std::vector<std::string> values = SplitValues(WindowValueText(argument).view());
+    if (values.size() > kWindowValues) {
+      Error(doc_, line, ".WINDOW: has " + std::to_string(values.size()) +
+                            " values; the reader reads the first ten");
+    }
+    for (std::size_t k = 0; k < std::min(values.size(), kWindowValues); ++k) {
+      Str255 value = Trimmed(values[k]);
+      if (value.empty()) continue;
+      IntParse parsed = TextToInt(value.view());
+      std::string word = k < written.size() ? Trimmed(written[k]).str() : value.str();
+      if (parsed.code != 0) {
+        if (static_cast<int>(k) < kColourPairs && AllLetters(word)) {
+          Warning(doc_, line, "colour name " + Quoted(word) + " is not known; the reader takes 0 (black)");
+        } else {
+          Error(doc_, line, ".WINDOW: value " + Quoted(word) +
+                                " is not a number or a colour name; the reader takes 0");
+        }
+        continue;
+      }
+      if (static_cast<int>(k) < kColourPairs && (parsed.value < 0 || parsed.value > 15)) {
+        Error(doc_, line, ".WINDOW: colour " + std::to_string(parsed.value) +
+                              " is not one of the 16 colours (0 to 15)");
+      }
+    }
+    WindowSettings asRead;
+    asRead.left = asRead.top = asRead.width = asRead.height = 0;
+    ApplyWindowLine(argument, asRead);
+    if (asRead.left == 0 && asRead.top == 0 && asRead.width == 0 && asRead.height == 0) return;
+    WindowSettings fitted = asRead;
+    FitWindowSettings(fitted);
+    if (fitted.left != asRead.left || fitted.top != asRead.top || fitted.width != asRead.width ||
+        fitted.height != asRead.height) {
+      Warning(doc_, line, "a window " + std::to_string(asRead.width) + " by " +
+                            std::to_string(asRead.height) + " at column " +
+                            std::to_string(asRead.left) + ", row " + std::to_string(asRead.top) +
+                            " does not fit on the screen with its frame; the reader uses 65 by 15 at 2, 2");
+    }
+  }
+
+  static std::vector<std::string> SplitValues(std::string_view v) {
+    std::vector<std::string> out;
+    if (v.empty()) return out;
+    std::size_t from = 0;
+    for (;;) {
+      std::size_t comma = v.find(',', from);
+      out.emplace_back(v.substr(from, comma == std::string_view::npos ? v.npos : comma - from));
+      if (comma == std::string_view::npos) break;
+      from = comma + 1;
+      if (from == v.size()) break;  // a comma at the end adds no value
+    }
+    return out;
+  }
+
+  // The index entry a lookup of `name` finds, as FindTopic finds it; 0 when none.
+  int EntryFor(std::string_view name) {
+    if (!FindTopic(index_, docFile_, name, boxes_)) return 0;
+    std::int64_t at = docFile_.Position();
+    for (int i = 1; i <= index_.count(); ++i) {
+      if (EqualUpper(index_.Name(i), name) && index_.Position(i) == at) return i;
+    }
+    return 0;
+  }
+
+  void CheckDuplicates() {
+    for (int i = 1; i <= index_.count(); ++i) {
+      int found = EntryFor(index_.Name(i));
+      if (found == i) continue;
+      int foundLine = EntryLine(found);
+      Warning(doc_, EntryLine(i),
+              "topic " + Quoted(index_.Name(i)) + " has the same name in upper case as " +
+                  Quoted(index_.Name(found)) + " at line " + std::to_string(foundLine + 1) +
+                  ", which buttons open");
+      shadowed_.insert(i);
+    }
+  }
+
+  LineTargets CheckShownLine(const ShownLine& at) {
+    LineTargets targets;
+    const SourceFile& f = *at.file;
+    Str255 shown = DetabLine(EntabLine(Kept(f.lines[at.index])));
+    std::string_view view = shown.view();
+    std::vector<std::string_view> bodies;
+    for (std::size_t p = view.find('~'); p != view.npos;) {
+      std::size_t q = view.find('~', p + 1);
+      if (q == view.npos) {
+        Error(f, at.index, "unbalanced button markup: a \"~\" without a partner, shown as a space");
+        break;
+      }
+      bodies.push_back(view.substr(p + 1, q - p - 1));
+      if (q == p + 1) Error(f, at.index, "empty button \"~~\"");
+      p = view.find('~', q + 1);
+    }
+    if (bodies.empty()) return targets;
+
+    DocWindow window;
+    Str255 line = shown;
+    ParseButtons(line, window, 1, heap_);
+    std::size_t k = 0;
+    for (const Button* b = window.firstButton; b != nullptr; b = b->next, ++k) {
+      std::string_view body = k < bodies.size() ? bodies[k] : std::string_view();
+      CheckButton(f, at.index, *b, body, targets);
+    }
+    FreeButtons(window, heap_);
+    return targets;
+  }
+
+  void CheckButton(const SourceFile& f, int line, const Button& b, std::string_view body,
+                   LineTargets& targets) {
+    std::string_view keyword = KeywordOf(b);
+    std::string shown = Quoted(b.text());
+    if (body.empty()) return;  // reported as an empty button
+    if (!keyword.empty() && !ContainsUpper(body, "TEXT:")) {
+      Error(f, line, Quoted(keyword) + " button without \"TEXT:\": the reader shows " + shown);
+      return;
+    }
+    if (b.sound == sound::kUnknown) {
+      Warning(f, line, "button " + shown + " names a sound that is not known; it plays nothing");
+    }
+    if (b.isProgram) {
+      Warning(f, line, "PROGRAM: button " + shown + " runs: " + std::string(b.target()));
+      return;
+    }
+    if (b.isIndex) {
+      targets.allTopics = true;
+      return;
+    }
+    if (b.isMenu) {
+      int n = MenuItemCount(b.target());
+      if (n == 0) Error(f, line, "MENU: button " + shown + " offers no topic (each name ends with \"|\")");
+      for (int i = 1; i <= n; ++i) {
+        Str255 item = MenuItem(b.target(), i);
+        if (item.empty()) {
+          Error(f, line, "MENU: button " + shown + " has an empty entry");
+        } else if (EntryFor(item.view()) == 0) {
+          Error(f, line, "MENU: entry " + Quoted(item.view()) + " is not a topic of this document");
+        } else {
+          targets.topics.push_back(item.str());
+        }
+      }
+      return;
+    }
+    if (!keyword.empty() && !b.isTopicRef) return;   // the viewer's own commands
+    if (!b.hasTarget() && b.sound != sound::kNone) return;  // a sound only
+    std::string_view name = b.isTopicRef ? b.target() : b.text();
+    if (EntryFor(UpperCase(name).view()) == 0) {
+      Error(f, line, "button " + shown + " opens the topic " + Quoted(name) +
+                         ", which is not in the topic index");
+    } else {
+      targets.topics.emplace_back(name);
+    }
+  }
+
+  // Every shown line's buttons are checked once; the walk from MAIN follows
+  // them to find the topics no button reaches.
+  void CheckButtonsAndReach() {
+    std::map<std::pair<const SourceFile*, int>, LineTargets> done;
+    std::vector<std::vector<LineTargets*>> sectionTargets(sections_.size());
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+      for (const ShownLine& l : sections_[s].lines) {
+        auto key = std::make_pair(l.file, l.index);
+        auto it = done.find(key);
+        if (it == done.end()) it = done.emplace(key, CheckShownLine(l)).first;
+        sectionTargets[s].push_back(&it->second);
+      }
+    }
+    std::vector<bool> reached(sections_.size(), false);
+    std::vector<std::size_t> queue{0};
+    reached[0] = true;
+    auto reach = [&](int entry) {
+      if (entry > 0 && !reached[static_cast<std::size_t>(entry)]) {
+        reached[static_cast<std::size_t>(entry)] = true;
+        queue.push_back(static_cast<std::size_t>(entry));
+      }
+    };
+    while (!queue.empty()) {
+      std::size_t s = queue.back();
+      queue.pop_back();
+      for (const LineTargets* t : sectionTargets[s]) {
+        for (const std::string& name : t->topics) reach(EntryFor(UpperCase(name).view()));
+        if (t->allTopics) {
+          for (int i = 1; i <= index_.count(); ++i) reach(EntryFor(index_.Name(i)));
+        }
+      }
+    }
+    for (int i = 1; i <= index_.count(); ++i) {
+      if (reached[static_cast<std::size_t>(i)] || shadowed_.count(i) != 0) continue;
+      Warning(doc_, EntryLine(i),
+              "topic " + Quoted(index_.Name(i)) + " is not reached from MAIN by any button");
+    }
+  }
+
+  std::string path_;
+  platform::Heap& heap_;
+  Sink sink_;
+  RecordingBoxes boxes_;
+  TopicIndex index_;
+  SourceFile doc_;
+  platform::TextFile docFile_;
+  std::vector<Section> sections_;
+  std::set<int> inSection_;  // document lines that some section reads
+  std::map<std::string, std::unique_ptr<SourceFile>> includes_;
+  std::set<int> shadowed_;   // entries a lookup never finds
+};
+
+}  // namespace
+
+int DocumentReport::errors() const {
+  return static_cast<int>(std::count_if(diagnostics.begin(), diagnostics.end(),
+                                        [](const Diagnostic& d) { return d.severity == Severity::kError; }));
+}
+
+int DocumentReport::warnings() const {
+  return static_cast<int>(diagnostics.size()) - errors();
+}
+
+DocumentReport CheckDocument(const std::string& path, platform::Heap& heap) {
+  return Checker(path, heap).Run();
+}
+
+std::string FormatDiagnostic(const Diagnostic& d) {
+  std::string out = d.file + ":";
+  if (d.line > 0) out += std::to_string(d.line) + ":";
+  out += d.severity == Severity::kError ? " error: " : " warning: ";
+  return out + d.message;
+}
+
+int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform::Heap& heap) {
+  int errors = 0, warnings = 0;
+  bool unreadable = false;
+  for (const std::string& doc : documents) {
+    DocumentReport report = CheckDocument(doc, heap);
+    for (const Diagnostic& d : report.diagnostics) {
+      std::fprintf(out, "%s\n", FormatDiagnostic(d).c_str());
+    }
+    errors += report.errors();
+    warnings += report.warnings();
+    unreadable = unreadable || report.unreadable;
+  }
+  auto plural = [](int n, const char* word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+  };
+  std::fprintf(out, "%s checked: %s, %s\n",
+               plural(static_cast<int>(documents.size()), "document").c_str(),
+               plural(errors, "error").c_str(), plural(warnings, "warning").c_str());
+  std::fflush(out);
+  if (unreadable) return kCheckUnreadable;
+  return errors > 0 ? kCheckErrors : kCheckClean;
+}
+
+}  // namespace vexo::check

@@ -1,0 +1,87 @@
+#include "tools/render/render.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/dos/clock.h"
+#include "platform/headless/playback_console.h"
+#include "platform/machine.h"
+#include "platform/memory/heap.h"
+#include "platform/process.h"
+#include "platform/sound/speaker.h"
+#include "shell/command_line.h"
+#include "shell/shell.h"
+#include "tools/render/key_names.h"
+#include "tools/render/screen_image.h"
+
+namespace vexo::render {
+
+namespace {
+
+constexpr int kRendered = 0;
+constexpr int kNotWritten = 1;
+
+// Writes the screen where the options say; gives the exit code.
+int WriteScreen(const platform::TextScreen& screen, const RenderOptions& o,
+                const BitmapFont* font) {
+  if (!o.png) {
+    std::string text = ScreenText(screen, !o.plain);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? kRendered : kNotWritten;
+  }
+  std::string error;
+  if (!WritePng(DrawScreen(screen, *font, o.scale), *o.png, &error)) {
+    std::fprintf(stderr, "vexo: %s\n", error.c_str());
+    return kNotWritten;
+  }
+  return kRendered;
+}
+
+}  // namespace
+
+int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
+  KeyScript script = ParseKeyNames(o.keys);
+  if (!script.error.empty()) {
+    std::fprintf(stderr, "vexo: --keys: %s\n", script.error.c_str());
+    return kUsageExitCode;
+  }
+  // The font is loaded before the run, so that a missing one costs no run.
+  std::optional<BitmapFont> font;
+  if (o.png) {
+    std::string error;
+    font = LoadPsfFont(o.fontPath.empty() ? kVgaFontPath : o.fontPath, &error);
+    if (!font) {
+      std::fprintf(stderr, "vexo: %s (Debian package console-data)\n", error.c_str());
+      return kNotWritten;
+    }
+  }
+  std::size_t heapSize = o.heapSize != 0 ? o.heapSize : platform::Heap::kDefaultSize;
+  std::unique_ptr<platform::Heap> heap = platform::Heap::Create(heapSize);
+  if (!heap) {
+    std::fprintf(stderr, "vexo: cannot reserve a heap of %zu bytes\n", heapSize);
+    return kUsageExitCode;
+  }
+
+  platform::PlaybackConsole console;
+  for (const platform::InputEvent& e : script.events) console.Push(e);
+  // Once every key has been played the job is done: the screen is written
+  // and the program ends there, as it would end on a fatal box, without
+  // playing anything more.
+  console.OnDone([&](const platform::TextScreen& shown) {
+    platform::EndProgram(WriteScreen(shown, o, font ? &*font : nullptr));
+  });
+  platform::Machine machine(console);
+  platform::SystemCalendarClock clock;
+  platform::SilentSpeaker speaker;
+  Shell shell(machine, *heap, stack, clock, speaker);
+  shell.SetRestricted(o.restricted);
+  shell.Run(o.document);
+  // The program ended by itself, before or without waiting for more keys.
+  if (console.Remaining() > 0) {
+    std::fprintf(stderr, "vexo: the program ended with %zu key(s) not played\n",
+                 console.Remaining());
+  }
+  return WriteScreen(console.Shown(), o, font ? &*font : nullptr);
+}
+
+}  // namespace vexo::render

@@ -1,0 +1,90 @@
+// The document checker: its report of a document with one of each fault, the
+// sample library, and its exit codes.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/memory/heap.h"
+#include "tools/check/document_check.h"
+#include "tools_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+class CheckTest : public ToolsTest {
+ protected:
+  // What --check writes for `docs`, and its exit code.
+  std::string RunCheckOn(const std::vector<std::string>& docs, int* exitCode) {
+    std::FILE* out = std::tmpfile();
+    *exitCode = check::RunCheck(docs, out, heap_);
+    std::rewind(out);
+    std::string text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
+    std::fclose(out);
+    return text;
+  }
+  platform::Heap heap_{4u << 20};
+};
+
+TEST_F(CheckTest, ReportsOneOfEachFaultAsTheExpectedOutput) {
+  CopyIn("tests/tools/fixtures", {"check_faults.doc", "PART.TXT"});
+  int code = -1;
+  std::string report = RunCheckOn({"check_faults.doc"}, &code);
+  EXPECT_EQ(report, Read(Source("tests/tools/fixtures/expected_check.txt")));
+  EXPECT_EQ(code, check::kCheckErrors);
+}
+
+TEST_F(CheckTest, TheSampleLibraryHasNoErrors) {
+  std::filesystem::current_path(Source("examples"));
+  for (const char* doc : {"GUIDE.DOC", "SHOWCASE.DOC", "BIRDS.DOC"}) {
+    check::DocumentReport report = check::CheckDocument(doc, heap_);
+    std::string all;
+    for (const check::Diagnostic& d : report.diagnostics) all += check::FormatDiagnostic(d) + "\n";
+    EXPECT_EQ(report.errors(), 0) << all;
+    EXPECT_FALSE(report.unreadable);
+  }
+}
+
+TEST_F(CheckTest, MoreThan512TopicsIsAnErrorAtThe513th) {
+  std::string doc = ".TOPIC: MAIN\n~@INDEX TEXT:All~\n.END: MAIN\n";
+  for (int i = 1; i <= 513; ++i) {
+    doc += ".TOPIC: T" + std::to_string(i) + "\nx\n.END: T" + std::to_string(i) + "\n";
+  }
+  Write("many.doc", doc);
+  check::DocumentReport report = check::CheckDocument("many.doc", heap_);
+  ASSERT_EQ(report.errors(), 1);
+  EXPECT_EQ(report.diagnostics[0].line, 4 + 512 * 3);
+  EXPECT_NE(report.diagnostics[0].message.find("more than 512 topics"), std::string::npos);
+}
+
+TEST_F(CheckTest, ExitCodesAndSummary) {
+  Write("clean.doc", ".TOPIC: MAIN\n~Next~\n.END: MAIN\n.TOPIC: Next\nHello\n.END: Next\n");
+  Write("broken.doc", ".TOPIC: MAIN\n~Nowhere~\n");
+  struct Case {
+    std::vector<std::string> docs;
+    int code;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {{"clean.doc"}, check::kCheckClean, "1 document checked: 0 errors, 0 warnings\n"},
+      {{"clean.doc", "broken.doc"}, check::kCheckErrors, "2 documents checked: 1 error, 0 warnings\n"},
+      {{"broken.doc", "absent.doc"}, check::kCheckUnreadable,
+       "2 documents checked: 2 errors, 0 warnings\n"},
+  };
+  for (const Case& c : cases) {
+    int code = -1;
+    std::string out = RunCheckOn(c.docs, &code);
+    EXPECT_EQ(code, c.code) << out;
+    EXPECT_TRUE(out.ends_with(c.summary)) << out;
+  }
+  int code = -1;
+  EXPECT_EQ(RunCheckOn({"absent.doc"}, &code),
+            "absent.doc: error: cannot be read: File was not Found.\n"
+            "1 document checked: 1 error, 0 warnings\n");
+}
+
+}  // namespace
+}  // namespace vexo::test
