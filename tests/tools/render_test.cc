@@ -1,0 +1,126 @@
+// vexo --render: the real binary on the sample library, as text and as PNG,
+// and the key names it plays.
+
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/video/palette.h"
+#include "tools/render/key_names.h"
+#include "tools/render/screen_image.h"
+#include "tools_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RenderTest : public ToolsTest {
+ protected:
+  // Runs `vexo ARGS` in the sample library with its stdout in a file of the
+  // working directory; gives the exit code.
+  int RunVexo(const std::string& args) {
+    std::string command = "cd '" + Source("examples").string() + "' && '" +
+                          std::string(VEXO_BINARY_DIR) + "/vexo' " + args + " > '" +
+                          (dir_ / "out.txt").string() + "' 2> '" + (dir_ / "err.txt").string() + "'";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Out() const { return Read(dir_ / "out.txt"); }
+  std::string Err() const { return Read(dir_ / "err.txt"); }
+};
+
+TEST_F(RenderTest, TextOfTheGuidesFirstScreenIsTheStoredScreen) {
+  ASSERT_EQ(RunVexo("--render GUIDE.DOC"), 0) << Err();
+  EXPECT_EQ(Out(), Read(Source("tests/tools/fixtures/guide_first_screen.txt")));
+}
+
+TEST_F(RenderTest, PlainTextAfterKeysShowsTheOpenedTopic) {
+  ASSERT_EQ(RunVexo("--render GUIDE.DOC --keys 'Right Enter' --plain"), 0) << Err();
+  std::string out = Out();
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_NE(out.find("═ Buttons ═"), std::string::npos) << out;
+}
+
+TEST_F(RenderTest, AnUnknownKeyNameIsAUsageError) {
+  EXPECT_EQ(RunVexo("--render GUIDE.DOC --keys 'Enter Sideways'"), 64);
+  EXPECT_NE(Err().find("'Sideways' is not a key name"), std::string::npos) << Err();
+}
+
+// The colour of the PNG pixel at (x, y).
+platform::Rgb PixelAt(const png_image& image, const std::vector<png_byte>& rgb, int x, int y) {
+  std::size_t at = (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 3;
+  return platform::Rgb{rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
+TEST_F(RenderTest, PngHasTheScreensSizeAndItsCellsColours) {
+  if (!fs::exists(render::kVgaFontPath)) GTEST_SKIP() << "console-data is not installed";
+  struct Case {
+    int scale, width, height;
+  };
+  for (const Case c : {Case{1, 640, 400}, Case{2, 1280, 800}}) {
+    std::string png = (dir_ / "screen.png").string();
+    ASSERT_EQ(RunVexo("--render GUIDE.DOC --png '" + png + "' --scale " + std::to_string(c.scale)), 0)
+        << Err();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, png.c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    EXPECT_EQ(static_cast<int>(image.width), c.width);
+    EXPECT_EQ(static_cast<int>(image.height), c.height);
+    // Row 2 is blank blue (0x1E) in the middle; cell (2,1) is the frame's
+    // double line, light cyan on blue (0x1B): its pixels follow the font.
+    const int s = c.scale;
+    auto cell = [&](int col, int row, int dx, int dy) {
+      return PixelAt(image, rgb, ((col - 1) * 8 + dx) * s, ((row - 1) * 16 + dy) * s);
+    };
+    EXPECT_EQ(cell(40, 2, 3, 8), platform::kPcPalette[1]);
+    std::string error;
+    std::optional<render::BitmapFont> font = render::LoadPsfFont(render::kVgaFontPath, &error);
+    ASSERT_TRUE(font.has_value()) << error;
+    int on = 0, off = 0;
+    for (int dy = 0; dy < 16; ++dy) {
+      bool bit = font->rows[0xCD * 16 + dy] & 0x10;  // pixel 3 of the row
+      EXPECT_EQ(cell(2, 1, 3, dy), platform::kPcPalette[bit ? 11 : 1]) << "row " << dy;
+      (bit ? on : off)++;
+    }
+    EXPECT_EQ(on, 2);  // a double line
+    EXPECT_GT(off, 0);
+  }
+}
+
+TEST(KeyNamesTest, NamesGiveTheirKeys) {
+  using platform::KeyWord;
+  struct Case {
+    const char* name;
+    KeyWord key;
+  };
+  const Case cases[] = {
+      {"Enter", platform::keys::kEnter},          {"esc", platform::keys::kEsc},
+      {"PgDn", platform::keys::kPgDn},            {"F2", platform::FunctionKey(2, {})},
+      {"Shift-F3", KeyWord{0, 0x56}},             {"alt+f1", KeyWord{0, platform::scan::kAltF1}},
+      {"Ctrl-A", KeyWord{1, 0x1E}},               {"Alt-X", KeyWord{0, 0x2D}},
+      {"F", platform::CharKey('F')},              {"a", platform::CharKey('a')},
+      {"Shift-Tab", KeyWord{0, platform::scan::kTab}}, {"Space", platform::keys::kSpace},
+  };
+  for (const Case& c : cases) {
+    std::optional<platform::InputEvent> e = render::KeyByName(c.name);
+    ASSERT_TRUE(e.has_value()) << c.name;
+    EXPECT_EQ(e->key, c.key) << c.name;
+  }
+  for (const char* bad : {"F13", "Ctrl-1", "Hyper-A", "Enterr"}) {
+    EXPECT_FALSE(render::KeyByName(bad).has_value()) << bad;
+  }
+  render::KeyScript script = render::ParseKeyNames("  Enter Right\tRight Enter  PgDn ");
+  EXPECT_TRUE(script.error.empty());
+  EXPECT_EQ(script.events.size(), 5u);
+}
+
+}  // namespace
+}  // namespace vexo::test
