@@ -18,10 +18,14 @@ bool Boxes::OpenAndReport(platform::TextFile& file, std::string_view name) {
   sectionLoadFailed = false;
   platform::DosError error = file.Open(name);
   if (error == platform::DosError::kNone) return true;
+  ReportOpenFailure(name, error);
+  return false;
+}
+
+void Boxes::ReportOpenFailure(std::string_view name, platform::DosError error) {
   OpenFailureText reason = OpenFailureReason(error);
   ShowMessage(false, reason.line1.empty() ? name : reason.line1, reason.line2);
   sectionLoadFailed = true;
-  return false;
 }
 
 }  // namespace vexo

@@ -34,6 +34,10 @@ class Boxes {
   // Erases and disposes of every kit window, clears the screen, hides the pointer.
   virtual void CloseAllWindows() = 0;
 
+  // The reason box for a file `name` that could not be opened with `error`
+  // (not kNone); sets sectionLoadFailed.
+  void ReportOpenFailure(std::string_view name, platform::DosError error);
+
   // Set when the last OpenTextFile failed; shared with the section loader and
   // the button actions.
   bool sectionLoadFailed = false;

@@ -93,17 +93,32 @@ bool EqualUpper(std::string_view a, std::string_view b) {
   return a.size() == b.size() && StartsWithUpper(a, b);
 }
 
+namespace {
+
+// The keyword entry the directive `line` starts with, or nullptr.
+const Keyword* KeywordOf(std::string_view line) {
+  std::string_view rest = line.substr(1);
+  for (const Keyword& keyword : kKeywords) {
+    if (StartsWithUpper(rest, keyword.text)) return &keyword;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Directive DirectiveKindOf(std::string_view line) {
+  if (!IsDirective(line)) return Directive::kText;
+  const Keyword* keyword = KeywordOf(line);
+  return keyword == nullptr ? Directive::kOther : keyword->kind;
+}
+
 DirectiveLine ParseDirective(std::string_view line) {
   DirectiveLine result;
   if (!IsDirective(line)) return result;
-  std::string_view rest = line.substr(1);
   result.kind = Directive::kOther;
-  for (const Keyword& keyword : kKeywords) {
-    if (StartsWithUpper(rest, keyword.text)) {
-      result.kind = keyword.kind;
-      result.argument = Trimmed(rest.substr(keyword.text.size()));
-      break;
-    }
+  if (const Keyword* keyword = KeywordOf(line)) {
+    result.kind = keyword->kind;
+    result.argument = Trimmed(line.substr(1 + keyword->text.size()));
   }
   return result;
 }

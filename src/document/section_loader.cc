@@ -12,7 +12,8 @@ constexpr double kIncludeMemoryFactor = 1.15;
 
 class SectionBuilder {
  public:
-  SectionBuilder(Boxes& boxes, platform::Heap& heap) : boxes_(boxes), heap_(heap) {}
+  SectionBuilder(Boxes& boxes, platform::Heap& heap, const IncludeRules& includes)
+      : boxes_(boxes), heap_(heap), includes_(includes) {}
 
   // Appends the stored form of `line`; false when the heap has no room left
   // (the message has then been shown).
@@ -34,17 +35,24 @@ class SectionBuilder {
     return true;
   }
 
-  // Inserts every line of the file `fname`; false when the heap ran out.
+  // Inserts every line of the file `fname`; false when the heap ran out. The
+  // file is opened once, and its size, taken then, is both what the memory
+  // test weighs and as much as is read.
   bool Include(const Str255& fname) {
-    double needed = static_cast<double>(platform::FileSizeOf(fname.view())) * kIncludeMemoryFactor;
+    platform::TextFile included;
+    platform::DosError error = OpenInclude(included, includes_, fname.view());
+    if (error != platform::DosError::kNone) {
+      boxes_.ReportOpenFailure(fname.view(), error);
+      return true;
+    }
+    double needed = static_cast<double>(included.Size()) * kIncludeMemoryFactor;
     if (needed > static_cast<double>(heap_.TotalFree())) {
       Str255 line1 = Str255("Include file \"") + fname.view();
       line1.Append("\" too large for avail memory.");
       boxes_.ShowMessage(false, line1.view(), "If possible, back out of window(s) to recover memory.");
       return true;
     }
-    platform::TextFile included;
-    if (!boxes_.OpenTextFile(included, fname.view())) return true;
+    boxes_.sectionLoadFailed = false;
     Str255 line;
     while (included.ReadLine(line)) {
       if (!Append(line.view())) return false;
@@ -57,36 +65,36 @@ class SectionBuilder {
  private:
   Boxes& boxes_;
   platform::Heap& heap_;
+  const IncludeRules& includes_;
   SectionList list_;
 };
 
 }  // namespace
 
 SectionList LoadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,
-                        Boxes& boxes, platform::Heap& heap) {
+                        Boxes& boxes, platform::Heap& heap, const IncludeRules& includes) {
   Str255 key = UpperCase(name);
-  SectionBuilder builder(boxes, heap);
+  SectionBuilder builder(boxes, heap, includes);
   Str255 line;
   bool done = false;
   while (!done && file.ReadLine(line)) {
-    if (!IsDirective(line.view())) {
-      done = !builder.Append(line.view());
-      continue;
-    }
-    DirectiveLine directive = ParseDirective(line.view());
-    switch (directive.kind) {
+    // Most directives are only skipped: their kind is told from the first
+    // bytes, and only the three that act have their argument taken.
+    switch (DirectiveKindOf(line.view())) {
+      case Directive::kText:
+        done = !builder.Append(line.view());
+        break;
       case Directive::kEnd:
         // Only as many characters as the name has are compared: an empty
         // name is ended by every ".END:" line.
-        done = StartsWithUpper(directive.argument.view(), key.view());
+        done = StartsWithUpper(ParseDirective(line.view()).argument.view(), key.view());
         break;
       case Directive::kWindow:
-        ApplyWindowLine(directive.argument.view(), settings);
+        ApplyWindowLine(ParseDirective(line.view()).argument.view(), settings);
         break;
       case Directive::kInclude:
-        done = !builder.Include(UpperCase(directive.argument.view()));
+        done = !builder.Include(UpperCase(ParseDirective(line.view()).argument.view()));
         break;
-      case Directive::kText:
       case Directive::kTopic:
       case Directive::kComment:
       case Directive::kOther:

@@ -3,15 +3,19 @@
 // the file's current position, into a list of TextLine nodes, and obeys the
 // directives it meets. ".END:" whose argument begins with the section's name
 // (upper case) ends it; ".WINDOW:" changes `settings`; ".INCLUDE:" inserts
-// another file's lines, whatever they are; every other directive is skipped.
+// another file's lines, whatever they are, found by `includes`
+// (document/include_names.h); every other directive is skipped.
 //
 // Call order: position the file first (rewound for MAIN, FindTopic for the
 // others). Afterwards the file stands after the section's ".END:" line, or at
 // its end. The caller owns the list and frees it with FreeLineList; clear
-// boxes.sectionLoadFailed first to learn whether an include file failed to open.
+// boxes.sectionLoadFailed first to learn whether an include file failed to open
+// (each include that is tried sets or clears it; one skipped as too large for
+// the heap leaves it as it was).
 
 #include <string_view>
 
+#include "document/include_names.h"
 #include "document/text_line.h"
 #include "document/window_settings.h"
 #include "platform/dos/text_file.h"
@@ -28,6 +32,7 @@ struct SectionList {
 // When the heap runs out, what was loaded so far is kept and shown after one
 // message; the rest of the section is not read.
 SectionList LoadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,
-                        Boxes& boxes, platform::Heap& heap);
+                        Boxes& boxes, platform::Heap& heap,
+                        const IncludeRules& includes = IncludeRules{});
 
 }  // namespace vexo

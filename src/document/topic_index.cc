@@ -44,10 +44,15 @@ void ReadTopics(platform::TextFile& file, TopicEntry* table, std::uint16_t& coun
                 platform::Heap& heap) {
   Str255 line;
   // Only a line that begins with "." can name a topic; the others are skipped
-  // without being copied.
-  while (file.SkipToLineStartingWith('.') && file.ReadLine(line)) {
+  // without being copied, and so are the other directives, told apart by
+  // their first bytes.
+  while (file.SkipToLineStartingWith('.')) {
+    if (DirectiveKindOf(file.PeekLineStart(kDirectiveKindBytes)) != Directive::kTopic) {
+      file.SkipLine();
+      continue;
+    }
+    if (!file.ReadLine(line)) break;
     DirectiveLine directive = ParseDirective(line.view());
-    if (directive.kind != Directive::kTopic) continue;
     if (EqualUpper(directive.argument.view(), kMainTopic)) continue;
     if (count == TopicIndex::kMaxTopics) {
       boxes.ShowMessage(true, "Too many topics/buttons found in program.", "Program over flow.");

@@ -2,7 +2,8 @@
 // The topic index of the open document: every topic that a ".TOPIC:" line
 // names, MAIN excepted, with the byte position of the first line of its
 // section, sorted by the names in upper case (byte-wise; a proper beginning of
-// a name is the smaller).
+// a name is the smaller). Names equal in upper case keep their order in the
+// file, so that a lookup finds the first of them.
 //
 // Lifecycle: BuildTopicIndex fills it once per document, after which it never
 // changes. The table and the names live on the document's heap and are given

@@ -197,6 +197,7 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
   platform::TextFile file;
   if (boxes_.OpenTextFile(file, name)) {
     BuildTopicIndex(index_, name, boxes_, heap_);
+    includes_ = IncludeRulesFor(name, includePolicy_);
     ShowMainTopic(file);
     file.Close();
   } else {
@@ -228,9 +229,10 @@ void Shell::OpenMainScreen() {
 void Shell::ShowMainTopic(platform::TextFile& file) {
   viewer_->SetDisplayAttrs(DisplayAttrs{place::kMainText, place::kMainAlternate,
                                         place::kMainSelected, place::kMainButton});
-  viewer_->StartSession(file);
+  viewer_->StartSession(file, includes_);
   file.Rewind();
-  SectionList main = LoadSection(file, "MAIN", viewer_->session().settings, boxes_, heap_);
+  SectionList main =
+      LoadSection(file, "MAIN", viewer_->session().settings, boxes_, heap_, includes_);
   viewer_->RunWindow(main.first);
   viewer_->EndSession();
 }

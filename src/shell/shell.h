@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "document/include_names.h"
 #include "document/topic_index.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/text_file.h"
@@ -48,6 +49,8 @@ class Shell {
   void OpenMainScreen();
   void ShowMainTopic(platform::TextFile& file);
   void ResetScreen();
+  // Where the documents opened from now on may take their include files from.
+  void SetIncludePolicy(IncludePolicy policy) { includePolicy_ = policy; }
 
   platform::WindowKit& kit() { return kit_; }
   MessageBoxes& boxes() { return boxes_; }
@@ -76,6 +79,8 @@ class Shell {
   platform::KitWindow* mainWindow_ = nullptr;
   std::uint8_t textAttr_ = 0x07;  // the colour plain screen clearing uses
   Str255 title_{shell_text::kProgramTitle};  // the main window's header
+  IncludePolicy includePolicy_ = IncludePolicy::kAnywhere;
+  IncludeRules includes_;  // of the open document
 };
 
 }  // namespace vexo

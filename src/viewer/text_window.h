@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "document/include_names.h"
 #include "document/text_line.h"
 #include "document/window_settings.h"
 #include "platform/dos/text_file.h"
@@ -35,6 +36,7 @@ struct DocSession {
   platform::TextFile* file = nullptr;  // the document, from which topics are loaded
   WindowSettings settings;             // geometry and colours of the next window
   TextLine* bookmark = nullptr;        // a line of the window on top, or none
+  IncludeRules includes;               // where the sections' include files are found
 };
 
 // One open text window.

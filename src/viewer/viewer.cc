@@ -1,5 +1,7 @@
 #include "viewer/viewer.h"
 
+#include <utility>
+
 namespace vexo {
 
 Viewer::Viewer(Services s, ViewerLimits limits)
@@ -28,9 +30,10 @@ void Viewer::ResetForDocument() {
   session_ = DocSession{};
 }
 
-void Viewer::StartSession(platform::TextFile& file) {
+void Viewer::StartSession(platform::TextFile& file, IncludeRules includes) {
   session_ = DocSession{};
   session_.file = &file;
+  session_.includes = std::move(includes);
 }
 
 void Viewer::EndSession() { session_ = DocSession{}; }

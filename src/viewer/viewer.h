@@ -88,7 +88,7 @@ class Viewer {
   void PopDisplayAttrs();
   void SetDisplayAttrs(const DisplayAttrs& attrs) { attrs_ = attrs; }
   const DisplayAttrs& displayAttrs() const { return attrs_; }
-  void StartSession(platform::TextFile& file);
+  void StartSession(platform::TextFile& file, IncludeRules includes = IncludeRules{});
   void EndSession();
   DocSession& session() { return session_; }
 

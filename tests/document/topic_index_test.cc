@@ -82,6 +82,31 @@ TEST_F(TopicIndexTest, SortsNamesByTheirUpperCaseBytes) {
   EXPECT_TRUE(boxes_.messages.empty());
 }
 
+// Of many topics whose names are equal in upper case, the first in the file
+// is found; bytes from 0x80 up sort after every ASCII byte, unchanged by case.
+TEST_F(TopicIndexTest, DuplicatesKeepTheirFileOrderAndHighBytesSortLast) {
+  std::string content = ".TOPIC: \x84rger\nhigh a\n.TOPIC: \x8E\nhigh A\n.TOPIC: zz\nzz\n";
+  for (int i = 0; i < 43; ++i) {
+    content += (i % 2 ? ".TOPIC: Same\n" : ".TOPIC: SAME\n") + std::to_string(i) + "\n";
+  }
+  std::string doc = Write("doc.txt", content);
+  BuildTopicIndex(index_, doc, boxes_, heap_);
+  ASSERT_EQ(index_.count(), 46);
+  EXPECT_EQ(index_.Name(1), "SAME");
+  EXPECT_EQ(index_.Name(44), "zz");
+  EXPECT_EQ(index_.Name(45), "\x84rger");
+  EXPECT_EQ(index_.Name(46), "\x8E");
+  platform::TextFile file;
+  ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
+  EXPECT_EQ(LineAfterFind(file, "same"), "0");
+  for (int i = 1; i <= 43; ++i) {
+    Str255 line;
+    ASSERT_TRUE(file.Seek(index_.Position(i)));
+    file.ReadLine(line);
+    EXPECT_EQ(line.str(), std::to_string(i - 1));  // in file order
+  }
+}
+
 TEST_F(TopicIndexTest, FindTopicMatchesWholeNamesOnly) {
   std::string doc = Write("doc.txt", "main\n.END: MAIN\n.TOPIC: Setup\nfirst setup line\n");
   BuildTopicIndex(index_, doc, boxes_, heap_);

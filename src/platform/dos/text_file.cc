@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <new>
 #include <string>
@@ -30,8 +31,22 @@ struct AlignedFree {
 };
 using Buffer = std::unique_ptr<char[], AlignedFree>;
 
-Buffer MakeBuffer() {
-  return Buffer(new (std::align_val_t{kBufferAlignment}) char[kBufferSize]);
+Buffer MakeBuffer(std::size_t size) {
+  return Buffer(new (std::align_val_t{kBufferAlignment}) char[size]);
+}
+
+// A small file gets a buffer of its own size, in whole pages, so that opening
+// one costs no large allocation; larger files share the full-size buffer.
+std::size_t BufferSizeFor(std::int64_t fileSize) {
+  auto wanted = static_cast<std::uint64_t>(fileSize) + 1;
+  if (wanted >= kBufferSize) return kBufferSize;
+  return static_cast<std::size_t>((wanted + kBufferAlignment - 1) / kBufferAlignment *
+                                  kBufferAlignment);
+}
+
+// Opens `path` without blocking on a pipe or device; -1 with errno on failure.
+int OpenForReading(const std::string& path) {
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 }  // namespace
@@ -39,9 +54,15 @@ Buffer MakeBuffer() {
 // The buffer holds the file's bytes [bufferStart, bufferStart + length); the
 // next byte to read is buffer[next]. The object is always at a line start
 // between calls: a CR that ends a line has had its LF taken with it.
+//
+// No more than `size` bytes (the size when the file was opened) are read: a
+// file that grows meanwhile, or a kernel file that reports size 0 and would
+// give bytes for ever, ends there.
 struct TextFile::Impl {
   int fd = -1;
   Buffer buffer;
+  std::size_t capacity = 0;
+  std::int64_t size = 0;
   std::int64_t bufferStart = 0;
   std::size_t length = 0;
   std::size_t next = 0;
@@ -66,9 +87,16 @@ struct TextFile::Impl {
     bufferStart += static_cast<std::int64_t>(length);
     length = 0;
     next = 0;
+    std::int64_t left = size - bufferStart;
+    if (left <= 0) {
+      endOfData = true;
+      return false;
+    }
+    std::size_t want = std::min(readSize, capacity);
+    if (left < static_cast<std::int64_t>(want)) want = static_cast<std::size_t>(left);
     ssize_t got;
     do {
-      got = ::read(fd, buffer.get(), readSize);
+      got = ::read(fd, buffer.get(), want);
     } while (got < 0 && errno == EINTR);
     // A read error ends the file: the lines before it have been given.
     if (got <= 0) {
@@ -77,6 +105,35 @@ struct TextFile::Impl {
     }
     length = static_cast<std::size_t>(got);
     readSize = std::min(readSize * 2, kBufferSize);
+    return true;
+  }
+
+  // Reads more bytes after those held, moving the unread ones to the front of
+  // the buffer first; false when the file has no more.
+  bool Extend() {
+    if (endOfData || fd < 0) return false;
+    if (next > 0) {
+      std::memmove(buffer.get(), buffer.get() + next, length - next);
+      bufferStart += static_cast<std::int64_t>(next);
+      length -= next;
+      next = 0;
+    }
+    std::int64_t left = size - (bufferStart + static_cast<std::int64_t>(length));
+    std::size_t want = capacity - length;
+    if (left < static_cast<std::int64_t>(want)) want = static_cast<std::size_t>(std::max<std::int64_t>(left, 0));
+    if (want == 0) {
+      endOfData = left <= 0;
+      return false;
+    }
+    ssize_t got;
+    do {
+      got = ::read(fd, buffer.get() + length, want);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      endOfData = true;
+      return false;
+    }
+    length += static_cast<std::size_t>(got);
     return true;
   }
 
@@ -93,32 +150,48 @@ TextFile::~TextFile() { Close(); }
 
 DosError TextFile::Open(std::string_view name) {
   Close();
-  std::string path = ResolveDosName(name);
-  // Non-blocking, so that opening a named pipe cannot stall the program.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // The name as written is tried first; only a name that does not exist so is
+  // looked up by the DOS name rules, which costs a directory scan.
+  std::string path(name);
+  int fd = OpenForReading(path);
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    std::string resolved = ResolveDosName(name);
+    if (resolved != path) {
+      path = std::move(resolved);
+      fd = OpenForReading(path);
+    }
+  }
   if (fd < 0) return DosErrorForName(path, errno);
   // Only a plain file can be read as a document: it must end and be
   // positioned again. A directory or a device is refused as DOS refuses it.
+  // O_NONBLOCK stays set: it changes nothing for a plain file.
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return DosError::kAccessDenied;
   }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  if (!impl_->buffer) impl_->buffer = MakeBuffer();
-  impl_->fd = fd;
-  impl_->Reset(0);
+  Impl& f = *impl_;
+  std::size_t wanted = BufferSizeFor(st.st_size);
+  if (f.capacity < wanted) {
+    f.buffer = MakeBuffer(wanted);
+    f.capacity = wanted;
+  }
+  f.fd = fd;
+  f.size = st.st_size;
+  f.Reset(0);
   return DosError::kNone;
 }
 
 void TextFile::Close() {
   if (impl_->fd >= 0) ::close(impl_->fd);
   impl_->fd = -1;
+  impl_->size = 0;
   impl_->Reset(0);
 }
 
 bool TextFile::IsOpen() const { return impl_->fd >= 0; }
+
+std::int64_t TextFile::Size() const { return impl_->fd >= 0 ? impl_->size : 0; }
 
 bool TextFile::AtEnd() {
   Impl& f = *impl_;
@@ -172,6 +245,38 @@ bool TextFile::SkipToLineStartingWith(char first) {
     f.next = f.length;
   }
   return false;
+}
+
+std::string_view TextFile::PeekLineStart(std::size_t n) {
+  Impl& f = *impl_;
+  if (!f.Fill()) return {};
+  while (true) {
+    std::size_t available = f.length - f.next;
+    std::size_t end = FindLineEnd(f.buffer.get() + f.next, std::min(available, n));
+    if (end < std::min(available, n) || available >= n || !f.Extend()) {
+      return {f.buffer.get() + f.next, end};
+    }
+  }
+}
+
+void TextFile::SkipLine() {
+  Impl& f = *impl_;
+  while (f.Fill()) {
+    const char* start = f.buffer.get() + f.next;
+    std::size_t available = f.length - f.next;
+    std::size_t end = FindLineEnd(start, available);
+    if (end < available) {
+      std::size_t at = f.next + end;
+      if (f.buffer[at] == kEndOfFileMark) {
+        f.next = at;
+        f.stopped = true;
+      } else {
+        f.TakeLineEnd(at);
+      }
+      return;
+    }
+    f.next = f.length;
+  }
 }
 
 std::int64_t TextFile::Position() const {

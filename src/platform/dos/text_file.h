@@ -6,6 +6,8 @@
 // file: nothing after it is read. A line keeps its first 255 bytes; the rest
 // of a longer line is skipped. Bytes are passed through unchanged.
 //
+// A file is read up to the size it had when it was opened, and no further.
+//
 // Call order: Open, then any of ReadLine / AtEnd / Position / Seek / Rewind,
 // then Close (or destroy). Reading a file that is not open yields nothing.
 
@@ -60,6 +62,9 @@ class TextFile {
   DosError Open(std::string_view name);
   void Close();
   bool IsOpen() const;
+  // Bytes of the open file when it was opened (0 when none is open); the
+  // reads end there.
+  std::int64_t Size() const;
 
   // True when no further line can be read (end of file or Ctrl-Z).
   bool AtEnd();
@@ -69,6 +74,11 @@ class TextFile {
   // CR, LF or Ctrl-Z), which the next ReadLine then reads. False when the end
   // comes first. Much faster than reading the lines one by one.
   bool SkipToLineStartingWith(char first);
+  // The first bytes of the next line, at most `n` (n < 4096), without its line
+  // end and without moving on; empty at the end. Valid until the next call.
+  std::string_view PeekLineStart(std::size_t n);
+  // Moves past the next line without copying it.
+  void SkipLine();
   // Byte offset of the next byte to be read, from the start of the file.
   std::int64_t Position() const;
   // Moves the read position to a byte offset; false when that fails.

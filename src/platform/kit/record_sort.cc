@@ -57,8 +57,12 @@ SortStatus SortRecords(std::size_t announcedCount, std::size_t recordSize, const
   });
 
   if (!overfed) {
-    std::sort(area.order, area.order + fed,
-              [&](const std::byte* a, const std::byte* b) { return less(a, b); });
+    // The slots lie in feed order, so their addresses break ties: records
+    // that `less` finds equal keep the order they were fed in.
+    std::sort(area.order, area.order + fed, [&](const std::byte* a, const std::byte* b) {
+      if (less(a, b)) return true;
+      return !less(b, a) && a < b;
+    });
     for (std::size_t i = 0; i < fed; ++i) take(area.order[i]);
   }
   heap.Free(area.order);

@@ -6,7 +6,8 @@
 //
 // Call order: SortRecords calls feed once; feed calls put for each record and
 // stops when put returns false. Only after a complete feed does take receive
-// every record, smallest first; records `less` finds equal come in any order.
+// every record, smallest first; records `less` finds equal come in the order
+// they were put (the sort is stable).
 // A put record is copied at once: feed may reuse its storage, and take may
 // overwrite where the records came from. `less` must be a strict weak order.
 
