@@ -67,7 +67,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vexo: cannot reserve a heap of %zu bytes\n", heapSize);
     return vexo::kUsageExitCode;
   }
-  if (line.check) return vexo::check::RunCheck(line.documents, stdout, *heap);
+  if (line.check) {
+    return vexo::check::RunCheck(line.documents, stdout, *heap,
+                                 line.restricted ? vexo::IncludePolicy::kInsideDocumentDir
+                                                 : vexo::IncludePolicy::kAnywhere);
+  }
 
   std::string error;
   auto console = vexo::platform::TerminalConsole::Open({}, &error);

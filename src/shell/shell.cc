@@ -31,7 +31,10 @@ Shell::Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMe
 
 Shell::~Shell() = default;
 
-void Shell::SetRestricted(bool on) { viewer_->SetRestricted(on); }
+void Shell::SetRestricted(bool on) {
+  viewer_->SetRestricted(on);
+  SetIncludePolicy(on ? IncludePolicy::kInsideDocumentDir : IncludePolicy::kAnywhere);
+}
 
 int Shell::Run(std::optional<std::string_view> document) {
   startHeapFree_ = heap_.TotalFree();

@@ -45,5 +45,45 @@ TEST_F(ShellTest, WithoutRestrictedModeTheProgramButtonRuns) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ran.txt"));
 }
 
+// A document in docs/ that includes a file from outside its directory.
+class RestrictedIncludeTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    std::filesystem::create_directory(dir_ / "docs");
+    Write("SECRET.TXT", "the secret\n");
+    std::filesystem::create_symlink(dir_ / "SECRET.TXT", dir_ / "docs" / "LINK.TXT");
+  }
+  // The main window's second interior row after opening a document that includes
+  // `name`, and the message box shown meanwhile (empty when none).
+  std::string Open(bool restricted, const std::string& name, std::string* box) {
+    Write("docs/DOC.DOC", ".TOPIC: MAIN\nfirst\n.INCLUDE: " + name + "\n.END: MAIN\n");
+    Shell& shell = MakeShell();
+    shell.SetRestricted(restricted);
+    std::string row;
+    console_.OnEvent([&](const platform::TextScreen& s) {
+      if (s.RowText(2).find("first") != std::string::npos) row = s.RowText(3);
+      if (s.RowText(2).find("Message") != std::string::npos) *box = RectText(s, 3, 3, 64, 7);
+    });
+    console_.PushKey(kEsc);  // the box, if any, else the main window
+    console_.PushKey(kEsc);
+    EXPECT_EQ(shell.Run("docs/DOC.DOC"), 0);
+    return row;
+  }
+};
+
+TEST_F(RestrictedIncludeTest, IncludesThatLeaveTheDocumentsDirectoryAreRefused) {
+  const std::string absolute = (dir_ / "SECRET.TXT").string();
+  for (const std::string& name : {std::string("../SECRET.TXT"), std::string("LINK.TXT"), absolute}) {
+    std::string box;
+    std::string row = Open(false, name, &box);
+    EXPECT_NE(row.find("the secret"), std::string::npos) << name << ": " << row;
+    box.clear();
+    row = Open(true, name, &box);
+    EXPECT_EQ(row.find("the secret"), std::string::npos) << name << ": " << row;
+    EXPECT_NE(box.find("File access denied."), std::string::npos) << name << ": " << box;
+  }
+}
+
 }  // namespace
 }  // namespace vexo::test

@@ -86,5 +86,33 @@ TEST_F(CheckTest, ExitCodesAndSummary) {
             "1 document checked: 1 error, 0 warnings\n");
 }
 
+// Of topics whose names are equal in upper case, buttons open the first in
+// the file; each later one is named with the line of the one that wins.
+TEST_F(CheckTest, DuplicateNamesAreWarnedWithTheFirstInTheFileAsTheOneFound) {
+  struct Case {
+    std::string topics;            // the lines after MAIN
+    std::vector<std::string> want;  // the warnings, in line order
+  };
+  const std::string main = ".TOPIC: MAIN\n~Same~ ~@INDEX TEXT:All~\n.END: MAIN\n";  // lines 1-3
+  const Case cases[] = {
+      {".TOPIC: Same\na\n.TOPIC: SAME\nb\n",
+       {"doc.doc:6: warning: topic \"SAME\" has the same name in upper case as \"Same\" at line 4, "
+        "which buttons open"}},
+      {".TOPIC: same\na\n.TOPIC: Other\nb\n.TOPIC: SAME\nc\n.TOPIC: Same\nd\n",
+       {"doc.doc:8: warning: topic \"SAME\" has the same name in upper case as \"same\" at line 4, "
+        "which buttons open",
+        "doc.doc:10: warning: topic \"Same\" has the same name in upper case as \"same\" at line 4, "
+        "which buttons open"}},
+      {".TOPIC: Other\na\n.TOPIC: Same\nb\n", {}},
+  };
+  for (const Case& c : cases) {
+    Write("doc.doc", main + c.topics);
+    check::DocumentReport report = check::CheckDocument("doc.doc", heap_);
+    std::vector<std::string> got;
+    for (const check::Diagnostic& d : report.diagnostics) got.push_back(check::FormatDiagnostic(d));
+    EXPECT_EQ(got, c.want) << c.topics;
+  }
+}
+
 }  // namespace
 }  // namespace vexo::test

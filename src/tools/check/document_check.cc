@@ -15,6 +15,7 @@
 
 #include "boxes/boxes.h"
 #include "document/document_format.h"
+#include "document/include_names.h"
 #include "document/section_loader.h"
 #include "document/topic_index.h"
 #include "platform/dos/line_scan.h"
@@ -121,38 +122,27 @@ class Sink {
 };
 
 // The boxes the program's readers report through, turned into records: each
-// message with the position the document file stood at, and each file that an
-// include opened.
+// message with the position the document file stood at.
 class RecordingBoxes final : public Boxes {
  public:
   struct Message {
     std::int64_t position;
     bool fatal;
     std::string line1, line2;
-    std::string opening;  // the name being opened when the message came, or empty
-  };
-  struct Opened {
-    std::int64_t position;
-    std::string name;
   };
 
   void Watch(platform::TextFile* doc) { doc_ = doc; }
   std::vector<Message> TakeMessages() { return std::exchange(messages_, {}); }
-  std::vector<Opened> TakeOpened() { return std::exchange(opened_, {}); }
 
   void ShowMessage(bool fatal, std::string_view line1, std::string_view line2) override {
-    messages_.push_back({Here(), fatal, std::string(line1), std::string(line2), opening_});
+    messages_.push_back({Here(), fatal, std::string(line1), std::string(line2)});
   }
   void WaitForAnyKey() override {}
   void ShowPleaseWait() override {}
   void HidePleaseWait() override {}
   bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
   bool OpenTextFile(platform::TextFile& file, std::string_view name) override {
-    opening_ = std::string(name);
-    bool ok = OpenAndReport(file, name);
-    opening_.clear();
-    if (ok && doc_ != nullptr) opened_.push_back({Here(), std::string(name)});
-    return ok;
+    return OpenAndReport(file, name);
   }
   void CloseAllWindows() override {}
 
@@ -160,9 +150,7 @@ class RecordingBoxes final : public Boxes {
   std::int64_t Here() const { return doc_ != nullptr ? doc_->Position() : 0; }
 
   platform::TextFile* doc_ = nullptr;
-  std::string opening_;
   std::vector<Message> messages_;
-  std::vector<Opened> opened_;
 };
 
 // A file whose lines the reader shows: the document or an include file.
@@ -227,7 +215,8 @@ bool AllLetters(std::string_view s) {
 
 class Checker {
  public:
-  Checker(const std::string& path, platform::Heap& heap) : path_(path), heap_(heap) {}
+  Checker(const std::string& path, IncludePolicy policy, platform::Heap& heap)
+      : path_(path), rules_(IncludeRulesFor(path, policy)), heap_(heap) {}
 
   DocumentReport Run() {
     DocumentReport report;
@@ -355,24 +344,18 @@ class Checker {
     for (int i = 1; i <= index_.count(); ++i) {
       sections_.push_back(Section{std::string(index_.Name(i)), i, index_.Position(i), 0, {}});
     }
-    std::map<int, std::string> includeAt;  // document line index -> name opened
     for (Section& s : sections_) {
       if (!docFile_.Seek(s.start)) continue;
       WindowSettings settings;
       boxes_.sectionLoadFailed = false;
-      SectionList list = LoadSection(docFile_, s.name, settings, boxes_, heap_);
+      SectionList list = LoadSection(docFile_, s.name, settings, boxes_, heap_, rules_);
       FreeLineList(list.first, heap_);
       s.end = docFile_.Position();
       for (const RecordingBoxes::Message& m : boxes_.TakeMessages()) {
         int line = LineHolding(doc_.lines, m.position - 1);
-        if (!m.opening.empty()) {
-          Error(doc_, line, "include file " + Quoted(m.opening) + " cannot be opened: " + m.line2);
-        } else {
-          Error(doc_, line, "the reader shows " + Quoted(m.line1) + " " + Quoted(m.line2));
-        }
-      }
-      for (const RecordingBoxes::Opened& o : boxes_.TakeOpened()) {
-        includeAt[LineHolding(doc_.lines, o.position - 1)] = o.name;
+        // The include lines are checked on their own, below, with the reason.
+        if (line >= 0 && ParseDirective(Kept(doc_.lines[line])).kind == Directive::kInclude) continue;
+        Error(doc_, line, "the reader shows " + Quoted(m.line1) + " " + Quoted(m.line2));
       }
     }
     boxes_.Watch(nullptr);
@@ -387,9 +370,9 @@ class Checker {
           continue;
         }
         inSection_.insert(i);
-        auto inc = includeAt.find(i);
-        if (inc == includeAt.end()) continue;
-        const SourceFile* f = Include(inc->second);
+        DirectiveLine d = ParseDirective(text);
+        if (d.kind != Directive::kInclude) continue;
+        const SourceFile* f = Include(i, UpperCase(d.argument.view()).str());
         if (f == nullptr) continue;
         for (int k = 0; k < static_cast<int>(f->lines.size()); ++k) {
           if (!IsDirective(Kept(f->lines[k]))) s.lines.push_back({f, k});
@@ -398,20 +381,38 @@ class Checker {
     }
   }
 
-  const SourceFile* Include(const std::string& name) {
-    auto it = includes_.find(name);
+  // The file the include on document line `line` names, found as the loader
+  // finds it (the name in upper case, as the loader takes it); nullptr, and
+  // the error reported, when the reader would not show it.
+  const SourceFile* Include(int line, const std::string& name) {
+    platform::TextFile probe;
+    platform::DosError error = OpenInclude(probe, rules_, name);
+    if (error != platform::DosError::kNone) {
+      std::string why(OpenFailureReason(error).line2);
+      if (rules_.policy == IncludePolicy::kInsideDocumentDir && error == platform::DosError::kAccessDenied) {
+        why += " (restricted: it lies outside the document's directory)";
+      }
+      Error(doc_, line, "include file " + Quoted(name) + " cannot be opened: " + why);
+      return nullptr;
+    }
+    probe.Close();
+    // Of the names the loader tries, the first that opens.
+    IncludeTarget target = ResolveIncludeName(rules_.documentDir, name, rules_.policy);
+    std::string path = target.primary;
+    if (probe.Open(path) != platform::DosError::kNone && !target.fallback.empty()) path = target.fallback;
+    auto it = includes_.find(path);
     if (it != includes_.end()) return it->second.get();
     auto f = std::make_unique<SourceFile>();
-    f->name = platform::ResolveDosName(name);
+    f->name = platform::ResolveDosName(path);
     std::string bytes, why;
-    if (!ReadWholeFile(name, bytes, why)) {
-      includes_[name] = nullptr;
+    if (!ReadWholeFile(path, bytes, why)) {
+      includes_[path] = nullptr;
       return nullptr;
     }
     f->lines = SplitLines(bytes);
     CheckRawLines(*f);
     const SourceFile* result = f.get();
-    includes_[name] = std::move(f);
+    includes_[path] = std::move(f);
     return result;
   }
 
@@ -619,6 +620,7 @@ class Checker {
   }
 
   std::string path_;
+  IncludeRules rules_;
   platform::Heap& heap_;
   Sink sink_;
   RecordingBoxes boxes_;
@@ -642,8 +644,8 @@ int DocumentReport::warnings() const {
   return static_cast<int>(diagnostics.size()) - errors();
 }
 
-DocumentReport CheckDocument(const std::string& path, platform::Heap& heap) {
-  return Checker(path, heap).Run();
+DocumentReport CheckDocument(const std::string& path, platform::Heap& heap, IncludePolicy policy) {
+  return Checker(path, policy, heap).Run();
 }
 
 std::string FormatDiagnostic(const Diagnostic& d) {
@@ -653,11 +655,12 @@ std::string FormatDiagnostic(const Diagnostic& d) {
   return out + d.message;
 }
 
-int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform::Heap& heap) {
+int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform::Heap& heap,
+             IncludePolicy policy) {
   int errors = 0, warnings = 0;
   bool unreadable = false;
   for (const std::string& doc : documents) {
-    DocumentReport report = CheckDocument(doc, heap);
+    DocumentReport report = CheckDocument(doc, heap, policy);
     for (const Diagnostic& d : report.diagnostics) {
       std::fprintf(out, "%s\n", FormatDiagnostic(d).c_str());
     }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "document/include_names.h"
 #include "platform/memory/heap.h"
 
 namespace vexo::check {
@@ -36,8 +37,10 @@ struct DocumentReport {
 };
 
 // Checks one document. `heap` is the document heap the reader would use; it
-// is reset before and after.
-DocumentReport CheckDocument(const std::string& path, platform::Heap& heap);
+// is reset before and after. Include files are found as the reader finds them
+// under `policy` (restricted mode keeps them inside the document's directory).
+DocumentReport CheckDocument(const std::string& path, platform::Heap& heap,
+                             IncludePolicy policy = IncludePolicy::kAnywhere);
 
 // "file:line: severity: message" (the line is left out when it is 0).
 std::string FormatDiagnostic(const Diagnostic& d);
@@ -50,6 +53,7 @@ inline constexpr int kCheckUnreadable = 2;
 // Checks every document, writes the diagnostics and a one-line summary to
 // `out`, and gives the exit code: 2 when a document could not be read, else 1
 // when there were errors, else 0.
-int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform::Heap& heap);
+int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform::Heap& heap,
+             IncludePolicy policy = IncludePolicy::kAnywhere);
 
 }  // namespace vexo::check
