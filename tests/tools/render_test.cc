@@ -21,10 +21,11 @@ namespace fs = std::filesystem;
 
 class RenderTest : public ToolsTest {
  protected:
-  // Runs `vexo ARGS` in the sample library with its stdout in a file of the
-  // working directory; gives the exit code.
-  int RunVexo(const std::string& args) {
-    std::string command = "cd '" + Source("examples").string() + "' && '" +
+  // Runs `vexo ARGS` in `where` (the sample library unless told) with its
+  // stdout in a file of the working directory; gives the exit code.
+  int RunVexo(const std::string& args, fs::path where = {}) {
+    if (where.empty()) where = Source("examples");
+    std::string command = "cd '" + where.string() + "' && '" +
                           std::string(VEXO_BINARY_DIR) + "/vexo' " + args + " > '" +
                           (dir_ / "out.txt").string() + "' 2> '" + (dir_ / "err.txt").string() + "'";
     int status = std::system(command.c_str());
@@ -44,6 +45,21 @@ TEST_F(RenderTest, PlainTextAfterKeysShowsTheOpenedTopic) {
   std::string out = Out();
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_NE(out.find("═ Buttons ═"), std::string::npos) << out;
+}
+
+// A command run during a render has an empty input and writes nowhere: it
+// cannot wait for a user, and the rendered text stays the screen alone.
+TEST_F(RenderTest, AProgramButtonRunsWithoutTheStandardStreams) {
+  Write("P.DOC",
+        ".TOPIC: MAIN\n~PROGRAM:read x; echo \"[$x]\" > got.txt; echo out; echo err >&2 TEXT:Run~\n"
+        ".END: MAIN\n.TOPIC: T\nx\n.END: T\n");
+  Write("input.txt", "typed by nobody\n");
+  ASSERT_EQ(RunVexo("--render P.DOC --keys Enter --plain < input.txt", dir_), 0) << Err();
+  EXPECT_EQ(Read(dir_ / "got.txt"), "[]\n");
+  std::string out = Out();
+  EXPECT_TRUE(out.starts_with("╒")) << out;
+  EXPECT_EQ(out.find("out\n"), std::string::npos) << out;
+  EXPECT_EQ(Err(), "");
 }
 
 TEST_F(RenderTest, AnUnknownKeyNameIsAUsageError) {

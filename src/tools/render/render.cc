@@ -1,6 +1,10 @@
 #include "tools/render/render.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/dos/clock.h"
@@ -20,6 +24,47 @@ namespace {
 
 constexpr int kRendered = 0;
 constexpr int kNotWritten = 1;
+
+// The standard streams while the program runs headless: a command run by a
+// PROGRAM: button reads an empty input (so it cannot wait for a user who is
+// not there) and writes nowhere (so the rendered text stays clean), and the
+// program's own plain lines are held. Put back before the screen is written,
+// and by an exit hook on the ways out through std::exit. The streams are one
+// per process, and so is this.
+class QuietStreams {
+ public:
+  static void Begin() {
+    int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0) return;
+    for (int fd = 0; fd < 3; ++fd) saved_[fd] = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
+    ::close(null);
+    platform::HoldPlainLines();
+    if (!hooked_) std::atexit(End);
+    hooked_ = true;
+    quiet_ = true;
+  }
+  static void End() {
+    if (!quiet_) return;
+    quiet_ = false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int fd = 0; fd < 3; ++fd) {
+      if (saved_[fd] < 0) continue;
+      ::dup2(saved_[fd], fd);
+      ::close(saved_[fd]);
+      saved_[fd] = -1;
+    }
+    platform::ReleasePlainLines();
+  }
+
+ private:
+  static inline int saved_[3] = {-1, -1, -1};
+  static inline bool quiet_ = false;
+  static inline bool hooked_ = false;
+};
 
 // Writes the screen where the options say; gives the exit code.
 int WriteScreen(const platform::TextScreen& screen, const RenderOptions& o,
@@ -68,6 +113,7 @@ int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
   // and the program ends there, as it would end on a fatal box, without
   // playing anything more.
   console.OnDone([&](const platform::TextScreen& shown) {
+    QuietStreams::End();
     platform::EndProgram(WriteScreen(shown, o, font ? &*font : nullptr));
   });
   platform::Machine machine(console);
@@ -75,7 +121,9 @@ int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
   platform::SilentSpeaker speaker;
   Shell shell(machine, *heap, stack, clock, speaker);
   shell.SetRestricted(o.restricted);
+  QuietStreams::Begin();
   shell.Run(o.document);
+  QuietStreams::End();
   // The program ended by itself, before or without waiting for more keys.
   if (console.Remaining() > 0) {
     std::fprintf(stderr, "vexo: the program ended with %zu key(s) not played\n",
