@@ -481,14 +481,21 @@ class Checker {
     return out;
   }
 
-  // The index entry a lookup of `name` finds, as FindTopic finds it; 0 when none.
+  // The index entry a lookup of `name` finds, as FindTopic finds it; 0 when
+  // none. Each name in upper case is looked up once.
   int EntryFor(std::string_view name) {
-    if (!FindTopic(index_, docFile_, name, boxes_)) return 0;
-    std::int64_t at = docFile_.Position();
-    for (int i = 1; i <= index_.count(); ++i) {
-      if (EqualUpper(index_.Name(i), name) && index_.Position(i) == at) return i;
+    std::string key = UpperCase(name).str();
+    auto known = entryOf_.find(key);
+    if (known != entryOf_.end()) return known->second;
+    int entry = 0;
+    if (FindTopic(index_, docFile_, name, boxes_)) {
+      std::int64_t at = docFile_.Position();
+      for (int i = 1; i <= index_.count() && entry == 0; ++i) {
+        if (EqualUpper(index_.Name(i), name) && index_.Position(i) == at) entry = i;
+      }
     }
-    return 0;
+    entryOf_.emplace(std::move(key), entry);
+    return entry;
   }
 
   void CheckDuplicates() {
@@ -631,6 +638,7 @@ class Checker {
   std::set<int> inSection_;  // document lines that some section reads
   std::map<std::string, std::unique_ptr<SourceFile>> includes_;
   std::set<int> shadowed_;   // entries a lookup never finds
+  std::map<std::string, int> entryOf_;  // EntryFor's answers, by name in upper case
 };
 
 }  // namespace
