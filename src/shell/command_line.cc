@@ -39,7 +39,7 @@ bool ParseToolOption(CommandLine& line, const std::vector<std::string>& args, st
   } else if (a == "--restricted") {
     line.restricted = true;
   } else if (a == "--text") {
-    line.png.reset();
+    line.text = true;
   } else if (a == "--plain") {
     line.plain = true;
   } else if (a == "--keys") {
@@ -67,8 +67,11 @@ void CheckToolOptions(CommandLine& line) {
     line.error = std::string(line.check ? "--check" : "--render") + " needs a document";
   } else if (line.render && line.documents.size() > 1) {
     line.error = "--render takes one document";
-  } else if (!line.render && (!line.keys.empty() || line.png || line.plain || line.scale != 1)) {
+  } else if (!line.render &&
+             (!line.keys.empty() || line.text || line.png || line.plain || line.scale != 1)) {
     line.error = "--keys, --text, --plain, --png and --scale go with --render";
+  } else if (line.text && line.png) {
+    line.error = "--text and --png cannot be used together";
   }
 }
 

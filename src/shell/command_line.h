@@ -24,6 +24,7 @@ struct CommandLine {
   bool render = false;                 // --render DOC
   std::string keys;                    // --keys KEYS: key names played by --render
   std::optional<std::string> png;      // --png FILE; otherwise --render writes text
+  bool text = false;                   // --text was given
   bool plain = false;                  // --plain: text without colours
   int scale = 1;                       // --scale N: PNG pixels per font pixel
   bool restricted = false;             // --restricted (or VEXO_RESTRICTED=1)

@@ -11,6 +11,38 @@
 namespace vexo::test {
 namespace {
 
+TEST(ParseCommandLine, AuthorToolOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // empty: understood
+  } cases[] = {
+      {{"--check", "a.doc", "b.doc"}, ""},
+      {{"--check"}, "--check needs a document"},
+      {{"--render", "a.doc", "--keys", "Enter Right", "--keys", "PgDn", "--png", "s.png"}, ""},
+      {{"--render", "a.doc", "b.doc"}, "--render takes one document"},
+      {{"--render", "--check", "a.doc"}, "--check and --render cannot be used together"},
+      {{"a.doc", "--keys", "Enter"}, "--keys, --text, --plain, --png and --scale go with --render"},
+      {{"a.doc", "--text"}, "--keys, --text, --plain, --png and --scale go with --render"},
+      {{"--render", "a.doc", "--text", "--png", "s.png"}, "--text and --png cannot be used together"},
+      {{"--render", "a.doc", "--png"}, "--png needs a value"},
+      {{"--render", "a.doc", "--png", "s.png", "--scale", "9"}, "invalid scale '9' (use 1 to 8)"},
+      {{"--restricted", "a.doc"}, ""},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = ParseCommandLine(c.args, nullptr);
+    EXPECT_EQ(line.error, c.error) << c.args[0];
+  }
+  CommandLine line = ParseCommandLine(
+      {"--render", "a.doc", "--keys", "Enter Right", "--keys", "PgDn", "--png", "s.png", "--scale", "2"},
+      nullptr);
+  EXPECT_EQ(line.keys, "Enter Right PgDn");
+  EXPECT_EQ(line.png, "s.png");
+  EXPECT_EQ(line.scale, 2);
+  EXPECT_EQ(ParseCommandLine({"--check", "a.doc", "b.doc"}, nullptr).documents,
+            (std::vector<std::string>{"a.doc", "b.doc"}));
+  EXPECT_TRUE(ParseCommandLine({"--restricted", "a.doc"}, nullptr).restricted);
+}
+
 TEST(ParseCommandLine, DocumentOptionsAndHeap) {
   struct Case {
     std::vector<std::string> args;

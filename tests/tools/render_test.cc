@@ -62,6 +62,22 @@ TEST_F(RenderTest, AProgramButtonRunsWithoutTheStandardStreams) {
   EXPECT_EQ(Err(), "");
 }
 
+TEST_F(RenderTest, RestrictedByTheEnvironmentAProgramButtonShowsItsCommand) {
+  Write("P.DOC", ".TOPIC: MAIN\n~PROGRAM:touch ran.txt TEXT:Run~\n.END: MAIN\n.TOPIC: T\nx\n.END: T\n");
+  const std::string plain = "--render P.DOC --keys Enter --plain";
+  ASSERT_EQ(RunVexo(plain, dir_), 0) << Err();
+  EXPECT_TRUE(fs::exists(dir_ / "ran.txt"));
+  fs::remove(dir_ / "ran.txt");
+  ::setenv("VEXO_RESTRICTED", "1", 1);
+  int code = RunVexo(plain, dir_);
+  ::unsetenv("VEXO_RESTRICTED");
+  ASSERT_EQ(code, 0) << Err();
+  EXPECT_FALSE(fs::exists(dir_ / "ran.txt"));
+  EXPECT_NE(Out().find("Restricted mode: this button runs nothing. Command:"), std::string::npos)
+      << Out();
+  EXPECT_NE(Out().find("touch ran.txt"), std::string::npos) << Out();
+}
+
 TEST_F(RenderTest, AnUnknownKeyNameIsAUsageError) {
   EXPECT_EQ(RunVexo("--render GUIDE.DOC --keys 'Enter Sideways'"), 64);
   EXPECT_NE(Err().find("'Sideways' is not a key name"), std::string::npos) << Err();
