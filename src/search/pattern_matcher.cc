@@ -187,6 +187,23 @@ PreparedPattern PreparePattern(std::string_view raw) {
   return out;
 }
 
+Str255 RequiredLiteral(const PreparedPattern& pattern) {
+  Str255 best, run;
+  int depth = 0;
+  for (char ch : pattern.codes.view()) {
+    const auto c = static_cast<std::uint8_t>(ch);
+    if (depth == 0 && !IsMeta(c)) {
+      run.Append(static_cast<char>(Literal(c)));
+      continue;
+    }
+    if (run.size() > best.size()) best = run;
+    run = Str255();
+    if (c == '{') ++depth;
+    if (c == '}') --depth;
+  }
+  return run.size() > best.size() ? run : best;
+}
+
 bool MatchPrepared(const PreparedPattern& pattern, std::string_view text) {
   return Run(pattern, text, /*memoise=*/true);
 }

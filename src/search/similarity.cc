@@ -23,9 +23,19 @@ constexpr std::array<LetterMask, 256> kLetterBits = BuildLetterBits();
 }  // namespace
 
 LetterMask MakeLetterMask(std::string_view text) {
-  LetterMask mask = 0;
-  for (char c : text) mask |= kLetterBits[static_cast<std::uint8_t>(c)];
-  return mask;
+  // Four masks side by side, so that the lookups need not wait on each other.
+  const auto* t = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t n = text.size();
+  LetterMask m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    m0 |= kLetterBits[t[i]];
+    m1 |= kLetterBits[t[i + 1]];
+    m2 |= kLetterBits[t[i + 2]];
+    m3 |= kLetterBits[t[i + 3]];
+  }
+  for (; i < n; ++i) m0 |= kLetterBits[t[i]];
+  return m0 | m1 | m2 | m3;
 }
 
 std::uint16_t CommonLetterWeight(LetterMask a, LetterMask b) {
@@ -46,8 +56,12 @@ SearchWord MakeSearchWord(std::string_view searchText) {
 }
 
 double WordScore(const SearchWord& search, std::string_view word) {
+  return MaskScore(search, MakeLetterMask(word));
+}
+
+double MaskScore(const SearchWord& search, LetterMask mask) {
   if (search.weight == 0) return 0.0;
-  const std::uint16_t common = CommonLetterWeight(search.mask, MakeLetterMask(word));
+  const std::uint16_t common = CommonLetterWeight(search.mask, mask);
   const double n = search.weight;
   return std::fabs((n - common) / n);
 }

@@ -38,6 +38,8 @@ SearchWord MakeSearchWord(std::string_view searchText);
 // The share of the search word's letter weight that `word` lacks, 0 to 1; 0
 // when the search word holds no letter at all.
 double WordScore(const SearchWord& search, std::string_view word);
+// The same for a word whose letter mask is `mask`.
+double MaskScore(const SearchWord& search, LetterMask mask);
 
 // The user's index and the threshold derived from it. Both live as long as the
 // program: opening another document leaves them.

@@ -19,17 +19,23 @@ namespace vexo {
 
 // --- the string scan ---
 
-// A Boyer-Moore-Horspool search for `needle` (compared as it is) in text that
-// is upper-cased in code page 437 as it is read. Built once per scan.
+// How a text byte is read before it is compared: the search scans read it
+// upper-cased in code page 437.
+using TextKeys = std::array<std::uint8_t, 256>;
+
+// A Boyer-Moore-Horspool search for `needle` (compared as it is) in text whose
+// every byte is read through `keys`. Built once per scan.
 class StringFinder {
  public:
   explicit StringFinder(std::string_view needle);
+  StringFinder(std::string_view needle, const TextKeys& keys);
   // True when the needle occurs anywhere in `text`; an empty needle never does.
   bool FoundIn(std::string_view text) const;
 
  private:
   Str255 needle_;
-  // Indexed by the text's raw byte: the skip of its upper-case form.
+  const TextKeys& keys_;
+  // Indexed by the text's raw byte: the skip of its key.
   std::array<std::uint8_t, 256> skip_{};
 };
 
@@ -67,6 +73,11 @@ struct WordHit {
   const TextLine* line = nullptr;  // nullptr: no hit
   Str255 word;
 };
+
+// The scans below read every line that may hold a hit and skip the others
+// unread: the pattern scan a line that cannot hold the pattern's required
+// literal, the word scan a line whose letters together are no close match.
+// What they find is exactly what cutting and testing every word would find.
 
 // The pattern scan: a word's last `.` `,` `;` `?` or `!` is dropped before it
 // is matched. An improper pattern finds nothing and writes its line to `out`

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,87 @@ TEST(WordScan, FirstCloseWord) {
   hit = ScanForWord(lines.first(), "1990", s);
   EXPECT_EQ(hit.line, lines.at(1));
   EXPECT_EQ(hit.word.view(), "A");
+}
+
+// The scans pass over lines they can tell hold no hit; what they find must be
+// what cutting and testing every word finds.
+WordHit ReferencePatternScan(const TextLine* top, std::string_view pattern) {
+  for (const TextLine* line = top->next; line != nullptr; line = line->next) {
+    WordHit hit;
+    const Str255 copy = MakeSearchCopy(line->text());
+    if (ForEachWord(copy.view(), [&](std::string_view w) {
+          if (std::string_view(".,;?!").find(w.back()) != std::string_view::npos) w.remove_suffix(1);
+          if (w.empty() || !MatchPattern(pattern, w)) return false;
+          hit.word = w;
+          return true;
+        })) {
+      hit.line = line;
+      return hit;
+    }
+  }
+  return {};
+}
+
+WordHit ReferenceWordScan(const TextLine* top, std::string_view text, const SimilarityIndex& s) {
+  const SearchWord search = MakeSearchWord(text);
+  for (const TextLine* line = top->next; line != nullptr; line = line->next) {
+    WordHit hit;
+    const Str255 copy = MakeSearchCopy(line->text());
+    if (ForEachWord(copy.view(), [&](std::string_view w) {
+          if (!s.IsCloseMatch(WordScore(search, w))) return false;
+          hit.word = w;
+          return true;
+        })) {
+      hit.line = line;
+      return hit;
+    }
+  }
+  return {};
+}
+
+TEST(Scans, SkippingLinesChangesNoAnswer) {
+  std::mt19937 rng(88);
+  // Pieces that the copy treats specially, letters in both cases, accents.
+  const std::vector<std::string> pieces = {
+      "ing", "ING", "In", "g", "~", "\x01", "\t", " ", ".", ",", "~BUTTON:", "TEXT:", "text:",
+      "q", "Qu", "\x8b", "\xa1", "N", "e", "ab", "z", "(", "!", "  ", "cat", "tac"};
+  const std::vector<std::string> patterns = {
+      "*ING", "*ing/U", "IN?", "{AB|ING}*", "*G", "Q*", "*E.", "\x8bNG/U", "TEXT:*", "*N~G",
+      "ING", "*", "?", "{Q|Z}*", "{ING}"};
+  const std::vector<std::string> words = {"QUIZ", "CAT", "ING", "ABZ", "E", "1990"};
+  int late = 0, none = 0;  // hits after the first two lines, and no hit at all
+  for (int doc = 0; doc < 200; ++doc) {
+    std::vector<std::string> texts;
+    for (int l = 0; l < 40; ++l) {
+      std::string line;
+      for (unsigned k = rng() % 6; k > 0; --k) line += pieces[rng() % pieces.size()];
+      texts.push_back(line.substr(0, 255));
+    }
+    const Lines lines(texts);
+    for (const std::string& p : patterns) {
+      const WordHit want = ReferencePatternScan(lines.first(), p);
+      const WordHit got = ScanForPattern(lines.first(), p, nullptr);
+      ASSERT_EQ(got.line, want.line) << p << " in document " << doc;
+      ASSERT_EQ(got.word.view(), want.word.view()) << p;
+      late += got.line != nullptr && got.line != lines.at(1) && got.line != lines.at(2);
+      none += got.line == nullptr;
+    }
+    for (double index : {1.5, 30.0, 60.0, 100.0}) {
+      SimilarityIndex s;
+      s.Set(index);
+      for (const std::string& w : words) {
+        const WordHit want = ReferenceWordScan(lines.first(), w, s);
+        const WordHit got = ScanForWord(lines.first(), w, s);
+        ASSERT_EQ(got.line, want.line) << w << " at index " << index << " in document " << doc;
+        ASSERT_EQ(got.word.view(), want.word.view()) << w;
+        late += got.line != nullptr && got.line != lines.at(1) && got.line != lines.at(2);
+        none += got.line == nullptr;
+      }
+    }
+  }
+  // Both kinds of answer come up often, so that skipped lines were tested.
+  EXPECT_GT(late, 1000);
+  EXPECT_GT(none, 1000);
 }
 
 }  // namespace
