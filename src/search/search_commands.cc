@@ -67,8 +67,9 @@ const text::SearchKindText& TextOf(int kind) {
 }
 
 // The heap copies of the matching topic names, freed with the list on every
-// path. A name that cannot be copied ends the gathering: what was copied is
-// offered, and no entry is ever without its name.
+// path. A name that cannot be copied, while leaving the pick window room to
+// be shown, ends the gathering: what was copied is offered, and no entry is
+// ever without its name.
 class TopicMatchList {
  public:
   explicit TopicMatchList(platform::Heap& heap) : heap_(heap) {
@@ -89,6 +90,10 @@ class TopicMatchList {
     if (count_ == TopicIndex::kMaxTopics) return false;
     auto* copy = static_cast<std::uint8_t*>(heap_.TryAllocate(name.size() + 1));
     if (copy == nullptr) return false;
+    if (heap_.TotalFree() < text::kPickListReserve) {
+      heap_.Free(copy);
+      return false;
+    }
     copy[0] = static_cast<std::uint8_t>(name.size());
     std::memcpy(copy + 1, name.data(), name.size());
     entries_[count_++] = copy;

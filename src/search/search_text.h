@@ -44,6 +44,9 @@ inline constexpr int kPickLeft = 10, kPickTop = 5, kPickRight = 70, kPickBottom 
 inline constexpr std::uint8_t kPickColours[6] = {0x30, 0x3F, 0x3E, 0x1F, 0x34, 0x32};
 // Free heap the topic search needs before it gathers its list.
 inline constexpr std::size_t kTopicSearchMemory = 9728;
+// Free heap the name copies leave, so that the pick window (its record and
+// the cells under it and its shadow) can still be shown.
+inline constexpr std::size_t kPickListReserve = 4096;
 
 // The similarity index dialog.
 inline constexpr int kIndexLeft = 3, kIndexTop = 5, kIndexRight = 77, kIndexBottom = 7;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -326,6 +327,65 @@ TEST(TopicSearch, EveryCopyIsFreed) {
   s.Run(kTopics);
   ASSERT_EQ(s.rig.probe.snaps.size(), 2u);
   EXPECT_EQ(s.rig.probe.snaps[0].heapFree, s.rig.probe.snaps[1].heapFree);
+}
+
+// F4 here leaves the heap with `target` bytes free the first time, and
+// records the free heap every time.
+class HeapEater final : public ViewerCommands {
+ public:
+  explicit HeapEater(std::size_t target) : target_(target) {}
+  void ShowStatusWindow(Viewer& v) override {
+    platform::Heap& heap = v.heap();
+    while (!filled_ && heap.TotalFree() > target_) {
+      const std::size_t want = std::min<std::size_t>(heap.TotalFree() - target_, 1u << 20);
+      if (heap.TryAllocate(want > 64 ? want - 64 : 1) == nullptr) break;
+    }
+    filled_ = true;
+    free.push_back(heap.TotalFree());
+  }
+  std::vector<std::size_t> free;
+
+ private:
+  std::size_t target_;
+  bool filled_ = false;
+};
+
+TEST(TopicSearch, HeapRunningOutMidwayOffersOnlyNamedEntries) {
+  // 40 topics with long names: with about 11 KB free, not all copies fit.
+  std::string doc = "Main\n.END: MAIN\n";
+  for (int i = 10; i < 50; ++i) {
+    const std::string name = "Topic " + std::to_string(i) + " " + std::string(190, 'x');
+    doc += ".TOPIC: " + name + "\nText.\n.END: " + name + "\n";
+  }
+  Session s;
+  HeapEater eater(11000);
+  s.commands.SetOutput(&eater);
+  s.F(4);
+  s.F(5);
+  s.Type("topic");
+  s.Key(keys::kEnd);  // the last entry offered
+  s.Key(keys::kEsc);
+  s.F(4);
+  s.Run(doc);
+  ASSERT_EQ(eater.free.size(), 2u);
+  EXPECT_GT(eater.free[0], 9728u);
+  EXPECT_EQ(eater.free[0], eater.free[1]);  // every copy and the table freed
+  // The list was shown; its last entry, highlighted, has its name.
+  const platform::TextScreen& last = s.seen.at(s.seen.size() - 3);  // as Esc was pressed
+  int named = 0, highlighted = 0;
+  for (int row = 6; row <= 19; ++row) {
+    const std::string item = Trimmed(RowBytes(last, row, 11, 69));
+    if (item.empty()) continue;
+    EXPECT_EQ(item.rfind("Topic ", 0), 0u) << item;
+    ++named;
+    if (last.at(12, row).attr == 0x1F) {
+      ++highlighted;
+      EXPECT_EQ(item.rfind("Topic 49", 0), std::string::npos) << "all 40 copies fitted";
+    }
+  }
+  EXPECT_GT(named, 0) << test::Dump(last);
+  EXPECT_EQ(highlighted, 1);
+  EXPECT_TRUE(s.BoxLines().empty());
 }
 
 class SearchShellTest : public test::ShellTest {};

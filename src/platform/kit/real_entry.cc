@@ -44,10 +44,12 @@ std::optional<double> ParseReal(std::string_view text) {
   for (char c : text) {
     if (!IsNumberChar(c)) return std::nullopt;
   }
-  // from_chars takes no leading plus.
+  // from_chars takes no leading plus; a second sign after it is no number.
   std::string_view digits = text;
-  if (digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits.front() == '+') return std::nullopt;
+  if (digits.front() == '+') {
+    digits.remove_prefix(1);
+    if (digits.empty() || digits.front() == '+' || digits.front() == '-') return std::nullopt;
+  }
   double value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
