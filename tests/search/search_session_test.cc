@@ -262,8 +262,6 @@ constexpr std::string_view kTopics =
 
 TEST(TopicSearch, ListsTheMatchingTopicsAndOpensTheChoice) {
   Session s;
-  const std::size_t freeBefore = s.rig.heap.TotalFree();
-  (void)freeBefore;
   s.F(5);
   s.Type("sound");
   s.Key(keys::kEnter);  // the first entry
