@@ -60,12 +60,6 @@ class HiddenPointer {
   bool present_;
 };
 
-const text::SearchKindText& TextOf(int kind) {
-  static constexpr const text::SearchKindText* kTexts[] = {&text::kString, &text::kWord,
-                                                            &text::kPattern};
-  return *kTexts[kind];
-}
-
 // The heap copies of the matching topic names, freed with the list on every
 // path. A name that cannot be copied, while leaving the pick window room to
 // be shown, ends the gathering: what was copied is offered, and no entry is
@@ -114,6 +108,15 @@ class TopicMatchList {
 
 }  // namespace
 
+const text::SearchKindText& SearchCommands::TextOf(Kind kind) {
+  switch (kind) {
+    case Kind::kString: return text::kString;
+    case Kind::kWord: return text::kWord;
+    case Kind::kPattern: return text::kPattern;
+  }
+  return text::kString;
+}
+
 bool SearchCommands::TakeSearchText(Viewer& viewer, const text::SearchKindText& kind,
                                     bool askNew) {
   Boxes& boxes = viewer.boxes();
@@ -132,7 +135,7 @@ bool SearchCommands::TakeSearchText(Viewer& viewer, const text::SearchKindText& 
 }
 
 TextLine* SearchCommands::Scan(Viewer& viewer, DocWindow& window, Kind kind) {
-  const text::SearchKindText& words = TextOf(static_cast<int>(kind));
+  const text::SearchKindText& words = TextOf(kind);
   Boxes& boxes = viewer.boxes();
   HiddenPointer hidden(viewer.machine());
   const std::string_view s = searchText_.view();
@@ -166,7 +169,7 @@ TextLine* SearchCommands::Scan(Viewer& viewer, DocWindow& window, Kind kind) {
 }
 
 void SearchCommands::RunSearch(Viewer& viewer, DocWindow& window, Kind kind, bool askNew) {
-  if (!TakeSearchText(viewer, TextOf(static_cast<int>(kind)), askNew)) return;
+  if (!TakeSearchText(viewer, TextOf(kind), askNew)) return;
   window.topLine = Scan(viewer, window, kind);
   viewer.Redisplay(window);
 }

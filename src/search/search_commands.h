@@ -42,6 +42,7 @@ class SearchCommands final : public ViewerCommands {
 
  private:
   enum class Kind { kString, kWord, kPattern };
+  static const search_text::SearchKindText& TextOf(Kind kind);
   // The new-search prompt or the repeat's check; false: the command ends.
   bool TakeSearchText(Viewer& viewer, const search_text::SearchKindText& text, bool askNew);
   // The scan of `kind` from below the top line, with its messages; gives the

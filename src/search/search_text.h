@@ -1,6 +1,7 @@
 #pragma once
 // The texts and places of the searches' prompts, messages and dialog.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 

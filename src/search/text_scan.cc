@@ -66,17 +66,16 @@ PreparedPattern LetterPattern(char letter) {
 
 // --- the string scan ---
 
-StringFinder::StringFinder(std::string_view needle) : StringFinder(needle, kUpperCase437) {}
-
-StringFinder::StringFinder(std::string_view needle, const TextKeys& keys)
-    : needle_(needle), keys_(keys) {
+StringFinder::StringFinder(std::string_view needle) : needle_(needle) {
   const std::size_t m = needle_.size();
-  std::array<std::uint8_t, 256> byKey;
-  byKey.fill(static_cast<std::uint8_t>(m));
-  for (std::size_t j = 0; j + 1 < m; ++j) byKey[needle_.byte(j)] = static_cast<std::uint8_t>(m - 1 - j);
-  // A text byte is looked up by its key.
+  std::array<std::uint8_t, 256> byUpper;
+  byUpper.fill(static_cast<std::uint8_t>(m));
+  for (std::size_t j = 0; j + 1 < m; ++j) {
+    byUpper[needle_.byte(j)] = static_cast<std::uint8_t>(m - 1 - j);
+  }
+  // A text byte is looked up in its upper-case form.
   for (int c = 0; c < 256; ++c) {
-    skip_[static_cast<std::size_t>(c)] = byKey[keys_[static_cast<std::size_t>(c)]];
+    skip_[static_cast<std::size_t>(c)] = byUpper[kUpperCase437[static_cast<std::size_t>(c)]];
   }
 }
 
@@ -87,9 +86,9 @@ bool StringFinder::FoundIn(std::string_view text) const {
   const auto* p = reinterpret_cast<const std::uint8_t*>(needle_.data());
   const std::uint8_t last = p[m - 1];
   for (std::size_t i = m - 1; i < text.size(); i += skip_[t[i]]) {
-    if (keys_[t[i]] != last) continue;
+    if (kUpperCase437[t[i]] != last) continue;
     std::size_t j = m - 1, k = i;
-    while (j > 0 && keys_[t[k - 1]] == p[j - 1]) {
+    while (j > 0 && kUpperCase437[t[k - 1]] == p[j - 1]) {
       --j;
       --k;
     }

@@ -19,23 +19,17 @@ namespace vexo {
 
 // --- the string scan ---
 
-// How a text byte is read before it is compared: the search scans read it
-// upper-cased in code page 437.
-using TextKeys = std::array<std::uint8_t, 256>;
-
-// A Boyer-Moore-Horspool search for `needle` (compared as it is) in text whose
-// every byte is read through `keys`. Built once per scan.
+// A Boyer-Moore-Horspool search for `needle` (compared as it is) in text that
+// is upper-cased in code page 437 as it is read. Built once per scan.
 class StringFinder {
  public:
   explicit StringFinder(std::string_view needle);
-  StringFinder(std::string_view needle, const TextKeys& keys);
   // True when the needle occurs anywhere in `text`; an empty needle never does.
   bool FoundIn(std::string_view text) const;
 
  private:
   Str255 needle_;
-  const TextKeys& keys_;
-  // Indexed by the text's raw byte: the skip of its key.
+  // Indexed by the text's raw byte: the skip of its upper-case form.
   std::array<std::uint8_t, 256> skip_{};
 };
 
