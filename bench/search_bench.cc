@@ -33,6 +33,7 @@ constexpr std::size_t kSectionBytes = 100u << 20;
 constexpr std::size_t kHeapBytes = 1u << 30;
 constexpr std::string_view kAbsentString = "QUIXOTIC ZEBRA";
 constexpr std::string_view kPattern = "*ING";
+constexpr std::string_view kGroupPattern = "{*ING|*INGS}";
 constexpr std::string_view kAbsentWord = "QUIZ";
 constexpr std::string_view kAdversarial = "*A*A*A*A*A*A*A*A*B";
 constexpr int kAdversarialWords = 1000;
@@ -183,6 +184,18 @@ void PatternScan(benchmark::State& state) {
   SetBytes(state);
 }
 
+// A group leaves the pattern without a literal outside it: every line is cut
+// into words and every word matched, the cost when each line may hold a hit.
+void PatternScanEveryWord(benchmark::State& state) {
+  Fixture& fx = TheFixture();
+  for (auto _ : state) {
+    WordHit hit = ScanForPattern(fx.section.first, kGroupPattern, nullptr);
+    if (hit.line != nullptr) state.SkipWithError("found");
+    benchmark::DoNotOptimize(hit);
+  }
+  SetBytes(state);
+}
+
 void WordScan(benchmark::State& state) {
   Fixture& fx = TheFixture();
   SimilarityIndex similarity;
@@ -216,6 +229,7 @@ void PlainAdversarial(benchmark::State& state) {
 BENCHMARK(StringScan)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(GrepString)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(PatternScan)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(PatternScanEveryWord)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(WordScan)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(GrepPattern)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(AdversarialPattern)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -227,7 +241,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.aggregate_name != "median") continue;
-      seconds[run.run_name.function_name + run.run_name.args] =
+      const std::string& args = run.run_name.args;
+      seconds[run.run_name.function_name + (args.empty() ? "" : "/" + args)] =
           run.GetAdjustedRealTime() * bench::TimeUnitSeconds(run.time_unit);
     }
   }
@@ -257,6 +272,12 @@ void PrintSummary(const SummaryReporter& r) {
                 " (goal at most 3x)%s\n",
                 pattern * 1e3, mb / pattern, grepE * 1e3, pattern / grepE,
                 pattern / grepE <= 3 ? "" : "  ** ABOVE GOAL **");
+  }
+  const double everyWord = r.Get("PatternScanEveryWord");
+  if (everyWord > 0 && grepE > 0) {
+    std::printf("  pattern scan of every word (%s) %8.1f ms %7.0f MB/s = %.2fx grep -E\n",
+                std::string(kGroupPattern).c_str(), everyWord * 1e3, mb / everyWord,
+                everyWord / grepE);
   }
   if (word > 0 && grepE > 0) {
     std::printf("  word scan    %8.1f ms %7.0f MB/s | grep -c -i -E %8.1f ms | ratio %.2fx"
