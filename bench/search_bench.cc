@@ -146,7 +146,8 @@ Fixture& TheFixture() {
 }
 
 void SetBytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TheFixture().sectionBytes));
+  const std::size_t bytes = state.iterations() * TheFixture().sectionBytes;
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
 // grep gives 1 when nothing matched; anything above is a failure.

@@ -42,7 +42,8 @@ std::uint16_t CommonLetterWeight(LetterMask a, LetterMask b) {
   LetterMask both = a & b & ((LetterMask{1} << 26) - 1);
   std::uint16_t sum = 0;
   while (both != 0) {
-    sum = static_cast<std::uint16_t>(sum + kLetterWeight[static_cast<std::size_t>(std::countr_zero(both))]);
+    const auto letter = static_cast<std::size_t>(std::countr_zero(both));
+    sum = static_cast<std::uint16_t>(sum + kLetterWeight[letter]);
     both &= both - 1;
   }
   return sum;

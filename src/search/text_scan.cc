@@ -40,9 +40,8 @@ char RequiredLetter(const SearchWord& search, const SimilarityIndex& similarity)
   std::size_t bestCommon = 0;
   for (int i = 0; i < 26; ++i) {
     const LetterMask bit = LetterMask{1} << i;
-    if ((search.mask & bit) == 0 || similarity.IsCloseMatch(MaskScore(search, search.mask & ~bit))) {
-      continue;
-    }
+    if ((search.mask & bit) == 0) continue;
+    if (similarity.IsCloseMatch(MaskScore(search, search.mask & ~bit))) continue;
     const char letter = static_cast<char>('A' + i);
     const std::size_t common = Commonness(static_cast<std::uint8_t>(letter));
     if (best == 0 || common < bestCommon) {

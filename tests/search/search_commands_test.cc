@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,7 +46,9 @@ class SearchCommandsTest : public ::testing::Test {
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;
-    for (const TextLine* l = window.firstLine; l != nullptr; l = l->next) out.emplace_back(l->text());
+    for (const TextLine* l = window.firstLine; l != nullptr; l = l->next) {
+      out.emplace_back(l->text());
+    }
     return out;
   }
   // A mark on the window's first interior row, which a redraw wipes out.
@@ -161,7 +164,8 @@ TEST_F(SearchCommandsTest, SimilarityDialogBeepsWhenItsAreaCannotBeSaved) {
 
 TEST_F(SearchCommandsTest, TopicSearchWithLittleHeapEndsSilently) {
   while (heap.TotalFree() > 9728 + 256) {
-    if (heap.TryAllocate(std::min<std::size_t>(heap.TotalFree() - 9728, 1u << 16)) == nullptr) break;
+    const std::size_t want = std::min<std::size_t>(heap.TotalFree() - 9728, 1u << 16);
+    if (heap.TryAllocate(want) == nullptr) break;
   }
   while (heap.TotalFree() > 9728) {
     if (heap.TryAllocate(1) == nullptr) break;

@@ -188,7 +188,8 @@ TEST(PatternSearch, RepeatWithoutPatternAndImproperPattern) {
   s.Type("a{b");
   s.Run("top\none two\nthree\n");
   EXPECT_EQ(s.BoxLines(), (std::vector<std::string>{
-                              "Problem: No pattern specified. | Solution: Enter new search pattern.",
+                              "Problem: No pattern specified. | "
+                              "Solution: Enter new search pattern.",
                               "Pattern \"A{B\" was not found. | "}));
   // The matcher's line, written once at the cursor, stood on the screen
   // while the not-found box waited.

@@ -61,7 +61,7 @@ TEST(SearchCopy, StepsInOrder) {
   const std::vector<Row> rows = {
       {"plain words", "PLAIN WORDS"},
       {"   lead", "LEAD"},
-      {"\tab", "AB"},                                         // a tab at the start is blanks, trimmed
+      {"\tab", "AB"},                                         // the tab's blanks are trimmed
       {"a\tb", "A   B"},                                      // expanded to the next stop
       {"\x01" "alt\x01 text", "ALT TEXT"},                    // code 1 gone
       {" \x01 x", " X"},                                       // trimmed before the code 1 goes
@@ -175,7 +175,9 @@ WordHit ReferencePatternScan(const TextLine* top, std::string_view pattern) {
     WordHit hit;
     const Str255 copy = MakeSearchCopy(line->text());
     if (ForEachWord(copy.view(), [&](std::string_view w) {
-          if (std::string_view(".,;?!").find(w.back()) != std::string_view::npos) w.remove_suffix(1);
+          if (std::string_view(".,;?!").find(w.back()) != std::string_view::npos) {
+            w.remove_suffix(1);
+          }
           if (w.empty() || !MatchPattern(pattern, w)) return false;
           hit.word = w;
           return true;
