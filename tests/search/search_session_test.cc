@@ -105,6 +105,23 @@ TEST(StringSearch, NewSearchThenRepeatsBelowTheHit) {
   EXPECT_EQ(RectAttrs(prompt, 10, 19, 10, 19), "5F\n");
 }
 
+TEST(StringSearch, TheSearchButtons) {
+  Session s;
+  s.Key(keys::kEnter);  // ~@SEARCH~: a new string search
+  s.Type("two");
+  s.Snapshot();
+  s.Key(keys::kEnter);  // the first button shown now is ~@SEARCHAGAIN~
+  s.Snapshot();
+  s.Key(keys::kEnter);  // the same button, now on top: the repeat goes on below it
+  s.Snapshot();
+  s.Run("~@SEARCH TEXT:Find~\nline two\n~@SEARCHAGAIN TEXT:Again~ two\nand two\n.END: MAIN\n"
+        ".TOPIC: Other\n.END: Other\n");
+  EXPECT_EQ(s.TopRow(0), "line two");
+  EXPECT_EQ(s.TopRow(1), "Again two");
+  EXPECT_EQ(s.TopRow(2), "and two");
+  EXPECT_TRUE(s.BoxLines().empty());
+}
+
 TEST(StringSearch, WhatTheScanSeesAndSkips) {
   struct Row {
     const char* entry;
