@@ -26,6 +26,7 @@ Shell::Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMe
   kit_.SetExplode(true, 9);
   viewer_ = std::make_unique<Viewer>(Viewer::Services{kit_, boxes_, heap_, stack_, index_, speaker});
   boxes_.SetCommandReader([this] { return viewer_->ReadCommand(nullptr); });
+  commands_.SetSearch(&search_);
   viewer_->SetCommands(&commands_);
 }
 
@@ -195,6 +196,7 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
   machine_.SetTextPointer(0x0000, 0x0704);
   machine_.ShowMouse();
   viewer_->ResetForDocument();
+  search_.ResetForDocument();
   title_ = title;
   OpenMainScreen();
   platform::TextFile file;

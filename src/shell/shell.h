@@ -20,6 +20,7 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
+#include "search/search_commands.h"
 #include "shell/message_boxes.h"
 #include "shell/program_commands.h"
 #include "shell/shell_text.h"
@@ -56,6 +57,8 @@ class Shell {
   MessageBoxes& boxes() { return boxes_; }
   Viewer& viewer() { return *viewer_; }
   const TopicIndex& index() const { return index_; }
+  // The searches; their similarity() is the index the status window shows.
+  SearchCommands& search() { return search_; }
   std::size_t startHeapFree() const { return startHeapFree_; }
   platform::KitWindow* mainWindow() const { return mainWindow_; }
 
@@ -73,6 +76,7 @@ class Shell {
   MessageBoxes boxes_;
   TopicIndex index_;
   std::unique_ptr<Viewer> viewer_;
+  SearchCommands search_;
   // The searches, output and help subsystems, routed to the viewer.
   ProgramCommands commands_;
   std::size_t startHeapFree_ = 0;

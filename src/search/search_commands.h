@@ -1,0 +1,57 @@
+#pragma once
+// SearchCommands: the searches of the viewer's command loop. The string, word
+// and pattern searches look through the lines below the window's top line and
+// make the line of the first hit the new top line; the topic search offers
+// the topics whose names hold a string and opens the chosen one; the
+// similarity dialog sets how close a word must be for the word search.
+//
+// State: SearchText, the one text of every search, lives for one document
+// (ResetForDocument empties it); the similarity index lives for the program.
+//
+// Call order: construct once; ResetForDocument at each document opening; the
+// viewer calls the commands from its loop (through ViewerCommands).
+
+#include "search/similarity.h"
+#include "support/str255.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_commands.h"
+
+namespace vexo {
+
+namespace search_text {
+struct SearchKindText;
+}
+
+class SearchCommands final : public ViewerCommands {
+ public:
+  SearchCommands() = default;
+
+  void ResetForDocument() { searchText_ = Str255(); }
+  const Str255& searchText() const { return searchText_; }
+  // The user's index and its threshold, for the status window.
+  const SimilarityIndex& similarity() const { return similarity_; }
+
+  void StringSearch(Viewer& viewer, DocWindow& window, bool askNew) override;
+  void PatternSearch(Viewer& viewer, DocWindow& window, bool askNew) override;
+  void WordSearch(Viewer& viewer, DocWindow& window, bool askNew) override;
+  void TopicSearchCommand(Viewer& viewer, DocWindow& window) override;
+  void ChangeSimilarityIndex(Viewer& viewer) override;
+
+  // The topic search up to the choice: the chosen name, or empty.
+  Str255 SearchTopics(Viewer& viewer);
+
+ private:
+  enum class Kind { kString, kWord, kPattern };
+  static const search_text::SearchKindText& TextOf(Kind kind);
+  // The new-search prompt or the repeat's check; false: the command ends.
+  bool TakeSearchText(Viewer& viewer, const search_text::SearchKindText& text, bool askNew);
+  // The scan of `kind` from below the top line, with its messages; gives the
+  // new top line.
+  TextLine* Scan(Viewer& viewer, DocWindow& window, Kind kind);
+  void RunSearch(Viewer& viewer, DocWindow& window, Kind kind, bool askNew);
+
+  Str255 searchText_;
+  SimilarityIndex similarity_;
+};
+
+}  // namespace vexo
