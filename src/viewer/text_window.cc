@@ -220,7 +220,7 @@ void Viewer::Redisplay(DocWindow& window) {
   }
   DrawScrollMarker(top != nullptr && PrevShown(top) != nullptr, line != nullptr);
   kit_.NormalCursor();
-  SelectButton(window, window.firstButton);
+  SelectButton(window, FirstSelectableButton(window));
   m.ShowMouse();
 }
 

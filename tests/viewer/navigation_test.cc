@@ -420,8 +420,9 @@ TEST(Navigation, EveryClosedWindowGivesItsHeapBack) {
   rig.console.PushKey(keys::kEsc);
   PushF(rig, 4);
   from(1);                          // BUTTON:
-  PushRight(rig, 1);
-  PushEnter(rig);                   // an empty button: no such topic
+  PushRight(rig, 1);                // the empty buttons are stepped over: Long again
+  PushEnter(rig);
+  rig.console.PushKey(keys::kEsc);
   rig.console.PushKey(keys::kEsc);
   PushF(rig, 4);
   from(2);                          // MENU:, choosing the empty section
@@ -452,8 +453,7 @@ TEST(Navigation, EveryClosedWindowGivesItsHeapBack) {
     EXPECT_EQ(snaps[i].windows, 1);
     EXPECT_EQ(snaps[i].heapFree, snaps[0].heapFree);
   }
-  ASSERT_EQ(rig.shownBoxes.size(), 1u);
-  EXPECT_EQ(rig.shownBoxes[0].line1, "Topic: \"\" not found.");
+  EXPECT_TRUE(rig.shownBoxes.empty());
 }
 
 }  // namespace
