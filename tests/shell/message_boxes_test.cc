@@ -56,14 +56,27 @@ TEST_F(BoxesTest, LongLinesAreCutToTheBox) {
   EXPECT_EQ(shown.at(65, 4).ch, 179);
 }
 
+// Without a message window the lines go on cleared rows of the current
+// window, and what those rows held comes back after the key: a second message
+// never runs into the first, and none stays over the text.
 TEST_F(BoxesTest, WithoutTheMessageWindowLinesGoIntoTheCurrentWindow) {
   boxes().SetMessageWindow(nullptr);
+  shell_->kit().FastWrite(std::string(78, 'T'), 3, 2, 0x1E);  // text on the first message row
+  const platform::TextScreen before = screen();
   console_.PushKey(kEnter);
-  boxes().ShowMessage(false, "ab", "cd");
+  console_.PushKey(kEnter);
+  std::vector<std::string> seen;
+  console_.OnEvent([&](const platform::TextScreen& s) { seen.push_back(RectText(s, 2, 3, 79, 3)); });
+  boxes().ShowMessage(false, "Insufficient memory to load the whole topic.", "cd");
+  const platform::TextScreen& shown = console_.Shown();
   // The main window's interior is columns 2..79, rows 2..24.
-  EXPECT_EQ(RectText(screen(), 40, 3, 41, 3), "ab\n");
-  EXPECT_EQ(RectText(screen(), 40, 5, 41, 5), "cd\n");
-  EXPECT_EQ(RectText(screen(), 29, 24, 53, 24), "Press any key to continue\n");
+  EXPECT_EQ(RectText(shown, 40, 5, 41, 5), "cd\n");
+  EXPECT_EQ(RectText(shown, 29, 24, 53, 24), "Press any key to continue\n");
+  EXPECT_EQ(screen(), before);
+  boxes().ShowMessage(false, "ab", "");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), std::string(38, ' ') + "ab" + std::string(38, ' ') + "\n");
+  EXPECT_EQ(screen(), before);
 }
 
 TEST_F(BoxesTest, FatalMessageWaitsForAKeyAndEndsWithExitCodeNine) {
