@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 extern char** environ;
@@ -47,9 +49,39 @@ class InterruptsIgnored {
   struct sigaction oldQuit_ {};
 };
 
-// Waits for `pid` to end. When it stops, this process stops too (the shell
-// then has the whole job stopped and the terminal back); once continued, the
-// command is continued as well, in case only this process was.
+// True while `pid` is stopped, as the kernel's process table tells it.
+bool IsStopped(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  std::FILE* f = std::fopen(path.c_str(), "re");
+  if (f == nullptr) return false;
+  char buffer[512];
+  std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  buffer[n] = '\0';
+  // "pid (name) state ...": the name may hold anything, so the state is read
+  // after the last parenthesis.
+  const char* close = std::strrchr(buffer, ')');
+  return close != nullptr && close[1] == ' ' && (close[2] == 'T' || close[2] == 't');
+}
+
+// Still stopped a little later: the whole job stopped with Ctrl-Z (this
+// process too, as SIGTSTP is at its default meanwhile) is continued by "fg"
+// one process after the other, and this one may come first.
+bool StaysStopped(pid_t pid) {
+  constexpr int kChecks = 20;
+  constexpr useconds_t kPauseUs = 5000;
+  for (int i = 0; i < kChecks; ++i) {
+    if (!IsStopped(pid)) return false;
+    usleep(kPauseUs);
+  }
+  return true;
+}
+
+// Waits for `pid` to end. A stop of the whole job stops this process with
+// it; when only the command stopped (a stop sent to it alone, or a read from
+// the terminal in the background), this process stops too, so that the
+// shell sees the job stopped and gets the terminal, and once continued it
+// continues the command as well.
 int WaitForEnd(pid_t pid) {
   int status = 0;
   for (;;) {
@@ -59,6 +91,7 @@ int WaitForEnd(pid_t pid) {
       return 0;
     }
     if (!WIFSTOPPED(status)) return status;
+    if (!StaysStopped(pid)) continue;
     raise(SIGTSTP);
     kill(pid, SIGCONT);
   }
