@@ -175,3 +175,44 @@ TEST(OpenFailureReason, TheOtherReasons) {
 
 }  // namespace
 }  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// On a heap too small for the box's own window, a topic that does not fit
+// gives two messages in the main window: each on cleared rows, and the
+// document comes back whole after each key.
+TEST_F(ShellTest, LowMemoryMessagesDoNotRunIntoEachOther) {
+  std::string doc = "~Big~ main text\n.END: MAIN\n.TOPIC: Big\n";
+  for (int i = 0; i < 300; ++i) {
+    doc += "line " + std::to_string(i) + " of the big topic " + std::string(100, 'x') + "\n";
+  }
+  doc += ".END: Big\n";
+  Write("BIG.DOC", doc);
+  Shell& shell = MakeShell(40u << 10);
+  std::vector<platform::TextScreen> seen;
+  console_.OnEvent([&](const platform::TextScreen& s) { seen.push_back(s); });
+  for (int i = 0; i < 6; ++i) console_.PushKey(kEnter);
+  console_.PushKey(kEsc);
+  console_.PushKey(kEsc);
+  EXPECT_EQ(shell.Run(std::string_view("BIG.DOC")), 0);
+  ASSERT_GE(seen.size(), 3u);
+  const platform::TextScreen& document = seen[0];  // when Enter was pressed
+  int boxes = 0;
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    const std::string row3 = RectText(seen[i], 2, 3, 79, 3);
+    if (row3.find("Insufficient") == std::string::npos) continue;
+    ++boxes;
+    // One message, centred on a cleared row.
+    EXPECT_EQ(row3.find("Insufficient"), row3.rfind("Insufficient")) << row3;
+    EXPECT_EQ(row3.substr(0, 5), "     ") << row3;
+    // Rows the message does not use keep the document.
+    EXPECT_EQ(RectText(seen[i], 2, 2, 79, 2), RectText(document, 2, 2, 79, 2));
+  }
+  EXPECT_EQ(boxes, 4);  // two messages, for each of two Enters
+  // After the messages, the main window shows the document again.
+  EXPECT_EQ(RectText(seen.back(), 1, 1, 80, 25), RectText(document, 1, 1, 80, 25));
+}
+
+}  // namespace
+}  // namespace vexo::test
