@@ -34,10 +34,8 @@ struct DirectiveLine {
 
 inline bool IsDirective(std::string_view line) { return !line.empty() && line[0] == '.'; }
 DirectiveLine ParseDirective(std::string_view line);
-// The kind alone, from the line's first bytes: nothing is copied. A line's
-// first 9 bytes always decide it.
+// The kind alone, from the line's first bytes: nothing is copied.
 Directive DirectiveKindOf(std::string_view line);
-inline constexpr std::size_t kDirectiveKindBytes = 9;
 
 // Text that begins with `prefix` when both are upper-cased (a to z only).
 bool StartsWithUpper(std::string_view text, std::string_view prefix);

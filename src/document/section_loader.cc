@@ -25,22 +25,19 @@ class SectionBuilder {
                          "If possible, back out of window(s) to recover memory.");
       return false;
     }
-    node->prev = list_.last;
-    if (list_.last == nullptr) {
-      list_.first = node;
-    } else {
-      list_.last->next = node;
-    }
-    list_.last = node;
+    AppendTextLine(list_, node);
     return true;
   }
 
-  // Inserts every line of the file `fname`; false when the heap ran out. The
+  // Inserts every line of the file `name`; false when the heap ran out. The
   // file is opened once, and its size, taken then, is both what the memory
-  // test weighs and as much as is read.
-  bool Include(const Str255& fname) {
+  // test weighs and as much as is read. Messages name the file in upper case;
+  // it is opened as written first, since DOS names match in any case and a
+  // name that exists as written needs no directory scan.
+  bool Include(std::string_view name) {
+    Str255 fname = UpperCase(name);
     platform::TextFile included;
-    platform::DosError error = OpenInclude(included, includes_, fname.view());
+    platform::DosError error = OpenInclude(included, includes_, name);
     if (error != platform::DosError::kNone) {
       boxes_.ReportOpenFailure(fname.view(), error);
       return true;
@@ -93,7 +90,7 @@ SectionList LoadSection(platform::TextFile& file, std::string_view name, WindowS
         ApplyWindowLine(ParseDirective(line.view()).argument.view(), settings);
         break;
       case Directive::kInclude:
-        done = !builder.Include(UpperCase(ParseDirective(line.view()).argument.view()));
+        done = !builder.Include(ParseDirective(line.view()).argument.view());
         break;
       case Directive::kTopic:
       case Directive::kComment:

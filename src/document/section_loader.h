@@ -24,11 +24,6 @@
 
 namespace vexo {
 
-struct SectionList {
-  TextLine* first = nullptr;  // both nullptr for a section without text lines
-  TextLine* last = nullptr;
-};
-
 // When the heap runs out, what was loaded so far is kept and shown after one
 // message; the rest of the section is not read.
 SectionList LoadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,

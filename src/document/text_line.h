@@ -3,6 +3,13 @@
 // linked list in file order. Node and text are one heap block: the length byte
 // and the text's bytes follow the two links directly, so a line costs its
 // links, one byte and its own text. The text is in stored form (EntabLine).
+//
+// A line whose text begins with "." is hidden: it stays in the list but is
+// never shown and takes no row. Each hidden line's block also holds, after
+// its text, the two shown lines around the run of hidden lines it lies in, so
+// that stepping from shown line to shown line costs the same however many
+// hidden lines lie between. AppendTextLine keeps those links; a list built
+// otherwise has to link its nodes the same way.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +47,24 @@ inline std::string_view TextLine::text() const { return {TextBytes(), length}; }
 // A new unlinked node holding `text` (at most 255 bytes), or nullptr when the
 // heap has no block for it.
 TextLine* MakeTextLine(std::string_view text, platform::Heap& heap);
+
+// A list of lines in file order: both nullptr when it is empty.
+struct SectionList {
+  TextLine* first = nullptr;
+  TextLine* last = nullptr;
+};
+
+// Links `node` (new, unlinked) at the end of `list`.
+void AppendTextLine(SectionList& list, TextLine* node);
+
+inline bool IsHiddenLine(const TextLine& line) {
+  return line.length != 0 && line.TextBytes()[0] == '.';
+}
+// `line` when it is shown, else the first shown line after it; nullptr for none.
+TextLine* FirstShownFrom(TextLine* line);
+// The shown line after / before the shown line `line`; nullptr for none.
+TextLine* NextShown(const TextLine* line);
+TextLine* PrevShown(const TextLine* line);
 
 // Frees every node from `first` along `next` (nullptr: nothing). The caller
 // drops all pointers into the list.

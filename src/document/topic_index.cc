@@ -12,6 +12,7 @@ namespace vexo {
 namespace {
 
 constexpr std::string_view kMainTopic = "MAIN";
+constexpr std::string_view kTopicLineStart = ".TOPIC:";
 
 // Ascending order of the names in upper case, byte by byte.
 bool NameLess(std::string_view a, std::string_view b) {
@@ -45,12 +46,8 @@ void ReadTopics(platform::TextFile& file, TopicEntry* table, std::uint16_t& coun
   Str255 line;
   // Only a line that begins with "." can name a topic; the others are skipped
   // without being copied, and so are the other directives, told apart by
-  // their first bytes.
-  while (file.SkipToLineStartingWith('.')) {
-    if (DirectiveKindOf(file.PeekLineStart(kDirectiveKindBytes)) != Directive::kTopic) {
-      file.SkipLine();
-      continue;
-    }
+  // their first bytes in the file's buffer.
+  while (file.SkipToLineStartingWithUpper(kTopicLineStart)) {
     if (!file.ReadLine(line)) break;
     DirectiveLine directive = ParseDirective(line.view());
     if (EqualUpper(directive.argument.view(), kMainTopic)) continue;

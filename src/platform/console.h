@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/input/keys.h"
 #include "platform/video/text_screen.h"
@@ -72,7 +73,12 @@ class Console {
   // Hands the device to a child program (the normal screen, cooked mode)...
   virtual void SuspendForChild() = 0;
   // ...and takes it back, repainting the whole screen on the next Present.
+  // Whatever was typed while the child had the device is dropped.
   virtual void ResumeAfterChild() = 0;
+  // Between the two: writes `line` below what the child left on the normal
+  // screen and waits until the user presses Enter (or the device goes). A
+  // device without a normal screen goes on at once.
+  virtual void WaitAfterChild(std::string_view line) { (void)line; }
 };
 
 }  // namespace vexo::platform

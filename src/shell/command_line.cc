@@ -1,10 +1,15 @@
 #include "shell/command_line.h"
 
+#include <string>
+
 #include "platform/memory/heap.h"
+#include "support/str255.h"
 
 namespace vexo {
 
 namespace {
+
+constexpr std::size_t kMaxDocumentName = Str255::kMax;
 
 bool SetHeap(CommandLine& line, const std::string& value, const char* origin) {
   std::size_t size = platform::ParseHeapSize(value.c_str());
@@ -102,12 +107,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
       line.error = "unknown option '" + a + "'";
       return line;
     } else {
+      // A name is at most 255 characters: a longer one is refused rather
+      // than cut into the name of some other file.
+      if (a.size() > kMaxDocumentName) {
+        line.error = "document name longer than " + std::to_string(kMaxDocumentName) +
+                     " characters";
+        return line;
+      }
       line.documents.push_back(a);
       if (!line.document) line.document = a;  // only the first document name counts
     }
   }
   if (line.error.empty()) CheckToolOptions(line);
-  // The command line wins: VEXO_HEAP is not even read when it gave a size.
+  // The command line wins: VEXO_HEAP is not even read when it gave a size,
+  // nor when only the help or the version is asked for.
+  if (line.showHelp || line.showVersion) return line;
   if (line.heapSize == 0 && heapEnv != nullptr && *heapEnv != '\0') {
     SetHeap(line, heapEnv, "in VEXO_HEAP");
   }

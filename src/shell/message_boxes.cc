@@ -1,5 +1,7 @@
 #include "shell/message_boxes.h"
 
+#include <optional>
+
 #include "platform/kit/line_editor.h"
 #include "platform/process.h"
 
@@ -42,7 +44,17 @@ void MessageBoxes::WriteMessageLine(int row, std::string_view text, std::uint8_t
 void MessageBoxes::ShowMessage(bool fatal, std::string_view line1, std::string_view line2) {
   KitWindow* remembered = kit_.CurrentWindow();
   bool displayed = messageWindow_ != nullptr && kit_.DisplayWindow(messageWindow_);
-  if (displayed) kit_.ClearWindow();
+  // Without its own window the message goes on the rows of the current one.
+  // What they held is kept aside (a plain copy, not the heap that has just
+  // run short) and comes back after the key, and the rows are cleared, so
+  // that a message never runs into an earlier one or stays over the text.
+  std::optional<platform::TextScreen> under;
+  if (displayed) {
+    kit_.ClearWindow();
+  } else {
+    under = kit_.machine().screen();
+    ClearMessageRows(fatal);
+  }
   kit_.HideCursor();
   WriteMessageLine(2, line1, place::kMessageText);
   WriteMessageLine(4, line2, place::kMessageText);
@@ -54,8 +66,32 @@ void MessageBoxes::ShowMessage(bool fatal, std::string_view line1, std::string_v
   }
   WaitForAnyKey();
   kit_.NormalCursor();
-  if (displayed) kit_.EraseTopWindow();
+  if (displayed) {
+    kit_.EraseTopWindow();
+  } else {
+    RestoreCells(*under);
+  }
   (void)remembered;  // the kit makes the window below current again when the box is erased
+}
+
+void MessageBoxes::ClearMessageRows(bool fatal) {
+  const KitWindow* w = kit_.CurrentWindow();
+  if (w == nullptr) return;
+  const int lastRow = w->interiorHeight();
+  for (int row : {2, 4, fatal ? 6 : 0, lastRow}) {
+    if (row < 1 || row > lastRow) continue;
+    kit_.GotoXY(1, row);
+    kit_.ClearToEndOfRow();
+  }
+}
+
+// The cells and the cursor's place come back; its shape stays as set after
+// the box.
+void MessageBoxes::RestoreCells(const platform::TextScreen& saved) {
+  platform::TextScreen& screen = kit_.machine().screen();
+  const platform::CursorShape shape = screen.cursorShape;
+  screen = saved;
+  screen.cursorShape = shape;
 }
 
 void MessageBoxes::WaitForAnyKey() {

@@ -61,6 +61,8 @@ class MessageBoxes final : public Boxes {
  private:
   platform::KeyCode ReadCommand();
   void WriteMessageLine(int row, std::string_view text, std::uint8_t attr);
+  void ClearMessageRows(bool fatal);
+  void RestoreCells(const platform::TextScreen& saved);
 
   platform::WindowKit& kit_;
   platform::KitWindow* messageWindow_ = nullptr;

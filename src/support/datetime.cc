@@ -27,17 +27,15 @@ Str255 CutTo8(const std::string& s) { return Str255(std::string_view(s).substr(0
 
 }  // namespace
 
-Str255 DateText(const platform::CalendarClock& clock) {
-  platform::CalendarTime t = clock.Now();
-  return CutTo8(TwoDigits(t.month) + "/" + TwoDigits(t.day) + "/" + YearDigits(t.year));
+Str255 DateText(int year, int month, int day) {
+  return CutTo8(TwoDigits(month) + "/" + TwoDigits(day) + "/" + YearDigits(year));
 }
 
-Str255 TimeText(const platform::CalendarClock& clock) {
-  platform::CalendarTime t = clock.Now();
-  const char* suffix = t.hour <= 11 ? " am" : " pm";
+Str255 TimeText(int hour, int minute) {
+  const char* suffix = hour <= 11 ? " am" : " pm";
   // Midnight's hour stays 00 and noon's stays 12.
-  int hour = t.hour > 12 ? t.hour - 12 : t.hour;
-  return CutTo8(TwoDigits(hour) + ":" + TwoDigits(t.minute) + suffix);
+  int shown = hour > 12 ? hour - 12 : hour;
+  return CutTo8(TwoDigits(shown) + ":" + TwoDigits(minute) + suffix);
 }
 
 }  // namespace vexo

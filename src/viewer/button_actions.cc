@@ -3,22 +3,15 @@
 
 #include "viewer/button_actions.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <new>
 #include <string>
 
 #include "document/section_loader.h"
+#include "platform/child_process.h"
 #include "platform/kit/pick_list.h"
 #include "support/strings.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_text.h"
-
-extern char** environ;
 
 namespace vexo {
 
@@ -43,62 +36,6 @@ constexpr QueuedButton kQueuedButtons[] = {
     {&Button::isMainWindow, command_code::kMainWindow},
 };
 
-// The shell that plays the command processor's part.
-constexpr const char* kShellPath = "/bin/sh";
-
-// Signals the child starts with at their default handling, whatever the
-// viewer does with them.
-constexpr int kChildDefaultSignals[] = {SIGINT,  SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN,
-                                        SIGTTOU, SIGCHLD, SIGHUP,  SIGTERM, SIGWINCH};
-
-// Ignores the terminal's interrupt and quit keys for as long as it lives, as
-// a command processor does while its child runs.
-class InterruptsIgnored {
- public:
-  InterruptsIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &oldInt_);
-    sigaction(SIGQUIT, &ignore, &oldQuit_);
-  }
-  ~InterruptsIgnored() {
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGQUIT, &oldQuit_, nullptr);
-  }
-  InterruptsIgnored(const InterruptsIgnored&) = delete;
-  InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
-
- private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldQuit_ {};
-};
-
-int SpawnAndWait(std::string_view commandLine) {
-  std::string command(commandLine);
-  posix_spawnattr_t attr;
-  if (int rc = posix_spawnattr_init(&attr); rc != 0) return rc;
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int s : kChildDefaultSignals) sigaddset(&defaults, s);
-  sigset_t noneBlocked;
-  sigemptyset(&noneBlocked);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &noneBlocked);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  std::string arg0 = "sh", arg1 = "-c";
-  char* argv[] = {arg0.data(), arg1.data(), command.data(), nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, kShellPath, nullptr, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return rc;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return 0;
-}
-
 }  // namespace
 
 int MenuItemCount(std::string_view menuSpec) { return CountChar(false, kMenuBar, menuSpec); }
@@ -119,15 +56,21 @@ Str255 MenuItem(std::string_view menuSpec, int index) {
   return Str255();
 }
 
+Str255 ProgramStatusLine(const platform::CommandOutcome& outcome) {
+  Str255 line(outcome.signalled ? text::kProgramSignalLead : text::kProgramStatusLead);
+  line.Append(IntToText(outcome.code).view());
+  line.Append(text::kProgramStatusTail);
+  return line;
+}
+
 ProgramResult RunProgram(platform::Console& console, std::string_view commandLine) {
   console.SuspendForChild();
-  int rc = 0;
-  {
-    InterruptsIgnored quiet;
-    rc = SpawnAndWait(commandLine);
-  }
+  platform::CommandOutcome outcome = platform::RunShellCommand(commandLine);
+  // A command that failed leaves what it said on the normal screen until the
+  // user has read it.
+  if (outcome.Failed()) console.WaitAfterChild(ProgramStatusLine(outcome).view());
   console.ResumeAfterChild();
-  return ProgramResult{rc};
+  return ProgramResult{outcome.spawnError};
 }
 
 // The whole text screen, the cursor included, while a program owns the terminal.
@@ -289,8 +232,9 @@ void Viewer::ActivateButton(DocWindow& window) {
     }
     m.ShowMouse();
     if (name.empty()) return;
+    // The message names the topic that was chosen, not the button.
     if (!FindTopicNamed(name.view())) {
-      ShowTopicNotFound(b->text());
+      ShowTopicNotFound(name.view());
       return;
     }
     OpenAndRunTopic(name.view());

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/child_process.h"
 #include "platform/console.h"
 #include "support/str255.h"
 
@@ -28,10 +29,13 @@ struct ProgramResult {
 
 // Runs `commandLine` with the system's command processor (/bin/sh -c), on the
 // terminal handed over by `console` for the time it runs, and waits for it to
-// end. The line is the document author's command, run as written: running it
-// is what the button is for. The child starts with the default signal
-// handling; the viewer ignores the terminal's interrupt keys meanwhile, so
-// that Ctrl-C ends the command and not the viewer.
+// end (platform/child_process.h). The line is the document author's command,
+// run as written: running it is what the button is for. When it ends with a
+// non-zero status or by a signal, the normal screen stays, with the status
+// line below, until the user presses Enter.
 ProgramResult RunProgram(platform::Console& console, std::string_view commandLine);
+
+// "[exit status N] Press Enter to return", or the signal that ended it.
+Str255 ProgramStatusLine(const platform::CommandOutcome& outcome);
 
 }  // namespace vexo

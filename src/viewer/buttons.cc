@@ -119,6 +119,15 @@ ParsedBody ParseBody(std::string_view body) {
   return b;
 }
 
+// Cells that `text` takes on screen: every byte but the attribute codes 1 to 3.
+std::size_t ShownCells(std::string_view text) {
+  std::size_t cells = 0;
+  for (char c : text) {
+    if (c < 1 || c > 3) ++cells;
+  }
+  return cells;
+}
+
 // A heap copy of `text` of exactly its length (at most 255 bytes).
 char* CopyToHeap(std::string_view text, platform::Heap& heap) {
   auto* p = static_cast<char*>(heap.TryAllocate(text.size()));
@@ -172,7 +181,7 @@ std::uint8_t SoundNumberOf(std::string_view name) {
 
 void ParseButtons(Str255& line, DocWindow& window, std::uint8_t row, platform::Heap& heap) {
   std::size_t from = 0;  // where the next opening "~" is looked for (0-based)
-  for (int k = 0;; ++k) {
+  for (;;) {
     std::string_view view = line.view();
     std::size_t p1 = view.find('~', from);
     if (p1 == std::string_view::npos) return;
@@ -182,10 +191,10 @@ void ParseButtons(Str255& line, DocWindow& window, std::uint8_t row, platform::H
       return;
     }
     ParsedBody body = ParseBody(view.substr(p1 + 1, p2 - p1 - 1));
-    // Each earlier button of the line left two marks, which take no cell, and
-    // the mark at p1 takes none either: the shown text starts at p1 (1-based)
-    // minus 2k.
-    const std::size_t column = p1 + 1 - 2 * static_cast<std::size_t>(k);
+    // The shown text starts in the cell after everything before p1 that takes
+    // a cell: the attribute codes 1 to 3 take none, neither the marks that
+    // earlier buttons left nor those written in the line itself.
+    const std::size_t column = 1 + ShownCells(view.substr(0, p1));
 
     std::string rebuilt(view.substr(0, p1));
     rebuilt += kButtonMark;
@@ -250,16 +259,42 @@ void Viewer::SelectButton(DocWindow& window, Button* target) {
   m.ShowMouse();
 }
 
+Button* FirstSelectableButton(const DocWindow& window) {
+  for (Button* b = window.firstButton; b != nullptr; b = b->next) {
+    if (!b->text().empty()) return b;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The next button from `current` (none: from the list's end) that shows any
+// text, going round the list once; nullptr when none does. An empty button
+// shows nothing and cannot be clicked, so the selection steps over it.
+Button* StepToSelectable(const DocWindow& window, Button* current, bool forward) {
+  Button* const wrap = forward ? window.firstButton : window.lastButton;
+  if (wrap == nullptr) return nullptr;
+  auto step = [&](Button* b) {
+    Button* n = forward ? b->next : b->prev;
+    return n != nullptr ? n : wrap;
+  };
+  Button* const start = current != nullptr ? step(current) : wrap;
+  Button* b = start;
+  do {
+    if (!b->text().empty()) return b;
+    b = step(b);
+  } while (b != start);
+  return nullptr;
+}
+
+}  // namespace
+
 void Viewer::NextButton(DocWindow& window) {
-  if (window.firstButton == nullptr) return;
-  Button* c = window.currentButton;
-  SelectButton(window, c != nullptr && c->next != nullptr ? c->next : window.firstButton);
+  if (Button* b = StepToSelectable(window, window.currentButton, true)) SelectButton(window, b);
 }
 
 void Viewer::PrevButton(DocWindow& window) {
-  if (window.firstButton == nullptr) return;
-  Button* c = window.currentButton;
-  SelectButton(window, c != nullptr && c->prev != nullptr ? c->prev : window.lastButton);
+  if (Button* b = StepToSelectable(window, window.currentButton, false)) SelectButton(window, b);
 }
 
 }  // namespace vexo

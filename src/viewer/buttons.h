@@ -57,6 +57,10 @@ struct Button {
 // heap has no room for a record, the button is still drawn but not recorded.
 void ParseButtons(Str255& line, DocWindow& window, std::uint8_t row, platform::Heap& heap);
 
+// The first button of the window's list that shows any text (an empty button
+// can be neither seen nor clicked), or nullptr.
+Button* FirstSelectableButton(const DocWindow& window);
+
 // Frees the window's whole list; its first, last and current button become none.
 void FreeButtons(DocWindow& window, platform::Heap& heap);
 

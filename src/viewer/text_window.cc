@@ -190,6 +190,12 @@ void Viewer::DrawScrollMarker(bool moreAbove, bool moreBelow) {
                  w->frameAttr());
 }
 
+// Only shown lines count here: a "." line takes no row, so it is neither
+// drawn nor counted by the scroll marker or the scroll commands, and the
+// links of the list step over a run of them at once. topLine may itself be a
+// hidden line (a section that begins with one): the first shown line from it
+// is then the top row.
+
 void Viewer::Redisplay(DocWindow& window) {
   platform::Machine& m = machine();
   m.HideMouse();
@@ -197,12 +203,11 @@ void Viewer::Redisplay(DocWindow& window) {
   FreeButtons(window, heap_);
   window.visibleRows = InteriorRows();
   std::uint16_t row = 1;
-  const TextLine* line = window.topLine;
-  for (; row <= window.visibleRows && line != nullptr; line = line->next) {
-    std::string_view stored = line->text();
-    if (IsDirective(stored)) continue;  // a "." line takes no row
+  const TextLine* top = FirstShownFrom(window.topLine);
+  const TextLine* line = top;
+  for (; row <= window.visibleRows && line != nullptr; line = NextShown(line)) {
     kit_.GotoXY(1, row);
-    Str255 shown = DetabLine(stored);
+    Str255 shown = DetabLine(line->text());
     if (shown.view().find('~') != std::string_view::npos) {
       ParseButtons(shown, window, static_cast<std::uint8_t>(row), heap_);
     }
@@ -213,9 +218,9 @@ void Viewer::Redisplay(DocWindow& window) {
     kit_.GotoXY(1, row);
     kit_.ClearToEndOfRow();
   }
-  DrawScrollMarker(window.topLine != window.firstLine, line != nullptr);
+  DrawScrollMarker(top != nullptr && PrevShown(top) != nullptr, line != nullptr);
   kit_.NormalCursor();
-  SelectButton(window, window.firstButton);
+  SelectButton(window, FirstSelectableButton(window));
   m.ShowMouse();
 }
 
@@ -226,14 +231,14 @@ void Viewer::ScrollToTop(DocWindow& window) {
   Redisplay(window);
 }
 
-// The line on the last row when `top` is on the first (counting every line,
-// "." lines too), or none when the list ends before. `reached` tells whether
-// the walk got as far as the last row.
-static const TextLine* WalkToLastRow(const TextLine* top, std::uint16_t rows, bool& reached) {
-  const TextLine* line = top;
+// The shown line on the last row when `top` is on the first, or none when the
+// shown lines end before. `reached` tells whether the walk got as far as the
+// last row.
+static TextLine* WalkToLastRow(TextLine* top, std::uint16_t rows, bool& reached) {
+  TextLine* line = top;
   std::uint16_t i = 1;
   while (i < rows && line != nullptr) {
-    line = line->next;
+    line = NextShown(line);
     ++i;
   }
   reached = i == rows;
@@ -242,20 +247,22 @@ static const TextLine* WalkToLastRow(const TextLine* top, std::uint16_t rows, bo
 
 void Viewer::LineDown(DocWindow& window) {
   window.visibleRows = InteriorRows();
+  TextLine* top = FirstShownFrom(window.topLine);
   bool reached = false;
-  WalkToLastRow(window.topLine, window.visibleRows, reached);
+  WalkToLastRow(top, window.visibleRows, reached);
   // The text moves up while at least visibleRows - 1 lines remain from the top
   // line on, so the end can be scrolled up until two rows are empty.
-  if (reached && window.topLine != nullptr && window.topLine->next != nullptr) {
-    window.topLine = window.topLine->next;
+  if (reached && top != nullptr && NextShown(top) != nullptr) {
+    window.topLine = NextShown(top);
     Redisplay(window);
   }
 }
 
 void Viewer::LineUp(DocWindow& window) {
   window.visibleRows = InteriorRows();
-  if (window.visibleRows >= 1 && window.topLine != nullptr && window.topLine->prev != nullptr) {
-    window.topLine = window.topLine->prev;
+  TextLine* top = FirstShownFrom(window.topLine);
+  if (window.visibleRows >= 1 && top != nullptr && PrevShown(top) != nullptr) {
+    window.topLine = PrevShown(top);
     Redisplay(window);
   }
 }
@@ -263,18 +270,18 @@ void Viewer::LineUp(DocWindow& window) {
 void Viewer::PageDown(DocWindow& window) {
   window.visibleRows = InteriorRows();
   bool reached = false;
-  const TextLine* last = WalkToLastRow(window.topLine, window.visibleRows, reached);
+  TextLine* last = WalkToLastRow(FirstShownFrom(window.topLine), window.visibleRows, reached);
   // A full page on, without overlap, only when there is a line after the page.
-  if (last != nullptr && last->next != nullptr) {
-    window.topLine = last->next;
+  if (last != nullptr && NextShown(last) != nullptr) {
+    window.topLine = NextShown(last);
     Redisplay(window);
   }
 }
 
 void Viewer::PageUp(DocWindow& window) {
   window.visibleRows = InteriorRows();
-  TextLine* line = window.topLine;
-  for (std::uint16_t k = 0; k < window.visibleRows && line != nullptr; ++k) line = line->prev;
+  TextLine* line = FirstShownFrom(window.topLine);
+  for (std::uint16_t k = 0; k < window.visibleRows && line != nullptr; ++k) line = PrevShown(line);
   window.topLine = line != nullptr ? line : window.firstLine;
   Redisplay(window);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,26 @@ TEST(DocumentFormat, WindowLineValues) {
     EXPECT_EQ(s.top, c.want.top) << c.argument;
     EXPECT_EQ(s.width, c.want.width) << c.argument;
     EXPECT_EQ(s.height, c.want.height) << c.argument;
+  }
+}
+
+// Every colour name stands for its own value, in any case, also where one
+// name holds another.
+TEST(DocumentFormat, EveryColourName) {
+  const std::vector<std::pair<std::string, int>> names = {
+      {"BLACK", 0},      {"BLUE", 1},        {"GREEN", 2},       {"CYAN", 3},
+      {"RED", 4},        {"MAGENTA", 5},     {"BROWN", 6},       {"LIGHTGRAY", 7},
+      {"DARKGRAY", 8},   {"LIGHTBLUE", 9},   {"LIGHTGREEN", 10}, {"LIGHTCYAN", 11},
+      {"LIGHTRED", 12},  {"LIGHTMAGENTA", 13}, {"YELLOW", 14},   {"WHITE", 15},
+  };
+  for (const auto& [name, value] : names) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& written : {name, lower}) {
+      WindowSettings s;
+      ApplyWindowLine(written + ",1", s);
+      EXPECT_EQ(s.textAttr, 0x10 + value) << written;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/dos/text_file.h"
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -214,6 +215,36 @@ TEST_F(TextFileTest, MatchesTheLineRuleOnRandomText) {
     EXPECT_EQ(ReadAll(file), want) << "round " << round;
     ASSERT_TRUE(file.Rewind());
     EXPECT_EQ(ReadDirectives(file), Directives(want)) << "round " << round;
+  }
+}
+
+// The skip to lines that begin with a prefix in any case, over random text
+// dense with near misses, so that the prefix often straddles a refill.
+TEST_F(TextFileTest, SkipToLineStartingWithUpperMatchesTheRule) {
+  std::mt19937 rng(77);
+  const std::vector<std::string> starts = {".TOPIC:", ".topic:", ".ToPiC: x", ".TOPIC", ".TOPICS:",
+                                           ".TOP", ".", ".COMMENT: y", "a.TOPIC:", " .TOPIC:"};
+  for (int round = 0; round < 3; ++round) {
+    std::string content;
+    while (content.size() < 600000 + static_cast<std::size_t>(round) * 70001) {
+      content += starts[rng() % starts.size()];
+      content += std::string(rng() % 40, 'w');
+      content += (rng() % 3 == 0) ? "\r\n" : "\n";
+    }
+    std::vector<Line> want;
+    for (const Line& l : ReferenceLines(content)) {
+      std::string head = l.text.substr(0, 7);
+      for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (head == ".TOPIC:") want.push_back(l);
+    }
+    TextFile file;
+    ASSERT_EQ(file.Open(Write("topics.txt", content)), DosError::kNone);
+    std::vector<Line> got;
+    Str255 line;
+    while (file.SkipToLineStartingWithUpper(".TOPIC:") && file.ReadLine(line)) {
+      got.push_back({line.str(), file.Position()});
+    }
+    EXPECT_EQ(got, want) << "round " << round;
   }
 }
 

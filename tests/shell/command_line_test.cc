@@ -71,6 +71,12 @@ TEST(ParseCommandLine, DocumentOptionsAndHeap) {
       // The command line wins over the environment, whatever it holds.
       {{"--heap", "64K"}, "1M", "?", 64u << 10, false, false, false},
       {{"--heap", "64K"}, "lots", "?", 64u << 10, false, false, false},
+      // The help and the version do not depend on the heap setting.
+      {{"--version"}, "junk", "?", 0, false, true, false},
+      {{"--help"}, "junk", "?", 0, true, false, false},
+      // A document name is a Str255: a longer one is refused, not cut.
+      {{std::string(255, 'd')}, nullptr, std::string(255, 'd'), 0, false, false, false},
+      {{std::string(256, 'd')}, nullptr, "?", 0, false, false, true},
   };
   for (const Case& c : cases) {
     std::string label;

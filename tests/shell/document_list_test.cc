@@ -64,6 +64,21 @@ TEST_F(ShellTest, TheThirtySeventhEntryEndsTheProgram) {
             "the maximum number of entries: 36.\n");
 }
 
+// Every line is an entry, an empty one too; Ctrl-Z ends the list.
+TEST_F(ShellTest, BlankLinesAreEntriesAndCtrlZEndsTheList) {
+  Write("Topics.Doc", "One/ONE.DOC\n\nThree/THREE.DOC\r\nFour/FOUR\x1A" "Five/FIVE.DOC\n");
+  Shell& shell = MakeShell();
+  console_.PushKey(platform::keys::kDown);
+  console_.PushKey(kEnter);
+  EXPECT_EQ(shell.ChooseDocument().str(), "");  // the empty line names no file
+  console_.PushKey(platform::keys::kEnd);
+  console_.PushKey(kEnter);
+  EXPECT_EQ(shell.ChooseDocument().str(), "FOUR");
+  const platform::TextScreen& shown = console_.Shown();
+  EXPECT_EQ(RectText(shown, 11, 12, 15, 15), "One  \n     \nThree\nFour \n");
+  EXPECT_EQ(RectText(shown, 11, 16, 15, 16), "     \n");
+}
+
 TEST_F(ShellTest, ListShowsTheTextBeforeTheSlashInItsColours) {
   Write("Topics.Doc", "User Guide/GUIDE.DOC\nShowcase/SHOW.DOC\n");
   Shell& shell = MakeShell();

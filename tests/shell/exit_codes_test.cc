@@ -63,7 +63,14 @@ void LeaveFree(platform::Heap& heap, std::size_t free) {
 TEST_F(ShellTest, LowMemoryBeforeTheMessageWindowEndsWithCodeOne) {
   Shell& shell = MakeShell(65536);
   LeaveFree(*heap_, 6000);
-  EXPECT_EXIT(shell.OpenMainScreen(), ::testing::ExitedWithCode(1), "");
+  std::string out = StdoutFile();
+  EXPECT_EXIT(
+      {
+        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
+        shell.OpenMainScreen();
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(ReadFile(out), "Insufficient memory to run program.\n");
 }
 
 TEST_F(ShellTest, LowMemoryAfterTheMessageWindowEndsWithCodeTwo) {
@@ -76,7 +83,14 @@ TEST_F(ShellTest, LowMemoryAfterTheMessageWindowEndsWithCodeTwo) {
   ASSERT_GT(cost, 1u);
   LeaveFree(*heap_, 6656 + cost / 2);
   ASSERT_GE(heap_->TotalFree(), 6656u);
-  EXPECT_EXIT(shell.OpenMainScreen(), ::testing::ExitedWithCode(2), "");
+  std::string out = StdoutFile();
+  EXPECT_EXIT(
+      {
+        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
+        shell.OpenMainScreen();
+      },
+      ::testing::ExitedWithCode(2), "");
+  EXPECT_EQ(ReadFile(out), "Insufficient memory to run program.\n");
 }
 
 TEST_F(ShellTest, MainWindowThatCannotBeMadeOrShownEndsWithCodeThree) {

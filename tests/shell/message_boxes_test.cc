@@ -56,14 +56,27 @@ TEST_F(BoxesTest, LongLinesAreCutToTheBox) {
   EXPECT_EQ(shown.at(65, 4).ch, 179);
 }
 
+// Without a message window the lines go on cleared rows of the current
+// window, and what those rows held comes back after the key: a second message
+// never runs into the first, and none stays over the text.
 TEST_F(BoxesTest, WithoutTheMessageWindowLinesGoIntoTheCurrentWindow) {
   boxes().SetMessageWindow(nullptr);
+  shell_->kit().FastWrite(std::string(78, 'T'), 3, 2, 0x1E);  // text on the first message row
+  const platform::TextScreen before = screen();
   console_.PushKey(kEnter);
-  boxes().ShowMessage(false, "ab", "cd");
+  console_.PushKey(kEnter);
+  std::vector<std::string> seen;
+  console_.OnEvent([&](const platform::TextScreen& s) { seen.push_back(RectText(s, 2, 3, 79, 3)); });
+  boxes().ShowMessage(false, "Insufficient memory to load the whole topic.", "cd");
+  const platform::TextScreen& shown = console_.Shown();
   // The main window's interior is columns 2..79, rows 2..24.
-  EXPECT_EQ(RectText(screen(), 40, 3, 41, 3), "ab\n");
-  EXPECT_EQ(RectText(screen(), 40, 5, 41, 5), "cd\n");
-  EXPECT_EQ(RectText(screen(), 29, 24, 53, 24), "Press any key to continue\n");
+  EXPECT_EQ(RectText(shown, 40, 5, 41, 5), "cd\n");
+  EXPECT_EQ(RectText(shown, 29, 24, 53, 24), "Press any key to continue\n");
+  EXPECT_EQ(screen(), before);
+  boxes().ShowMessage(false, "ab", "");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), std::string(38, ' ') + "ab" + std::string(38, ' ') + "\n");
+  EXPECT_EQ(screen(), before);
 }
 
 TEST_F(BoxesTest, FatalMessageWaitsForAKeyAndEndsWithExitCodeNine) {
@@ -158,6 +171,47 @@ TEST(OpenFailureReason, TheOtherReasons) {
             "Invalid file handle -- internal error.");
   EXPECT_TRUE(OpenFailureReason(DosError::kInvalidHandle).line1.empty());
   EXPECT_EQ(OpenFailureReason(DosError::kOther).line2, "Unknown file error occurred.");
+}
+
+}  // namespace
+}  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// On a heap too small for the box's own window, a topic that does not fit
+// gives two messages in the main window: each on cleared rows, and the
+// document comes back whole after each key.
+TEST_F(ShellTest, LowMemoryMessagesDoNotRunIntoEachOther) {
+  std::string doc = "~Big~ main text\n.END: MAIN\n.TOPIC: Big\n";
+  for (int i = 0; i < 300; ++i) {
+    doc += "line " + std::to_string(i) + " of the big topic " + std::string(100, 'x') + "\n";
+  }
+  doc += ".END: Big\n";
+  Write("BIG.DOC", doc);
+  Shell& shell = MakeShell(40u << 10);
+  std::vector<platform::TextScreen> seen;
+  console_.OnEvent([&](const platform::TextScreen& s) { seen.push_back(s); });
+  for (int i = 0; i < 6; ++i) console_.PushKey(kEnter);
+  console_.PushKey(kEsc);
+  console_.PushKey(kEsc);
+  EXPECT_EQ(shell.Run(std::string_view("BIG.DOC")), 0);
+  ASSERT_GE(seen.size(), 3u);
+  const platform::TextScreen& document = seen[0];  // when Enter was pressed
+  int boxes = 0;
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    const std::string row3 = RectText(seen[i], 2, 3, 79, 3);
+    if (row3.find("Insufficient") == std::string::npos) continue;
+    ++boxes;
+    // One message, centred on a cleared row.
+    EXPECT_EQ(row3.find("Insufficient"), row3.rfind("Insufficient")) << row3;
+    EXPECT_EQ(row3.substr(0, 5), "     ") << row3;
+    // Rows the message does not use keep the document.
+    EXPECT_EQ(RectText(seen[i], 2, 2, 79, 2), RectText(document, 2, 2, 79, 2));
+  }
+  EXPECT_EQ(boxes, 4);  // two messages, for each of two Enters
+  // After the messages, the main window shows the document again.
+  EXPECT_EQ(RectText(seen.back(), 1, 1, 80, 25), RectText(document, 1, 1, 80, 25));
 }
 
 }  // namespace

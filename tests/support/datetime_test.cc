@@ -7,9 +7,6 @@
 namespace vexo {
 namespace {
 
-using platform::CalendarTime;
-using platform::FixedCalendarClock;
-
 TEST(DateTextTest, MonthDayAndTwoDigitYear) {
   struct Case {
     int year, month, day;
@@ -22,11 +19,7 @@ TEST(DateTextTest, MonthDayAndTwoDigitYear) {
       {1980, 10, 9, "10/09/80"},
   };
   for (const Case& c : cases) {
-    CalendarTime t;
-    t.year = c.year;
-    t.month = c.month;
-    t.day = c.day;
-    EXPECT_EQ(DateText(FixedCalendarClock(t)).str(), c.want);
+    EXPECT_EQ(DateText(c.year, c.month, c.day).str(), c.want);
   }
 }
 
@@ -40,10 +33,7 @@ TEST(TimeTextTest, TwelveHourClockWithMidnightAsZero) {
       {11, 59, "11:59 am"}, {23, 59, "11:59 pm"}, {9, 0, "09:00 am"},
   };
   for (const Case& c : cases) {
-    CalendarTime t;
-    t.hour = c.hour;
-    t.minute = c.minute;
-    Str255 text = TimeText(FixedCalendarClock(t));
+    Str255 text = TimeText(c.hour, c.minute);
     EXPECT_EQ(text.str(), c.want);
     EXPECT_EQ(text.size(), 8u);
   }

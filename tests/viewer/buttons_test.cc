@@ -52,6 +52,10 @@ TEST(ParseButtons, MarkupTable) {
        {{1, "Overview", "plain", std::nullopt}, {14, "Details", "plain", std::nullopt}}},
       {"see ~ here", "see   here", {}},
       {"x~~y", "x||y", {{2, "", "plain", std::nullopt}}},
+      // The attribute codes 1 to 3 take no column, wherever they stand.
+      {"\x01" "ab\x01 ~One~ ~Two~", "\x01" "ab\x01 |One| |Two|",
+       {{4, "One", "plain", std::nullopt}, {8, "Two", "plain", std::nullopt}}},
+      {"\x02" "a\x02\x03" "b\x03~X~", "\x02" "a\x02|b||X|", {{3, "X", "plain", std::nullopt}}},
       {"~A~ b ~c", "|A| b  c", {{1, "A", "plain", std::nullopt}}},
       {"~SOUND:ALARM Fire drill~", "|Fire drill|", {{1, "Fire drill", "plain", std::nullopt, 5}}},
       {"~SOUND:Pip Ring~", "|Ring|", {{1, "Ring", "plain", std::nullopt, 6}}},

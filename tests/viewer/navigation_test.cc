@@ -322,6 +322,42 @@ TEST(Navigation, ProgramButtonRunsAndTheScreenComesBack) {
   content << written.rdbuf();
   EXPECT_EQ(content.str(), "hi\n");
   EXPECT_TRUE(rig.shownBoxes.empty());  // a non-zero exit status is not an error
+  EXPECT_EQ(rig.console.AfterChildLines(),
+            std::vector<std::string>{"[exit status 3] Press Enter to return"});
+}
+
+// A command that fails keeps the normal screen until Enter, with its status;
+// one that succeeds returns at once.
+TEST(Navigation, ProgramStatusLines) {
+  struct Case {
+    std::string command;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"true", {}},
+      {"no-such-command-here 2> /dev/null", {"[exit status 127] Press Enter to return"}},
+      {"kill -TERM $$", {"[ended by signal 15] Press Enter to return"}},
+  };
+  for (const Case& c : cases) {
+    ViewerRig rig;
+    PushEnter(rig);
+    rig.console.PushKey(keys::kEsc);
+    rig.RunDocument("~PROGRAM:" + c.command + " TEXT:Run~\n" + std::string(kOneTopic));
+    EXPECT_EQ(rig.console.AfterChildLines(), c.lines) << c.command;
+    EXPECT_TRUE(rig.shownBoxes.empty()) << c.command;
+  }
+}
+
+// A MENU: item with no topic names the topic chosen, not the button.
+TEST(Navigation, MissingMenuTopicIsNamed) {
+  ViewerRig rig;
+  PushEnter(rig);
+  rig.console.PushText("N");        // first letter: Nope
+  rig.console.PushKey(keys::kEsc);
+  rig.RunDocument("~MENU:One|Two|Nope| TEXT:Pick~\n.END: MAIN\n.TOPIC: One\n.END: One\n"
+                  ".TOPIC: Two\n.END: Two\n");
+  ASSERT_EQ(rig.shownBoxes.size(), 1u);
+  EXPECT_EQ(rig.shownBoxes[0].line1, "Topic: \"Nope\" not found.");
 }
 
 TEST(Navigation, ProgramButtonNeedsALargeFreeBlock) {
@@ -420,8 +456,9 @@ TEST(Navigation, EveryClosedWindowGivesItsHeapBack) {
   rig.console.PushKey(keys::kEsc);
   PushF(rig, 4);
   from(1);                          // BUTTON:
-  PushRight(rig, 1);
-  PushEnter(rig);                   // an empty button: no such topic
+  PushRight(rig, 1);                // the empty buttons are stepped over: Long again
+  PushEnter(rig);
+  rig.console.PushKey(keys::kEsc);
   rig.console.PushKey(keys::kEsc);
   PushF(rig, 4);
   from(2);                          // MENU:, choosing the empty section
@@ -452,8 +489,7 @@ TEST(Navigation, EveryClosedWindowGivesItsHeapBack) {
     EXPECT_EQ(snaps[i].windows, 1);
     EXPECT_EQ(snaps[i].heapFree, snaps[0].heapFree);
   }
-  ASSERT_EQ(rig.shownBoxes.size(), 1u);
-  EXPECT_EQ(rig.shownBoxes[0].line1, "Topic: \"\" not found.");
+  EXPECT_TRUE(rig.shownBoxes.empty());
 }
 
 }  // namespace

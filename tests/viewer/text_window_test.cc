@@ -86,6 +86,54 @@ TEST(Scrolling, EdgeRulesForShortEqualAndLongSections) {
   }
 }
 
+// "." lines take no row, so they count for neither the marker nor the
+// scrolling: a section that ends in them ends where its last shown line is.
+TEST(Scrolling, HiddenLinesAreNotCounted) {
+  auto withHidden = [](std::vector<std::string> lines, std::size_t at, int count) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::size_t>(count),
+                 ".COMMENT: hidden");
+    return lines;
+  };
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    std::string ops;
+    std::vector<int> tops;
+    std::string marker;
+  };
+  const std::vector<Case> cases = {
+      {"five shown, many hidden after", withHidden(Numbered(5), 5, 40), "ndd", {1, 2, 3}, "══↑═\n"},
+      {"six shown, hidden after", withHidden(Numbered(6), 6, 40), "ndn", {6, 6, 6}, "══↑═\n"},
+      {"hidden first", withHidden(Numbered(7), 0, 3), "dnpu", {2, 7, 2, 1}, "═══↓\n"},
+      {"hidden between", withHidden(Numbered(12), 5, 30), "ndpuu", {6, 7, 2, 1, 1}, "═══↓\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + ", ops " + c.ops);
+    ViewerRig rig;
+    rig.OpenPlainWindow(SmallWindow());
+    DocWindow w;
+    w.firstLine = w.topLine = rig.MakeLines(c.lines);
+    rig.viewer.Redisplay(w);
+    for (std::size_t i = 0; i < c.ops.size(); ++i) {
+      switch (c.ops[i]) {
+        case 'd': rig.viewer.LineDown(w); break;
+        case 'u': rig.viewer.LineUp(w); break;
+        case 'n': rig.viewer.PageDown(w); break;
+        case 'p': rig.viewer.PageUp(w); break;
+      }
+      const TextLine* top = FirstShownFrom(w.topLine);
+      ASSERT_NE(top, nullptr);
+      EXPECT_EQ(std::stoi(std::string(top->text().substr(5))), c.tops[i]) << "after op " << i;
+    }
+    const platform::TextScreen& s = rig.machine.screen();
+    EXPECT_EQ(Marker(s), c.marker);
+    std::string first = "line " + std::to_string(c.tops.back());
+    EXPECT_EQ(test::RowBytes(s, kTop + 1, kLeft + 1, kRight - 1),
+              first + std::string(20 - first.size(), ' '));
+    rig.viewer.CloseTopWindow(w);
+  }
+}
+
 TEST(Redisplay, RowsMarkerAndButtonAttributes) {
   ViewerRig rig;
   WindowSettings settings = SmallWindow();

@@ -83,16 +83,9 @@ void ViewerRig::OpenPlainWindow(const WindowSettings& settings) {
 }
 
 TextLine* ViewerRig::MakeLines(const std::vector<std::string>& lines) {
-  TextLine* first = nullptr;
-  TextLine* last = nullptr;
-  for (const std::string& l : lines) {
-    TextLine* node = MakeTextLine(l, heap);
-    node->next = nullptr;
-    node->prev = last;
-    (last != nullptr ? last->next : first) = node;
-    last = node;
-  }
-  return first;
+  SectionList list;
+  for (const std::string& l : lines) AppendTextLine(list, MakeTextLine(l, heap));
+  return list.first;
 }
 
 }  // namespace vexo::test

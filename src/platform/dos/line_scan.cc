@@ -22,6 +22,19 @@ std::size_t FindScalar(const char* p, std::size_t from, std::size_t to, char fir
   return to;
 }
 
+// The first true candidate among those flagged in `bits` (bit j: index
+// at + j), or npos. Looking only at the flagged bytes keeps documents in
+// which nearly every line is a candidate (many directive lines) fast.
+constexpr std::size_t kNone = ~std::size_t{0};
+std::size_t FirstFlagged(const char* p, std::size_t at, std::uint32_t bits, char first) {
+  while (bits != 0) {
+    std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(bits));
+    if (p[i] == kEndOfFileMark || (p[i] == first && EndsLine(p[i - 1]))) return i;
+    bits &= bits - 1;
+  }
+  return kNone;
+}
+
 __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // Zero in each byte of 16 bytes at p that is a candidate of
@@ -74,8 +87,13 @@ std::size_t FindLineStartingWithSse2(const char* p, std::size_t n, char first,
                      NonCandidates(p + i + 3 * kVector, firstV, thirteen, stop)));
     // Something in this block: look at its candidates one by one.
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) {
-      std::size_t at = FindScalar(p, i, i + kBlock, first);
-      if (at < i + kBlock) return at;
+      const __m128i zero = _mm_setzero_si128();
+      for (std::size_t k = 0; k < kBlock; k += kVector) {
+        auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(NonCandidates(p + i + k, firstV, thirteen, stop), zero)));
+        std::size_t at = FirstFlagged(p, i + k, bits, first);
+        if (at != kNone) return at;
+      }
     }
     i += kBlock;
   }
@@ -116,8 +134,12 @@ __attribute__((target("avx2"))) std::size_t FindLineStartingWithAvx2(const char*
         _mm256_min_epu8(NonCandidates32(p + i + 2 * kWide, firstV, thirteen, stop),
                         NonCandidates32(p + i + 3 * kWide, firstV, thirteen, stop)));
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(least, zero)) != 0) {
-      std::size_t at = FindScalar(p, i, i + kWideBlock, first);
-      if (at < i + kWideBlock) return at;
+      for (std::size_t k = 0; k < kWideBlock; k += kWide) {
+        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(NonCandidates32(p + i + k, firstV, thirteen, stop), zero)));
+        std::size_t at = FirstFlagged(p, i + k, bits, first);
+        if (at != kNone) return at;
+      }
     }
     i += kWideBlock;
   }

@@ -44,6 +44,18 @@ std::size_t BufferSizeFor(std::int64_t fileSize) {
                                   kBufferAlignment);
 }
 
+// Only a to z change: the DOS rule for names and keywords.
+inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// The bytes at `text` begin with `prefix` when both are in upper case; a line
+// end among them ends the match.
+bool StartsWithUpper(const char* text, std::string_view prefix) {
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (UpperAscii(text[i]) != UpperAscii(prefix[i])) return false;
+  }
+  return true;
+}
+
 // Opens `path` without blocking on a pipe or device; -1 with errno on failure.
 int OpenForReading(const std::string& path) {
   return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -137,6 +149,9 @@ struct TextFile::Impl {
     return true;
   }
 
+  // SkipToLineStartingWith, from a line start or from inside a line.
+  bool ScanToLineStartingWith(char first, bool lineStart);
+
   // Takes the line end at buffer[at] (CR or LF) and what belongs to it.
   void TakeLineEnd(std::size_t at) {
     next = at + 1;
@@ -229,8 +244,30 @@ bool TextFile::ReadLine(Str255& line) {
 }
 
 bool TextFile::SkipToLineStartingWith(char first) {
+  return impl_->ScanToLineStartingWith(first, true);
+}
+
+bool TextFile::SkipToLineStartingWithUpper(std::string_view prefix) {
   Impl& f = *impl_;
   bool lineStart = true;  // every call begins at a line start
+  while (f.ScanToLineStartingWith(prefix[0], lineStart)) {
+    // Mostly the prefix's bytes are in the buffer already; only at its end
+    // does the line's start have to be fetched.
+    const char* head = f.buffer.get() + f.next;
+    if (f.length - f.next < prefix.size()) {
+      std::string_view start = PeekLineStart(prefix.size());
+      head = start.size() == prefix.size() ? start.data() : nullptr;
+    }
+    if (head != nullptr && StartsWithUpper(head, prefix)) return true;
+    // Not this line: the scan goes on from inside it.
+    ++f.next;
+    lineStart = false;
+  }
+  return false;
+}
+
+bool TextFile::Impl::ScanToLineStartingWith(char first, bool lineStart) {
+  Impl& f = *this;
   while (f.Fill()) {
     const char* start = f.buffer.get() + f.next;
     std::size_t available = f.length - f.next;
@@ -256,26 +293,6 @@ std::string_view TextFile::PeekLineStart(std::size_t n) {
     if (end < std::min(available, n) || available >= n || !f.Extend()) {
       return {f.buffer.get() + f.next, end};
     }
-  }
-}
-
-void TextFile::SkipLine() {
-  Impl& f = *impl_;
-  while (f.Fill()) {
-    const char* start = f.buffer.get() + f.next;
-    std::size_t available = f.length - f.next;
-    std::size_t end = FindLineEnd(start, available);
-    if (end < available) {
-      std::size_t at = f.next + end;
-      if (f.buffer[at] == kEndOfFileMark) {
-        f.next = at;
-        f.stopped = true;
-      } else {
-        f.TakeLineEnd(at);
-      }
-      return;
-    }
-    f.next = f.length;
   }
 }
 

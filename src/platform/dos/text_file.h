@@ -74,11 +74,13 @@ class TextFile {
   // CR, LF or Ctrl-Z), which the next ReadLine then reads. False when the end
   // comes first. Much faster than reading the lines one by one.
   bool SkipToLineStartingWith(char first);
+  // As SkipToLineStartingWith, for the next line that begins with `prefix`
+  // when both have a to z in upper case; prefix[0] is no letter (and never CR,
+  // LF or Ctrl-Z) and the prefix is shorter than 4096 bytes.
+  bool SkipToLineStartingWithUpper(std::string_view prefix);
   // The first bytes of the next line, at most `n` (n < 4096), without its line
   // end and without moving on; empty at the end. Valid until the next call.
   std::string_view PeekLineStart(std::size_t n);
-  // Moves past the next line without copying it.
-  void SkipLine();
   // Byte offset of the next byte to be read, from the start of the file.
   std::int64_t Position() const;
   // Moves the read position to a byte offset; false when that fails.

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
+#include <vector>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -48,6 +50,8 @@ class HeadlessConsole final : public Console {
   int BellCount() const { return bells_; }
   int SuspendCount() const { return suspends_; }
   int ResumeCount() const { return resumes_; }
+  // Every line WaitAfterChild was given, in order.
+  const std::vector<std::string>& AfterChildLines() const { return afterChild_; }
 
   // --- Console ---
   void Present(const TextScreen& screen) override;
@@ -59,6 +63,7 @@ class HeadlessConsole final : public Console {
   void Bell() override { ++bells_; }
   void SuspendForChild() override { ++suspends_; }
   void ResumeAfterChild() override { ++resumes_; }
+  void WaitAfterChild(std::string_view line) override { afterChild_.emplace_back(line); }
 
  private:
   static bool IsMouseEvent(const InputEvent& e);
@@ -73,6 +78,7 @@ class HeadlessConsole final : public Console {
   std::uint64_t idleMs_ = 0;      // virtual time spent with an empty script since the last event
   std::uint64_t emptyPolls_ = 0;  // polls of an empty script in a row that let no time pass
   int presents_ = 0, bells_ = 0, suspends_ = 0, resumes_ = 0;
+  std::vector<std::string> afterChild_;
 };
 
 }  // namespace vexo::platform

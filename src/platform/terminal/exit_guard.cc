@@ -1,5 +1,6 @@
 #include "platform/terminal/exit_guard.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,12 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/child_process.h"
+
 extern "C" void __asan_init() __attribute__((weak));
 
 namespace vexo::platform {
 namespace {
 
-constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // What the handlers need, prepared in advance: they may only use
@@ -45,6 +48,14 @@ void OnFatalSignal(int sig) {
       if (n > 0) done += static_cast<std::size_t>(n);
     }
     tcsetattr(g.fd, TCSANOW, &g.saved);
+  }
+  // A command run for the user ends with us rather than live on unseen; a
+  // stopped one is continued so that it can.
+  if (sig == SIGTERM || sig == SIGHUP) {
+    if (int child = RunningChild(); child > 0) {
+      kill(child, sig);
+      kill(child, SIGCONT);
+    }
   }
   // The handler was installed for one shot: the signal now does what it
   // would have done without us.

@@ -556,6 +556,36 @@ void TerminalConsole::SuspendForChild() {
   ExitGuard::Disarm();
   // The exit hook still gives the plain lines out if the program ends meanwhile.
   ReleasePlainLines();
+  // While the terminal is handed over a stop needs no care: the job stops as
+  // a whole, the child with us, and nothing of ours is on the terminal.
+  struct sigaction tstp {};
+  if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == OnStop) signal(SIGTSTP, SIG_DFL);
+}
+
+void TerminalConsole::WaitAfterChild(std::string_view line) {
+  Impl& t = *impl_;
+  if (!t.suspended) return;
+  std::string shown = "\r\n" + std::string(line);
+  for (std::string_view rest = shown; !rest.empty();) {
+    ssize_t n = write(t.fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  // The terminal is in its normal mode here: Enter ends a line. A line end,
+  // the end of input or an error ends the wait.
+  for (;;) {
+    char c = 0;
+    ssize_t n = read(t.fd, &c, 1);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      if (errno == EAGAIN) {
+        pollfd p{t.fd, POLLIN, 0};
+        poll(&p, 1, -1);
+      }
+      continue;
+    }
+    if (n <= 0 || c == '\n' || c == '\r') return;
+  }
 }
 
 void TerminalConsole::StopForShell() {
@@ -575,6 +605,9 @@ void TerminalConsole::ResumeAfterChild() {
   Impl& t = *impl_;
   if (!t.suspended) return;
   t.suspended = false;
+  InstallStopHandler();
+  // Keys typed for the child, or typed while it ran, are not commands.
+  tcflush(t.fd, TCIFLUSH);
   reset_prog_mode();
   refresh();  // back to the alternate screen
   t.active = true;

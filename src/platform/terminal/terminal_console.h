@@ -49,6 +49,7 @@ class TerminalConsole final : public Console {
   void Bell() override;
   void SuspendForChild() override;
   void ResumeAfterChild() override;
+  void WaitAfterChild(std::string_view line) override;
 
   // Gives the terminal back; later calls do nothing. Used by the exit hook.
   void Restore();

@@ -1,0 +1,323 @@
+// Three document shapes that once cost far more than their size, each against
+// the plain shape it must keep up with, measured in the same run:
+//   - hidden lines: PageDown and LineDown in the main window when a million
+//     "." lines (from an included file) lie within the next page, against the
+//     same commands over a section without them;
+//   - directive lines: BuildTopicIndex over 40 MB made mostly of ".COMMENT:"
+//     lines, against 40 MB of plain text with the same topics;
+//   - includes: LoadSection of a section of 2000 ".INCLUDE:" lines of a
+//     10-line file, against the same 20000 lines inline.
+// The documents are generated once per run in a temporary directory.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/bench_units.h"
+#include "document/section_loader.h"
+#include "document/topic_index.h"
+#include "platform/dos/text_file.h"
+#include "platform/headless/headless_console.h"
+#include "platform/kit/window_kit.h"
+#include "platform/machine.h"
+#include "platform/memory/heap.h"
+#include "platform/memory/stack_meter.h"
+#include "platform/sound/speaker.h"
+#include "shell/message_boxes.h"
+#include "viewer/viewer.h"
+
+namespace vexo {
+namespace {
+
+constexpr std::size_t kHiddenLines = 1000000;
+constexpr std::size_t kShownLines = 200;
+constexpr std::size_t kIndexBytes = 40u << 20;
+constexpr int kIndexTopics = 64;
+constexpr int kIncludes = 2000;
+constexpr int kPartLines = 10;
+
+std::string ProseLine(std::size_t i) {
+  return "Line " + std::to_string(i) + " of the topic, with words to read and to search.";
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::abort();
+  std::fclose(f);
+}
+
+struct Documents {
+  std::filesystem::path dir;
+  std::string hidden, shown, directives, plain, includes, inlined;
+
+  Documents() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexo-sbench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir = pattern;
+    WriteHidden();
+    WriteIndexed();
+    WriteIncludes();
+  }
+  ~Documents() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // MAIN: half the shown lines, the include of the "." lines, the other half.
+  // The peer has the same shown lines and nothing between them.
+  void WriteHidden() {
+    std::string dots;
+    dots.reserve(kHiddenLines * 2);
+    for (std::size_t i = 0; i < kHiddenLines; ++i) dots += ".\n";
+    WriteFile(dir / "dots.txt", dots);
+    std::string first, second;
+    for (std::size_t i = 0; i < kShownLines / 2; ++i) first += ProseLine(i) + "\n";
+    for (std::size_t i = kShownLines / 2; i < kShownLines; ++i) second += ProseLine(i) + "\n";
+    hidden = (dir / "hidden.doc").string();
+    shown = (dir / "shown.doc").string();
+    WriteFile(hidden, first + ".INCLUDE: " + (dir / "dots.txt").string() + "\n" + second);
+    WriteFile(shown, first + second);
+  }
+
+  // The same topics in both, every section filled to the same size.
+  void WriteIndexed() {
+    std::string d, p;
+    const std::size_t perTopic = kIndexBytes / kIndexTopics;
+    for (int t = 1; t <= kIndexTopics; ++t) {
+      std::string head = ".TOPIC: Topic " + std::to_string(t) + "\n";
+      d += head;
+      p += head;
+      std::size_t dEnd = d.size() + perTopic, pEnd = p.size() + perTopic;
+      for (std::size_t i = 0; d.size() < dEnd; ++i) {
+        d += ".COMMENT: note " + std::to_string(i) + " on the topic, kept for the authors\n";
+      }
+      for (std::size_t i = 0; p.size() < pEnd; ++i) p += ProseLine(i) + "\n";
+    }
+    directives = (dir / "directives.doc").string();
+    plain = (dir / "plain.doc").string();
+    WriteFile(directives, d);
+    WriteFile(plain, p);
+  }
+
+  void WriteIncludes() {
+    std::string part;
+    for (int i = 0; i < kPartLines; ++i) part += ProseLine(static_cast<std::size_t>(i)) + "\n";
+    std::filesystem::path partPath = dir / "part.txt";
+    WriteFile(partPath, part);
+    std::string withIncludes, withLines;
+    for (int i = 0; i < kIncludes; ++i) {
+      withIncludes += ".INCLUDE: " + partPath.string() + "\n";
+      withLines += part;
+    }
+    includes = (dir / "includes.doc").string();
+    inlined = (dir / "inline.doc").string();
+    WriteFile(includes, withIncludes);
+    WriteFile(inlined, withLines);
+  }
+};
+
+Documents& TheDocuments() {
+  static Documents documents;
+  return documents;
+}
+
+// Shows nothing; the benchmarks never meet a failure.
+class SilentBoxes final : public Boxes {
+ public:
+  void ShowMessage(bool, std::string_view, std::string_view) override { ++messages; }
+  void WaitForAnyKey() override {}
+  void ShowPleaseWait() override {}
+  void HidePleaseWait() override {}
+  bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
+  bool OpenTextFile(platform::TextFile& file, std::string_view name) override {
+    return file.Open(name) == platform::DosError::kNone;
+  }
+  void CloseAllWindows() override {}
+  int messages = 0;
+};
+
+// --- hidden lines ---
+
+// The full-screen main window of a document's MAIN section on the headless
+// console, as the shell makes it.
+struct MainWindow {
+  explicit MainWindow(const std::string& path)
+      : viewer(Viewer::Services{kit, boxes, heap, stack, index, speaker}) {
+    boxes.SetCommandReader([this] {
+      ++messages;
+      return platform::KeyCode{0};
+    });
+    viewer.ResetForDocument();
+    boxes.SetMessageWindow(kit.MakeWindow(MessageBoxes::MessageWindowLayout()));
+    platform::WindowLayout layout;
+    layout.left = 1;
+    layout.top = 1;
+    layout.right = platform::kScreenColumns;
+    layout.bottom = platform::kScreenRows;
+    layout.windowAttr = 0x1E;
+    layout.frameAttr = 0x1B;
+    layout.headerAttr = 0x1C;
+    platform::KitWindow* main = kit.MakeWindow(layout);
+    if (main == nullptr || !kit.DisplayWindow(main)) std::abort();
+    viewer.SetMainWindow(main);
+    viewer.PushDisplayAttrs();
+    if (file.Open(path) != platform::DosError::kNone) std::abort();
+    viewer.StartSession(file);
+    SectionList section = LoadSection(file, "MAIN", viewer.session().settings, boxes, heap);
+    window.firstLine = window.topLine = section.first;
+    // The start: the page whose last rows lie just before the hidden lines.
+    TextLine* line = section.first;
+    for (std::size_t i = 0; i + 10 < kShownLines / 2; ++i) line = line->next;
+    start = line;
+    viewer.Redisplay(window);
+    console.SetMouse(false);
+  }
+
+  platform::HeadlessConsole console;
+  platform::Machine machine{console};
+  platform::Heap heap{512u << 20};
+  platform::WindowKit kit{machine, heap};
+  MessageBoxes boxes{kit};
+  TopicIndex index;
+  platform::StackMeter stack;
+  platform::SilentSpeaker speaker;
+  Viewer viewer;
+  platform::TextFile file;
+  DocWindow window;
+  TextLine* start = nullptr;
+  int messages = 0;
+};
+
+MainWindow& Window(bool hidden) {
+  static std::map<bool, std::unique_ptr<MainWindow>> windows;
+  auto& w = windows[hidden];
+  if (w == nullptr) {
+    const Documents& docs = TheDocuments();
+    w = std::make_unique<MainWindow>(hidden ? docs.hidden : docs.shown);
+  }
+  return *w;
+}
+
+// One scroll command from the start position, which is put back before each.
+void Scroll(benchmark::State& state, bool hidden, bool page) {
+  MainWindow& w = Window(hidden);
+  for (auto _ : state) {
+    w.window.topLine = w.start;
+    if (page) {
+      w.viewer.PageDown(w.window);
+    } else {
+      w.viewer.LineDown(w.window);
+    }
+  }
+  if (w.messages != 0 || w.window.topLine == w.start) state.SkipWithError("did not scroll");
+}
+
+void PageDownShown(benchmark::State& state) { Scroll(state, false, true); }
+void PageDownHidden(benchmark::State& state) { Scroll(state, true, true); }
+void LineDownShown(benchmark::State& state) { Scroll(state, false, false); }
+void LineDownHidden(benchmark::State& state) { Scroll(state, true, false); }
+
+// --- directive lines and includes ---
+
+void BuildIndexOf(benchmark::State& state, const std::string& path) {
+  SilentBoxes boxes;
+  platform::Heap heap(1u << 20);
+  int count = 0;
+  for (auto _ : state) {
+    heap.Reset();
+    TopicIndex index;
+    BuildTopicIndex(index, path, boxes, heap);
+    count = index.count();
+  }
+  if (count != kIndexTopics || boxes.messages != 0) state.SkipWithError("wrong index");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
+void IndexPlainText(benchmark::State& state) { BuildIndexOf(state, TheDocuments().plain); }
+void IndexDirectives(benchmark::State& state) { BuildIndexOf(state, TheDocuments().directives); }
+
+void LoadMainOf(benchmark::State& state, const std::string& path) {
+  SilentBoxes boxes;
+  platform::Heap heap(64u << 20);
+  platform::TextFile file;
+  if (file.Open(path) != platform::DosError::kNone) std::abort();
+  WindowSettings settings;
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    file.Rewind();
+    SectionList list = LoadSection(file, "MAIN", settings, boxes, heap);
+    state.PauseTiming();
+    lines = 0;
+    for (const TextLine* l = list.first; l != nullptr; l = l->next) ++lines;
+    FreeLineList(list.first, heap);
+    state.ResumeTiming();
+  }
+  if (lines != static_cast<std::size_t>(kIncludes * kPartLines) || boxes.messages != 0) {
+    state.SkipWithError("wrong section");
+  }
+}
+
+void LoadInline(benchmark::State& state) { LoadMainOf(state, TheDocuments().inlined); }
+void LoadIncludes(benchmark::State& state) { LoadMainOf(state, TheDocuments().includes); }
+
+BENCHMARK(PageDownShown)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(PageDownHidden)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(LineDownShown)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(LineDownHidden)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(IndexPlainText)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(IndexDirectives)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LoadInline)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LoadIncludes)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// Prints as usual and keeps each benchmark's median time for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.aggregate_name != "median") continue;
+      seconds[run.run_name.function_name] =
+          run.GetAdjustedCPUTime() * bench::TimeUnitSeconds(run.time_unit);
+    }
+  }
+  std::map<std::string, double> seconds;
+};
+
+void PrintSummary(const SummaryReporter& reporter) {
+  auto get = [&](const char* name) {
+    auto it = reporter.seconds.find(name);
+    return it == reporter.seconds.end() ? 0.0 : it->second;
+  };
+  auto line = [&](const char* what, const char* peer, const char* subject, double scale,
+                  const char* unit) {
+    double p = get(peer), s = get(subject);
+    if (p <= 0 || s <= 0) return;
+    std::printf("  %-40s %10.2f %s against %10.2f %s = %.2fx\n", what, s * scale, unit, p * scale,
+                unit, s / p);
+  };
+  std::printf("\nSlow-path summary (CPU medians of 5, same run)\n");
+  line("PageDown over 1M hidden lines", "PageDownShown", "PageDownHidden", 1e6, "us");
+  line("LineDown over 1M hidden lines", "LineDownShown", "LineDownHidden", 1e6, "us");
+  line("index of 40 MB of .COMMENT: lines", "IndexPlainText", "IndexDirectives", 1e3, "ms");
+  line("2000 includes of a 10-line file", "LoadInline", "LoadIncludes", 1e3, "ms");
+}
+
+}  // namespace
+}  // namespace vexo
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  vexo::TheDocuments();  // generated before any timing starts
+  vexo::SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  vexo::PrintSummary(reporter);
+  benchmark::Shutdown();
+  return 0;
+}
