@@ -44,7 +44,7 @@ TextScreen Machine::Composed() const {
 // that is, there is nothing to draw (a pointer parked on the top-left corner
 // would only cover the frame).
 bool Machine::PointerDrawn() const {
-  return MouseVisible() && MousePresent() && mouseKnown_ &&
+  return MouseVisible() && MousePresent() && mouseKnown_ && !console_.ShowsOwnPointer() &&
          TextScreen::Contains(mouseCol_, mouseRow_);
 }
 
@@ -78,6 +78,12 @@ void Machine::Absorb(const InputEvent& e) {
       mouseCol_ = e.col;
       mouseRow_ = e.row;
       mouseKnown_ = true;
+      break;
+    case K::kWheel:
+      mouseCol_ = e.col;
+      mouseRow_ = e.row;
+      mouseKnown_ = true;
+      if (wheelWanted_) typeAhead_.push_back(Pending{true, KeyWord{}, MouseButton::kNone, e.col, e.row, e.wheel});
       break;
     case K::kMouseRelease:
     case K::kShift:
@@ -143,8 +149,10 @@ std::uint16_t Machine::ReadKeyOrButton() {
       Pending p = typeAhead_.front();
       typeAhead_.pop_front();
       if (!p.isMouse) return p.key.word();
+      if (p.wheel != 0 && !wheelWanted_) continue;  // asked for while wanted, no longer
       mouseCol_ = p.col;
       mouseRow_ = p.row;
+      if (p.wheel != 0) return p.wheel < 0 ? kWheelUpCode : kWheelDownCode;
       return ButtonCode(p.button);
     }
     Pump(-1);
