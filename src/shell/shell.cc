@@ -178,6 +178,7 @@ Str255 Shell::ChooseDocument() {
   layout.initial = 1;
   layout.firstLetter = true;
   layout.mouse = true;
+  layout.f10Leaves = true;  // the quit key of the windows leaves the list too
   platform::PickResult result = platform::RunPickList(kit_, layout);
   if (!result.shown) {
     return AskForDocumentName("The document list cannot be shown.", text::kNoListLine2Missing);

@@ -184,3 +184,14 @@ TEST_F(ShellTest, OddListsAndDocumentsEndNormally) {
 
 }  // namespace
 }  // namespace vexo::test
+
+namespace vexo::test {
+// F10, the windows' quit key, leaves the document list as Esc does.
+TEST_F(ShellTest, F10LeavesTheDocumentList) {
+  Write("Topics.Doc", "User Guide/GUIDE.DOC\n");
+  Shell& shell = MakeShell();
+  console_.PushKey(platform::FunctionKey(10, {}));
+  EXPECT_TRUE(shell.ChooseDocument().empty());
+  EXPECT_EQ(console_.Remaining(), 0u);
+}
+}  // namespace vexo::test

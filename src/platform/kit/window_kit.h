@@ -108,7 +108,12 @@ class WindowKit {
   // --- settings ---
   void SetFrameChars(const FrameChars& f) { frameChars_ = f; }
   const FrameChars& frameChars() const { return frameChars_; }
-  void SetShadow(bool on) { shadow_ = on; }
+  // Shadows show dim (or blank) where the device has no colours.
+  void SetShadow(bool on) {
+    shadow_ = on;
+    if (on) machine_.SetEmphasis(kShadowAttr, Emphasis::kDim);
+  }
+  bool shadow() const { return shadow_; }
   // The growing opening animation: each step draws a larger frame and pauses.
   void SetExplode(bool on, int msPerStep) { explode_ = on; explodeMs_ = msPerStep; }
 
