@@ -1,5 +1,7 @@
 #include "platform/machine.h"
 
+#include <algorithm>
+
 namespace vexo::platform {
 namespace {
 
@@ -59,6 +61,17 @@ void Machine::Flush() {
 void Machine::Pause(int ms) {
   Flush();
   console_.SleepMs(ms);
+}
+
+bool Machine::PauseUnlessInput(int ms) {
+  Flush();
+  const std::uint64_t until = console_.NowMs() + static_cast<std::uint64_t>(std::max(ms, 0));
+  for (;;) {
+    if (!typeAhead_.empty()) return true;
+    const std::uint64_t now = console_.NowMs();
+    if (now >= until) return false;
+    if (!Pump(static_cast<int>(until - now))) return !typeAhead_.empty();
+  }
 }
 
 void Machine::Absorb(const InputEvent& e) {

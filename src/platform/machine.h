@@ -36,6 +36,9 @@ class Machine {
   void Flush();
   // Flushes, then waits `ms` milliseconds.
   void Pause(int ms);
+  // As Pause, but ends at once when a key or mouse button is waiting (or
+  // arrives meanwhile) and then gives true; the input stays to be read.
+  bool PauseUnlessInput(int ms);
   // The screen as the device shows it: the text screen with the pointer drawn.
   TextScreen Composed() const;
 

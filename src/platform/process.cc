@@ -1,5 +1,8 @@
 #include "platform/process.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,6 +48,13 @@ void WriteLine(std::FILE* stream, std::string_view line) {
 void WritePlainLine(std::string_view line) { WriteLine(stdout, line); }
 
 void WriteErrorLine(std::string_view line) { WriteLine(stderr, line); }
+
+void WriteErrorLineIfApart(std::string_view line) {
+  struct stat out {}, err {};
+  const bool same = ::fstat(STDOUT_FILENO, &out) == 0 && ::fstat(STDERR_FILENO, &err) == 0 &&
+                    out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+  if (!same) WriteErrorLine(line);
+}
 
 [[noreturn]] void EndProgram(int exitCode) { std::exit(exitCode); }
 

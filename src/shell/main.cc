@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dos/clock.h"
+#include "platform/dos/text_encoding.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (line.encoding == "cp437") vexo::platform::SetEncodingChoice(vexo::platform::EncodingChoice::kCp437);
+  if (line.encoding == "utf-8") vexo::platform::SetEncodingChoice(vexo::platform::EncodingChoice::kUtf8);
+
   std::size_t heapSize = line.heapSize != 0 ? line.heapSize : vexo::platform::Heap::kDefaultSize;
   // A size the system cannot give is a mistake in the command line (or in
   // VEXO_HEAP): say so, rather than start.
@@ -52,6 +56,13 @@ int main(int argc, char** argv) {
   vexo::platform::SystemCalendarClock clock;
   vexo::platform::SilentSpeaker speaker;
   vexo::Shell shell(machine, *heap, stack, clock, speaker);
+  // The growing windows never keep a reader waiting: a key ends them, and
+  // they can be turned off.
+  shell.kit().SetExplodeEndsOnInput(true);
+  const char* noAnimation = std::getenv("VEXO_NO_ANIMATION");
+  if (line.noAnimation || (noAnimation != nullptr && *noAnimation != '\0')) {
+    shell.kit().SetExplode(false, 0);
+  }
   std::optional<std::string_view> document;
   if (line.document) document = *line.document;
   return shell.Run(document);

@@ -6,6 +6,7 @@
 #include "document/section_loader.h"
 #include "platform/kit/pick_list.h"
 #include "platform/process.h"
+#include "shell/command_line.h"
 #include "shell/document_list.h"
 #include "shell/shell_text.h"
 #include "support/strings.h"
@@ -37,12 +38,21 @@ int Shell::Run(std::optional<std::string_view> document) {
     platform::WritePlainLine(text::kNoMemoryToRun);
     platform::WritePlainLine(Str255(text::kMemoryAvailable) +
                              IntToText(static_cast<std::int32_t>(heap_.LargestFree())).view());
+    platform::WriteErrorLineIfApart(ReasonLine(text::kNoMemoryToRun, ""));
     platform::EndProgram(1);
   }
   if (document.has_value()) {
     GiveHeapBack();
     OpenDocument(text::kProgramTitle, *document);
     GiveHeapBack();
+    if (documentOpenFailed_) {
+      // A script must not take a document it named and never saw for success.
+      OpenFailureText reason = OpenFailureReason(boxes_.lastOpenError);
+      std::string line = "cannot open \"" + std::string(*document) + "\": ";
+      line += reason.line1.empty() ? reason.line2 : std::string(reason.line1) + " " + std::string(reason.line2);
+      platform::WriteErrorLine(ReasonLine(line, ""));
+      return kNoDocumentExitCode;
+    }
     return 0;
   }
   for (;;) {
@@ -90,6 +100,7 @@ void Shell::ResetScreen() {
 void Shell::EndWithPlainLine(std::string_view line, int exitCode) {
   ClearScreen(textAttr_);
   platform::WritePlainLine(line);
+  platform::WriteErrorLineIfApart(ReasonLine(line, ""));
   platform::EndProgram(exitCode);
 }
 
@@ -194,6 +205,7 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
   title_ = title;
   OpenMainScreen();
   platform::TextFile file;
+  documentOpenFailed_ = false;
   if (boxes_.OpenTextFile(file, name)) {
     BuildTopicIndex(index_, name, boxes_, heap_);
     ShowMainTopic(file);
@@ -202,6 +214,7 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
     Str255 problem = Str255(text::kProblemOpen) + name;
     problem.Append("\".");
     boxes_.ShowMessage(false, problem.view(), text::kSolutionName);
+    documentOpenFailed_ = true;
   }
   boxes_.CloseAllWindows();
 }

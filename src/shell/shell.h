@@ -36,6 +36,8 @@ class Shell {
   // Start-up from the memory check on; `document` is the command line's first
   // argument. Gives the exit code of a normal end.
   int Run(std::optional<std::string_view> document);
+  // Whether the last OpenDocument could not open its file.
+  bool documentOpenFailed() const { return documentOpenFailed_; }
 
   // The steps of a run, public so that tests can drive them one by one.
   void ShowOpeningScreen();
@@ -72,6 +74,7 @@ class Shell {
   platform::KitWindow* mainWindow_ = nullptr;
   std::uint8_t textAttr_ = 0x07;  // the colour plain screen clearing uses
   Str255 title_{shell_text::kProgramTitle};  // the main window's header
+  bool documentOpenFailed_ = false;
 };
 
 }  // namespace vexo

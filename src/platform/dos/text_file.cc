@@ -48,6 +48,9 @@ struct TextFile::Impl {
   std::size_t readSize = kFirstReadSize;
   bool endOfData = false;  // read() gave nothing more (end of file or an error)
   bool stopped = false;    // buffer[next] is a Ctrl-Z
+  TextEncoding encoding = TextEncoding::kCp437;
+  std::unique_ptr<Utf8ToCp437> decoder;  // made for the first UTF-8 file
+  std::string raw;                       // a UTF-8 line before decoding
 
   void Reset(std::int64_t offset) {
     bufferStart = offset;
@@ -109,6 +112,7 @@ DosError TextFile::Open(std::string_view name) {
   if (!impl_->buffer) impl_->buffer = MakeBuffer();
   impl_->fd = fd;
   impl_->Reset(0);
+  impl_->encoding = EncodingOfFile(fd);
   return DosError::kNone;
 }
 
@@ -130,8 +134,11 @@ bool TextFile::AtEnd() {
   return false;
 }
 
+TextEncoding TextFile::encoding() const { return impl_->encoding; }
+
 bool TextFile::ReadLine(Str255& line) {
   Impl& f = *impl_;
+  if (f.encoding == TextEncoding::kUtf8) return ReadUtf8Line(line);
   line.Assign({});
   if (AtEnd()) return false;
   while (true) {
@@ -153,6 +160,36 @@ bool TextFile::ReadLine(Str255& line) {
     f.next = f.length;
     if (!f.Fill()) return true;  // the last line has no line end
   }
+}
+
+bool TextFile::ReadUtf8Line(Str255& line) {
+  Impl& f = *impl_;
+  line.Assign({});
+  f.raw.clear();
+  if (AtEnd()) return false;
+  if (!f.decoder) f.decoder = std::make_unique<Utf8ToCp437>();
+  while (true) {
+    const char* start = f.buffer.get() + f.next;
+    std::size_t available = f.length - f.next;
+    std::size_t end = FindLineEnd(start, available);
+    if (f.raw.size() < kMaxUtf8LineBytes) {
+      f.raw.append(start, std::min(end, kMaxUtf8LineBytes - f.raw.size()));
+    }
+    if (end < available) {
+      std::size_t at = f.next + end;
+      if (f.buffer[at] == kEndOfFileMark) {
+        f.next = at;
+        f.stopped = true;
+      } else {
+        f.TakeLineEnd(at);
+      }
+      break;
+    }
+    f.next = f.length;
+    if (!f.Fill()) break;  // the last line has no line end
+  }
+  f.decoder->Decode(f.raw, line);
+  return true;
 }
 
 bool TextFile::SkipToLineStartingWith(char first) {

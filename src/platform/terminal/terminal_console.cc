@@ -25,6 +25,7 @@
 #include "platform/process.h"
 #include "platform/terminal/colour_map.h"
 #include "platform/terminal/exit_guard.h"
+#include "platform/terminal/viewport.h"
 #include "platform/video/cp437.h"
 #include "platform/video/palette.h"
 
@@ -185,8 +186,7 @@ struct TerminalConsole::Impl {
   // above it (centred in a larger terminal), how many of its rows are shown,
   // and the first row shown (2 when row 1 is scrolled away at 80x24).
   int originCol = 0, originRow = 0;
-  int shownRows = kScreenRows;
-  int viewTop = 1;
+  Viewport viewport;
 
   explicit Impl(const TerminalOptions& o)
       : options(o), decoder(static_cast<std::uint64_t>(std::max(0, o.escTimeoutMs))) {}
@@ -208,7 +208,6 @@ struct TerminalConsole::Impl {
   std::string TooSmallNotice() const;
   bool FitsScreen() const { return COLS >= kScreenColumns && LINES >= kMinRows; }
   void PlaceScreen();
-  void FollowWhatMatters(const TextScreen& s);
   bool ToScreenCell(int& col, int& row) const;
   void Resize();
 
@@ -499,67 +498,32 @@ void TerminalConsole::Impl::DrawCell(int col, int row, Cell c) {
   int pair = s.pair;
   setcchar(&cc, text, s.attrs, 0, &pair);
   // The bottom right cell reports ERR but is drawn.
-  mvadd_wch(originRow + row - viewTop, originCol + col - 1, &cc);
+  mvadd_wch(originRow + row - viewport.top(), originCol + col - 1, &cc);
 }
 
 // Where the screen goes in the terminal as it is now.
 void TerminalConsole::Impl::PlaceScreen() {
   tooSmall = !FitsScreen();
-  shownRows = std::min(LINES, kScreenRows);
+  viewport.SetRows(LINES);
   originCol = std::max(0, (COLS - kScreenColumns) / 2);
-  originRow = std::max(0, (LINES - shownRows) / 2);
-  viewTop = std::clamp(viewTop, 1, kScreenRows - shownRows + 1);
-}
-
-// In a terminal one row short, the viewport shows rows 1-24 or 2-25. It moves
-// only when it must: to the row the cursor waits on, and to the edge row that
-// has just been drawn anew (a menu's help on row 25, a header on row 1) when
-// the other edge stayed as it was.
-void TerminalConsole::Impl::FollowWhatMatters(const TextScreen& s) {
-  const int lastTop = kScreenRows - shownRows + 1;
-  if (lastTop == 1) {
-    viewTop = 1;
-    return;
-  }
-  int top = viewTop;
-  // A row takes new content when most of it changes (a menu's help line
-  // replacing the frame), not when a scroll marker on it flips.
-  auto rowChanged = [&](int row) {
-    int changed = 0;
-    for (int col = 1; col <= kScreenColumns; ++col) {
-      if (!(s.at(col, row) == shown.at(col, row))) ++changed;
-    }
-    return changed > kScreenColumns / 2;
-  };
-  const bool firstChanged = rowChanged(1), lastChanged = rowChanged(kScreenRows);
-  if (lastChanged && !firstChanged) top = lastTop;
-  if (firstChanged && !lastChanged) top = 1;
-  if (s.cursorShape == CursorShape::kNormal && TextScreen::Contains(s.cursorCol, s.cursorRow)) {
-    if (s.cursorRow < top) top = s.cursorRow;
-    if (s.cursorRow > top + shownRows - 1) top = s.cursorRow - shownRows + 1;
-  }
-  top = std::clamp(top, 1, lastTop);
-  if (top != viewTop) {
-    viewTop = top;
-    fullRepaint = true;
-  }
+  originRow = std::max(0, (LINES - viewport.shownRows()) / 2);
 }
 
 // A terminal cell (1-based) as a cell of the screen; false when it lies
 // outside the screen shown.
 bool TerminalConsole::Impl::ToScreenCell(int& col, int& row) const {
   col -= originCol;
-  row = row - originRow + viewTop - 1;
-  return col >= 1 && col <= kScreenColumns && row >= viewTop && row < viewTop + shownRows;
+  row = row - originRow + viewport.top() - 1;
+  return col >= 1 && col <= kScreenColumns && viewport.Shows(row);
 }
 
 void TerminalConsole::Impl::DrawScreen(const TextScreen& s) {
-  FollowWhatMatters(s);
+  if (viewport.Follow(shown, s)) fullRepaint = true;  // every row shifts
   if (fullRepaint) {
     clearok(curscr, TRUE);
     erase();
   }
-  for (int row = viewTop; row < viewTop + shownRows; ++row) {
+  for (int row = viewport.top(); row < viewport.top() + viewport.shownRows(); ++row) {
     for (int col = 1; col <= kScreenColumns; ++col) {
       const Cell& c = s.at(col, row);
       if (fullRepaint || !(c == shown.at(col, row))) DrawCell(col, row, c);
@@ -568,8 +532,8 @@ void TerminalConsole::Impl::DrawScreen(const TextScreen& s) {
   shown = s;
   fullRepaint = false;
   if (s.cursorShape == CursorShape::kNormal && TextScreen::Contains(s.cursorCol, s.cursorRow) &&
-      s.cursorRow >= viewTop && s.cursorRow < viewTop + shownRows) {
-    move(originRow + s.cursorRow - viewTop, originCol + s.cursorCol - 1);
+      viewport.Shows(s.cursorRow)) {
+    move(originRow + s.cursorRow - viewport.top(), originCol + s.cursorCol - 1);
     curs_set(1);
   } else {
     curs_set(0);
@@ -660,7 +624,7 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
         // The pointer stays on the PC screen, as the mouse driver keeps it.
         t.ToScreenCell(e.col, e.row);
         e.col = std::clamp(e.col, 1, kScreenColumns);
-        e.row = std::clamp(e.row, t.viewTop, t.viewTop + t.shownRows - 1);
+        e.row = std::clamp(e.row, t.viewport.top(), t.viewport.top() + t.viewport.shownRows() - 1);
       }
       return e;
     }
