@@ -13,6 +13,7 @@
 #include "platform/sound/speaker.h"
 #include "platform/terminal/terminal_console.h"
 #include "shell/command_line.h"
+#include "shell/sample_library.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
   // The growing windows never keep a reader waiting: a key ends them, and
   // they can be turned off.
   shell.kit().SetExplodeEndsOnInput(true);
+  shell.SetSampleLibraryFolders(vexo::SampleLibraryFolders(
+      std::getenv, {vexo::DataDirBesideProgram(), VEXO_INSTALLED_DATADIR}));
   const char* noAnimation = std::getenv("VEXO_NO_ANIMATION");
   if (line.noAnimation || (noAnimation != nullptr && *noAnimation != '\0')) {
     shell.kit().SetExplode(false, 0);

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "shell/command_line.h"
 #include "shell/document_list.h"
+#include "shell/sample_library.h"
 #include "shell/shell_text.h"
 #include "support/strings.h"
 
@@ -141,6 +142,10 @@ Str255 Shell::AskForDocumentName(std::string_view line1, std::string_view line2)
 Str255 Shell::ChooseDocument() {
   platform::TextFile file;
   platform::DosError error = file.Open(text::kTopicsFile);
+  // Without a list here, an installed program offers its sample library.
+  std::optional<std::string> library;
+  if (error == platform::DosError::kFileNotFound) library = FindSampleLibrary(libraryFolders_);
+  if (library) error = file.Open(*library + "/" + std::string(text::kTopicsFile));
   if (error != platform::DosError::kNone) {
     OpenFailureText reason = OpenFailureReason(error);
     Str255 line1 = Str255(text::kProblemOpen) + text::kTopicsFile;
@@ -195,7 +200,9 @@ Str255 Shell::ChooseDocument() {
     return AskForDocumentName("The document list cannot be shown.", text::kNoListLine2Missing);
   }
   if (!result.chosen) return Str255();
-  return SplitTopicsEntry(entryLine(result.index)).name;
+  Str255 name = SplitTopicsEntry(entryLine(result.index)).name;
+  if (library) return Str255(InLibrary(*library, name.view()));
+  return name;
 }
 
 void Shell::OpenDocument(std::string_view title, std::string_view name) {

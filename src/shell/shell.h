@@ -9,7 +9,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/topic_index.h"
 #include "platform/dos/clock.h"
@@ -36,6 +38,11 @@ class Shell {
   // Start-up from the memory check on; `document` is the command line's first
   // argument. Gives the exit code of a normal end.
   int Run(std::optional<std::string_view> document);
+  // Where to look for the installed sample library when the current directory
+  // has no "Topics.Doc" (shell/sample_library.h); none by default.
+  void SetSampleLibraryFolders(std::vector<std::string> folders) {
+    libraryFolders_ = std::move(folders);
+  }
   // Whether the last OpenDocument could not open its file.
   bool documentOpenFailed() const { return documentOpenFailed_; }
 
@@ -75,6 +82,7 @@ class Shell {
   std::uint8_t textAttr_ = 0x07;  // the colour plain screen clearing uses
   Str255 title_{shell_text::kProgramTitle};  // the main window's header
   bool documentOpenFailed_ = false;
+  std::vector<std::string> libraryFolders_;
 };
 
 }  // namespace vexo

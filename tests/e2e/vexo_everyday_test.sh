@@ -1,0 +1,95 @@
+#!/bin/bash
+# vexo where a new user meets it: installed into a prefix and started from an
+# empty directory, a missing document's exit code and reason, a terminal
+# without colours, UTF-8 notes, a dumb terminal, an 80x24 terminal whose
+# viewport follows a help line to row 25, and a larger one that centres.
+. "$(dirname "$0")/lib.sh"
+
+VEXO="$VEXO_BUILD_DIR/vexo"
+DEMO="$VEXO_BUILD_DIR/tests/kit_demo"
+[ -x "$VEXO" ] || e2e_fail "vexo is not built"
+
+e2e_start xterm-256color
+cd "$E2E_DIR" || exit 1
+
+# Installed into a prefix, run from an empty directory: the sample library.
+cmake --install "$VEXO_BUILD_DIR" --prefix "$E2E_DIR/prefix" > install.log 2>&1 ||
+  e2e_fail "cmake --install failed: $(cat install.log)"
+for f in bin/vexo share/man/man1/vexo.1 share/vexo/Topics.Doc share/vexo/GUIDE.DOC; do
+  [ -e "prefix/$f" ] || e2e_fail "not installed: $f"
+done
+mkdir empty
+e2e_run "cd empty && env -u XDG_DATA_DIRS HOME=\"$E2E_DIR/empty\" ../prefix/bin/vexo"
+e2e_wait_text "Select a Topic" || e2e_fail "no document list from the installed library"
+e2e_wait_text "Vexo User Guide" || e2e_fail "the installed library's list is not shown"
+e2e_keys Enter
+e2e_wait_text "Welcome to the vexo User Guide" || e2e_fail "the library's document did not open"
+e2e_keys q
+e2e_wait_exit || e2e_fail "the installed vexo did not end on q"
+[ "$E2E_EXIT" = 0 ] || e2e_fail "installed vexo: exit code $E2E_EXIT"
+
+# A document named on the command line that cannot be opened: both boxes,
+# then exit code 66 and the reason on the standard error.
+e2e_run "\"$VEXO\" nosuch.doc 2> err.txt"
+e2e_wait_text "File was not Found." || e2e_fail "no reason box"
+e2e_keys Enter
+e2e_wait_text "Solution: Correct file name." || e2e_fail "no problem box"
+e2e_keys Enter
+e2e_wait_exit || e2e_fail "vexo did not end after the boxes"
+[ "$E2E_EXIT" = 66 ] || e2e_fail "missing document: exit code $E2E_EXIT, not 66"
+[ "$(cat err.txt)" = 'vexo: cannot open "nosuch.doc": File was not Found.' ] ||
+  e2e_fail "standard error: '$(cat err.txt)'"
+
+# Without colours: the current button in reverse video, the other underlined.
+printf '%s\r\n' "Two ~First~ and ~Second~." ".END: MAIN" ".TOPIC: First" "1" ".END: First" \
+  ".TOPIC: Second" "2" ".END: Second" > MONO.DOC
+e2e_run "NO_COLOR=1 \"$VEXO\" --no-animation MONO.DOC"
+e2e_wait_text "Two First and Second." || e2e_fail "the mono document did not open"
+sleep 0.3
+row=$(e2e_screen_colours | sed -n 2p)
+[[ "$row" == *$'\e[7m'First* ]] || e2e_fail "the current button is not in reverse: $(printf %q "$row")"
+[[ "$row" == *$'\e[4m'Second* ]] || e2e_fail "the other button is not underlined: $(printf %q "$row")"
+e2e_keys Tab
+sleep 0.3
+row=$(e2e_screen_colours | sed -n 2p)
+[[ "$row" == *$'\e[7m'Second* ]] || e2e_fail "Tab did not make Second current: $(printf %q "$row")"
+e2e_keys C-c
+e2e_wait_exit || e2e_fail "Ctrl-C did not quit"
+[ "$E2E_EXIT" = 0 ] || e2e_fail "Ctrl-C: exit code $E2E_EXIT"
+
+# UTF-8 notes show in their own characters.
+printf '%s\n' "Grüße aus Köln § ½" ".END: MAIN" > NOTES.DOC
+e2e_run "\"$VEXO\" NOTES.DOC"
+e2e_wait_text "Grüße aus Köln § ½" || e2e_fail "the UTF-8 document is not decoded"
+e2e_keys Escape
+e2e_wait_exit || e2e_fail "the UTF-8 document did not close"
+
+# A terminal that cannot place the cursor is refused.
+e2e_run "TERM=dumb \"$VEXO\" MONO.DOC 2> dumb.txt"
+e2e_wait_exit || e2e_fail "TERM=dumb did not end"
+[ "$E2E_EXIT" = 64 ] || e2e_fail "TERM=dumb: exit code $E2E_EXIT"
+grep -qF 'cannot place the cursor' dumb.txt || e2e_fail "TERM=dumb: '$(cat dumb.txt)'"
+
+# 80x24: rows 1-24 first; a help line drawn on row 25 brings row 25 into view.
+e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 24
+e2e_run "\"$DEMO\" --help-row"
+e2e_wait_text "Second Window" || e2e_fail "kit_demo did not start at 80x24"
+e2e_screen | grep -qF "needs a terminal" && e2e_fail "80x24 is refused"
+[ "$(e2e_row 1)" = "$(e2e_repeat ░ 80)" ] || e2e_fail "row 1 is not on top: '$(e2e_row 1)'"
+e2e_keys Space
+e2e_wait_text "Help line on row 25" || e2e_fail "the help line did not come into view"
+[[ "$(e2e_row 24)" == "Help line on row 25"* ]] || e2e_fail "the bottom row: '$(e2e_row 24)'"
+e2e_keys Space Space Space Space
+e2e_wait_exit || e2e_fail "kit_demo did not end at 80x24"
+
+# Larger than 80x25: centred (the main window's corner at column 11, row 3).
+e2e_tmux resize-window -t "$E2E_SESSION" -x 100 -y 29
+e2e_run "\"$VEXO\" --no-animation MONO.DOC"
+e2e_wait_text "Two First and Second." || e2e_fail "no document in the large terminal"
+row=$(e2e_row 3)
+[ "${row:10:1}" = "╒" ] || e2e_fail "not centred: row 3 is '$row'"
+e2e_click 18 4   # "First", shifted by the centring: activates it
+e2e_wait_text "═ First ═" || e2e_wait_text "First═" || e2e_fail "a click is not translated"
+e2e_keys F10
+e2e_wait_exit || e2e_fail "vexo did not end in the large terminal"
+exit 0
