@@ -70,6 +70,37 @@ e2e_wait_exit || e2e_fail "TERM=dumb did not end"
 [ "$E2E_EXIT" = 64 ] || e2e_fail "TERM=dumb: exit code $E2E_EXIT"
 grep -qF 'cannot place the cursor' dumb.txt || e2e_fail "TERM=dumb: '$(cat dumb.txt)'"
 
+# The palette: 16 entries redefined, and only those given back at the end.
+e2e_tmux pipe-pane -t "$E2E_SESSION" -o "cat >> '$E2E_DIR/raw.out'"
+e2e_run "\"$VEXO\" --no-animation MONO.DOC"
+e2e_wait_text "Two First and Second." || e2e_fail "no document for the palette"
+e2e_keys F10
+e2e_wait_exit || e2e_fail "vexo did not end (palette)"
+e2e_tmux pipe-pane -t "$E2E_SESSION"
+grep -qaF $'\e]4;16;rgb:00/00/00' raw.out || e2e_fail "the palette entries were not redefined"
+grep -qaF $'\e]104;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30;31\a' raw.out ||
+  e2e_fail "the redefined entries were not given back"
+grep -qaF $'\e]104\a' raw.out && e2e_fail "the whole palette was reset"
+
+# Too small: nothing is carried out behind the notice; q gives up with 64
+# and the notice on the standard error.
+e2e_tmux resize-window -t "$E2E_SESSION" -x 60 -y 20
+e2e_run "\"$VEXO\" --no-animation MONO.DOC 2> small.txt"
+e2e_wait_text "needs a terminal of at least 80x24; this one is 60x20" || e2e_fail "no notice"
+e2e_keys Enter
+sleep 0.3
+e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
+e2e_wait_text "Two First and Second." || e2e_fail "the document did not come back"
+sleep 0.3
+e2e_screen | grep -qF "═ First ═" && e2e_fail "Enter was carried out behind the notice"
+e2e_tmux resize-window -t "$E2E_SESSION" -x 60 -y 20
+e2e_wait_text "needs a terminal" || e2e_fail "no notice the second time"
+e2e_keys q
+e2e_wait_exit || e2e_fail "q did not end the program behind the notice"
+[ "$E2E_EXIT" = 64 ] || e2e_fail "giving up: exit code $E2E_EXIT"
+grep -qF "vexo needs a terminal of at least 80x24; this one is 60x20" small.txt ||
+  e2e_fail "the notice is not on the standard error: '$(cat small.txt)'"
+
 # 80x24: rows 1-24 first; a help line drawn on row 25 brings row 25 into view.
 e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 24
 e2e_run "\"$DEMO\" --help-row"
