@@ -465,6 +465,7 @@ const TerminalConsole::Impl::Style& TerminalConsole::Impl::StyleOf(std::uint8_t 
   CellColours c = ColoursOf(colourMode, attr, directBlack, emphasis[attr]);
   s.attrs = (c.bold ? A_BOLD : A_NORMAL) | (c.reverse ? A_REVERSE : A_NORMAL) |
             (c.underline ? A_UNDERLINE : A_NORMAL);
+  s.blank = false;
   if (c.dim) {
     if (canDim) {
       s.attrs |= A_DIM;
