@@ -53,6 +53,11 @@ e2e_keys Tab
 sleep 0.3
 row=$(e2e_screen_colours | sed -n 2p)
 [[ "$row" == *$'\e[7m'Second* ]] || e2e_fail "Tab did not make Second current: $(printf %q "$row")"
+e2e_keys Enter
+e2e_wait_text "═ Second ═" || e2e_fail "Enter did not open Second"
+sleep 0.3
+# The topic window's shadow: its cells dim, beside the frame.
+e2e_screen_colours | sed -n 4p | grep -qE $'\e''\[([0-9]+;)*2m' || e2e_fail "the shadow is not dim"
 e2e_keys C-c
 e2e_wait_exit || e2e_fail "Ctrl-C did not quit"
 [ "$E2E_EXIT" = 0 ] || e2e_fail "Ctrl-C: exit code $E2E_EXIT"
