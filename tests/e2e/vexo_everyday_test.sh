@@ -62,6 +62,18 @@ e2e_keys C-c
 e2e_wait_exit || e2e_fail "Ctrl-C did not quit"
 [ "$E2E_EXIT" = 0 ] || e2e_fail "Ctrl-C: exit code $E2E_EXIT"
 
+# The wheel scrolls by three lines a notch; End goes to the bottom.
+for i in $(seq 1 60); do printf 'line %s\r\n' "$i"; done > LONG.DOC
+e2e_run "\"$VEXO\" --no-animation LONG.DOC"
+e2e_wait_text "line 23" || e2e_fail "the long document did not open"
+e2e_keys -H $(printf '\e[<65;40;10M' | od -An -tx1)
+e2e_wait_text "line 26" || e2e_fail "the wheel did not scroll down"
+[[ "$(e2e_row 2)" == "│line 4 "* ]] || e2e_fail "after a notch down: '$(e2e_row 2)'"
+e2e_keys End
+e2e_wait_text "line 60" || e2e_fail "End did not go to the bottom"
+e2e_keys q
+e2e_wait_exit || e2e_fail "q did not quit the long document"
+
 # UTF-8 notes show in their own characters.
 printf '%s\n' "Grüße aus Köln § ½" ".END: MAIN" > NOTES.DOC
 e2e_run "\"$VEXO\" NOTES.DOC"
