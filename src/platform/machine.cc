@@ -96,7 +96,9 @@ void Machine::Absorb(const InputEvent& e) {
       mouseCol_ = e.col;
       mouseRow_ = e.row;
       mouseKnown_ = true;
-      if (wheelWanted_) typeAhead_.push_back(Pending{true, KeyWord{}, MouseButton::kNone, e.col, e.row, e.wheel});
+      if (wheelWanted_) {
+        typeAhead_.push_back(Pending{true, KeyWord{}, MouseButton::kNone, e.col, e.row, e.wheel});
+      }
       break;
     case K::kMouseRelease:
     case K::kShift:

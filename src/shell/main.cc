@@ -35,8 +35,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (line.encoding == "cp437") vexo::platform::SetEncodingChoice(vexo::platform::EncodingChoice::kCp437);
-  if (line.encoding == "utf-8") vexo::platform::SetEncodingChoice(vexo::platform::EncodingChoice::kUtf8);
+  using vexo::platform::EncodingChoice;
+  if (line.encoding == "cp437") vexo::platform::SetEncodingChoice(EncodingChoice::kCp437);
+  if (line.encoding == "utf-8") vexo::platform::SetEncodingChoice(EncodingChoice::kUtf8);
 
   std::size_t heapSize = line.heapSize != 0 ? line.heapSize : vexo::platform::Heap::kDefaultSize;
   // A size the system cannot give is a mistake in the command line (or in

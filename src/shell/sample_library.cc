@@ -16,14 +16,17 @@ std::vector<std::string> SampleLibraryFolders(const std::function<const char*(co
   std::vector<std::string> folders;
   // Relative entries are invalid in the XDG lists and are skipped.
   auto add = [&](std::string_view base) {
-    if (!base.empty() && base[0] == '/') folders.push_back(std::string(base) + std::string(kFolder));
+    if (!base.empty() && base[0] == '/') {
+      folders.push_back(std::string(base) + std::string(kFolder));
+    }
   };
   if (const char* home = env("XDG_DATA_HOME"); Set(home)) {
     add(home);
   } else if (const char* h = env("HOME"); Set(h)) {
     add(std::string(h) + "/.local/share");
   }
-  std::string dirs = Set(env("XDG_DATA_DIRS")) ? env("XDG_DATA_DIRS") : "/usr/local/share:/usr/share";
+  std::string dirs =
+      Set(env("XDG_DATA_DIRS")) ? env("XDG_DATA_DIRS") : "/usr/local/share:/usr/share";
   for (std::size_t at = 0; at <= dirs.size();) {
     std::size_t colon = dirs.find(':', at);
     if (colon == std::string::npos) colon = dirs.size();

@@ -3,7 +3,8 @@
 // has no "Topics.Doc": the folder "vexo" under the XDG data directories
 // ($XDG_DATA_HOME, by default ~/.local/share, then each of $XDG_DATA_DIRS, by
 // default /usr/local/share:/usr/share), and last the data folders vexo was
-// installed with (beside its binary, and where the build meant it to go). The first of them that holds a "Topics.Doc" is the library.
+// installed with (beside its binary, and where the build meant it to go).
+// The first of them that holds a "Topics.Doc" is the library.
 
 #include <functional>
 #include <optional>

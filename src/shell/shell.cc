@@ -50,7 +50,8 @@ int Shell::Run(std::optional<std::string_view> document) {
       // A script must not take a document it named and never saw for success.
       OpenFailureText reason = OpenFailureReason(boxes_.lastOpenError);
       std::string line = "cannot open \"" + std::string(*document) + "\": ";
-      line += reason.line1.empty() ? reason.line2 : std::string(reason.line1) + " " + std::string(reason.line2);
+      line += reason.line1.empty() ? reason.line2
+                                   : std::string(reason.line1) + " " + std::string(reason.line2);
       platform::WriteErrorLine(ReasonLine(line, ""));
       return kNoDocumentExitCode;
     }

@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
   machine.ReadKey();
   if (helpRow) {
     SavedRect* under = kit.SaveRect(1, kScreenRows, kScreenColumns, kScreenRows);
-    for (int col = 1; col <= kScreenColumns; ++col) machine.screen().at(col, kScreenRows) = Cell{' ', 0x70};
+    for (int col = 1; col <= kScreenColumns; ++col) {
+      machine.screen().at(col, kScreenRows) = Cell{' ', 0x70};
+    }
     kit.FastWrite("Help line on row 25", kScreenRows, 1, 0x70);
     machine.ReadKey();
     kit.RestoreRect(under);

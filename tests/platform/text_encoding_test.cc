@@ -43,14 +43,26 @@ TEST_F(TextEncodingTest, FilesReadAsCp437) {
   };
   const Case cases[] = {
       {"UTF-8: letters, the PC's symbols, a tab, and one without a CP437 form",
-       "\xC3\xBCn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9\r\n\xE2\x98\xBA\xE2\x8C\x82\t\xE2\x82\xAC\n",
+       "\xC3\xBCn\xC3\xAF"
+       "c\xC3\xB6"
+       "d\xC3\xA9\r\n\xE2\x98\xBA\xE2\x8C\x82\t\xE2\x82\xAC\n",
        TextEncoding::kUtf8,
-       {"\x81n\x8B" "c\x94" "d\x82", "\x01\x7F\t?"}},
-      {"CP437 bytes that are not UTF-8 stay as they are", "\x81n\x8B" "c\x94\n\xC9\xCD\xBB\n",
-       TextEncoding::kCp437, {"\x81n\x8B" "c\x94", "\xC9\xCD\xBB"}},
+       {"\x81n\x8B"
+        "c\x94"
+        "d\x82",
+        "\x01\x7F\t?"}},
+      {"CP437 bytes that are not UTF-8 stay as they are",
+       "\x81n\x8B"
+       "c\x94\n\xC9\xCD\xBB\n",
+       TextEncoding::kCp437,
+       {"\x81n\x8B"
+        "c\x94",
+        "\xC9\xCD\xBB"}},
       {"plain ASCII", "abc\n", TextEncoding::kCp437, {"abc"}},
-      {"UTF-8 everywhere but one byte near the end", std::string(100000, 'a') + "\n\xC3\xA9\n\xE9\n",
-       TextEncoding::kCp437, {std::string(255, 'a'), "\xC3\xA9", "\xE9"}},
+      {"UTF-8 everywhere but one byte near the end",
+       std::string(100000, 'a') + "\n\xC3\xA9\n\xE9\n",
+       TextEncoding::kCp437,
+       {std::string(255, 'a'), "\xC3\xA9", "\xE9"}},
   };
   for (const Case& c : cases) {
     TextEncoding got = TextEncoding::kCp437;

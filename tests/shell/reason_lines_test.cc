@@ -38,7 +38,10 @@ TEST_F(FatalBoxTest, AFatalBoxLeavesItsReasonOnTheStandardError) {
         Shell& shell = MakeShell();
         shell.OpenMainScreen();
         console_.PushKey(platform::keys::kEnter);
-        shell.boxes().ShowMessage(true, "Problem: Cannot read \x81" "ber.doc.", "Solution: Check it.");
+        shell.boxes().ShowMessage(true,
+                                  "Problem: Cannot read \x81"
+                                  "ber.doc.",
+                                  "Solution: Check it.");
       },
       ::testing::ExitedWithCode(9),
       "vexo: Problem: Cannot read \xC3\xBC" "ber.doc. Solution: Check it.");

@@ -249,7 +249,9 @@ TerminalConsole::~TerminalConsole() {
   if (t.fd >= 0) close(t.fd);
   signal(SIGWINCH, SIG_DFL);
   struct sigaction tstp {};
-  if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == OnStop) signal(SIGTSTP, SIG_DFL);
+  if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == OnStop) {
+    signal(SIGTSTP, SIG_DFL);
+  }
   for (int& p : g_resizePipe) {
     if (p >= 0) close(p);
     p = -1;
@@ -283,7 +285,10 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
   if (!facts.addressable) {
     // A terminal that cannot place the cursor (TERM=dumb, a printing
     // terminal) cannot show a full screen.
-    if (error) *error = "the terminal \"" + termShown + "\" cannot place the cursor; a full-screen terminal is needed";
+    if (error) {
+      *error = "the terminal \"" + termShown +
+               "\" cannot place the cursor; a full-screen terminal is needed";
+    }
     return false;
   }
   const std::string termName = ChooseTermName(termEnv, fd);
