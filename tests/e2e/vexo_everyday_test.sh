@@ -53,6 +53,11 @@ e2e_keys Tab
 sleep 0.3
 row=$(e2e_screen_colours | sed -n 2p)
 [[ "$row" == *$'\e[7m'Second* ]] || e2e_fail "Tab did not make Second current: $(printf %q "$row")"
+e2e_keys BTab
+sleep 0.3
+row=$(e2e_screen_colours | sed -n 2p)
+[[ "$row" == *$'\e[7m'First* ]] || e2e_fail "Shift-Tab did not go back: $(printf %q "$row")"
+e2e_keys Tab
 e2e_keys Enter
 e2e_wait_text "═ Second ═" || e2e_fail "Enter did not open Second"
 sleep 0.3

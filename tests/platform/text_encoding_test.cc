@@ -59,6 +59,8 @@ TEST_F(TextEncodingTest, FilesReadAsCp437) {
         "c\x94",
         "\xC9\xCD\xBB"}},
       {"plain ASCII", "abc\n", TextEncoding::kCp437, {"abc"}},
+      {"a byte order mark first is dropped", "\xEF\xBB\xBF.TOPIC: MAIN\n\xC3\xA9\n",
+       TextEncoding::kUtf8, {".TOPIC: MAIN", "\x82"}},
       {"UTF-8 everywhere but one byte near the end",
        std::string(100000, 'a') + "\n\xC3\xA9\n\xE9\n",
        TextEncoding::kCp437,

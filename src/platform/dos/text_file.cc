@@ -168,6 +168,7 @@ bool TextFile::ReadUtf8Line(Str255& line) {
   f.raw.clear();
   if (AtEnd()) return false;
   if (!f.decoder) f.decoder = std::make_unique<Utf8ToCp437>();
+  const bool firstLine = Position() == 0;
   while (true) {
     const char* start = f.buffer.get() + f.next;
     std::size_t available = f.length - f.next;
@@ -188,6 +189,9 @@ bool TextFile::ReadUtf8Line(Str255& line) {
     f.next = f.length;
     if (!f.Fill()) break;  // the last line has no line end
   }
+  // The byte order mark some editors put first is no character of the text.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (firstLine && f.raw.rfind(kByteOrderMark, 0) == 0) f.raw.erase(0, kByteOrderMark.size());
   f.decoder->Decode(f.raw, line);
   return true;
 }
