@@ -104,6 +104,15 @@ grep -qaF $'\e]104;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30;31\a' raw.out ||
   e2e_fail "the redefined entries were not given back"
 grep -qaF $'\e]104\a' raw.out && e2e_fail "the whole palette was reset"
 
+# COLORTERM=truecolor: exact colours although TERM's entry has no RGB flag.
+e2e_run "COLORTERM=truecolor \"$VEXO\" --no-animation MONO.DOC"
+e2e_wait_text "Two First and Second." || e2e_fail "no document with COLORTERM"
+sleep 0.3
+e2e_screen_colours | sed -n 2p | grep -qF $'\e[38;2;255;255;85mTwo' ||
+  e2e_fail "COLORTERM=truecolor gives no direct colour: $(e2e_screen_colours | sed -n 2p | cat -v)"
+e2e_keys F10
+e2e_wait_exit || e2e_fail "vexo did not end (COLORTERM)"
+
 # Too small: nothing is carried out behind the notice; q gives up with 64
 # and the notice on the standard error.
 e2e_tmux resize-window -t "$E2E_SESSION" -x 60 -y 20
