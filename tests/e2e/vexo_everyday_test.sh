@@ -12,6 +12,19 @@ DEMO="$VEXO_BUILD_DIR/tests/kit_demo"
 e2e_start xterm-256color
 cd "$E2E_DIR" || exit 1
 
+# wait_colours ROW REGEX: waits until the row, with its colour and attribute
+# codes, matches the extended regular expression (ESC written as \e).
+wait_colours() {
+  local row=$1 pattern i=0
+  pattern=${2//\\e/$'\e'}
+  while [ "$i" -lt $((E2E_TIMEOUT * 10)) ]; do
+    e2e_screen_colours | sed -n "${row}p" | grep -qE -- "$pattern" && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}
+
 # Installed into a prefix, run from an empty directory: the sample library.
 cmake --install "$VEXO_BUILD_DIR" --prefix "$E2E_DIR/prefix" > install.log 2>&1 ||
   e2e_fail "cmake --install failed: $(cat install.log)"
@@ -45,24 +58,18 @@ printf '%s\r\n' "Two ~First~ and ~Second~." ".END: MAIN" ".TOPIC: First" "1" ".E
   ".TOPIC: Second" "2" ".END: Second" > MONO.DOC
 e2e_run "NO_COLOR=1 \"$VEXO\" --no-animation MONO.DOC"
 e2e_wait_text "Two First and Second." || e2e_fail "the mono document did not open"
-sleep 0.3
-row=$(e2e_screen_colours | sed -n 2p)
-[[ "$row" == *$'\e[7m'First* ]] || e2e_fail "the current button is not in reverse: $(printf %q "$row")"
-[[ "$row" == *$'\e[4m'Second* ]] || e2e_fail "the other button is not underlined: $(printf %q "$row")"
+wait_colours 2 '\e\[7mFirst.*\e\[4mSecond' ||
+  e2e_fail "not the current button in reverse, the other underlined: $(e2e_screen_colours | sed -n 2p | cat -v)"
 e2e_keys Tab
-sleep 0.3
-row=$(e2e_screen_colours | sed -n 2p)
-[[ "$row" == *$'\e[7m'Second* ]] || e2e_fail "Tab did not make Second current: $(printf %q "$row")"
+wait_colours 2 '\e\[4mFirst.*\e\[7mSecond' || e2e_fail "Tab did not make Second current"
 e2e_keys BTab
-sleep 0.3
-row=$(e2e_screen_colours | sed -n 2p)
-[[ "$row" == *$'\e[7m'First* ]] || e2e_fail "Shift-Tab did not go back: $(printf %q "$row")"
+wait_colours 2 '\e\[7mFirst.*\e\[4mSecond' || e2e_fail "Shift-Tab did not go back"
 e2e_keys Tab
+wait_colours 2 '\e\[7mSecond' || e2e_fail "Tab did not make Second current again"
 e2e_keys Enter
 e2e_wait_text "═ Second ═" || e2e_fail "Enter did not open Second"
-sleep 0.3
 # The topic window's shadow: its cells dim, beside the frame.
-e2e_screen_colours | sed -n 4p | grep -qE $'\e''\[([0-9]+;)*2m' || e2e_fail "the shadow is not dim"
+wait_colours 4 '\e\[([0-9]+;)*2m' || e2e_fail "the shadow is not dim"
 e2e_keys C-c
 e2e_wait_exit || e2e_fail "Ctrl-C did not quit"
 [ "$E2E_EXIT" = 0 ] || e2e_fail "Ctrl-C: exit code $E2E_EXIT"
@@ -107,8 +114,7 @@ grep -qaF $'\e]104\a' raw.out && e2e_fail "the whole palette was reset"
 # COLORTERM=truecolor: exact colours although TERM's entry has no RGB flag.
 e2e_run "COLORTERM=truecolor \"$VEXO\" --no-animation MONO.DOC"
 e2e_wait_text "Two First and Second." || e2e_fail "no document with COLORTERM"
-sleep 0.3
-e2e_screen_colours | sed -n 2p | grep -qF $'\e[38;2;255;255;85mTwo' ||
+wait_colours 2 '\e\[38;2;255;255;85mTwo' ||
   e2e_fail "COLORTERM=truecolor gives no direct colour: $(e2e_screen_colours | sed -n 2p | cat -v)"
 e2e_keys F10
 e2e_wait_exit || e2e_fail "vexo did not end (COLORTERM)"
