@@ -43,6 +43,10 @@ void CheckEvent(const InputEvent& e) {
       break;
     case Kind::kShift:
       break;
+    case Kind::kWheel:
+      if (e.wheel != -1 && e.wheel != 1) Fail("a wheel notch other than up or down");
+      if (e.col < 1 || e.row < 1 || e.col > 10000 || e.row > 10000) Fail("wheel cell out of range");
+      break;
     default:
       Fail("unknown event kind");
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build and the tests need are installed.
-# As root it installs what is missing with apt-get; otherwise it names the
-# missing packages and fails.
+# As root it installs what is missing with apt-get (waiting for another
+# install that holds the package manager's lock); otherwise it names the
+# missing packages and fails. Without apt it names what to install instead.
 #   scripts/deps.sh build   what building the programs needs
 #   scripts/deps.sh test    that, plus what the tests and benchmarks need
 #   scripts/deps.sh fuzz    that of build, plus clang and libFuzzer
@@ -9,7 +10,7 @@ set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-term)
 build_pkgs+=(libpng-dev zlib1g-dev)  # vexo --render --png
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux)
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux less)
 test_pkgs+=(console-data)  # the 8x16 font of vexo --render --png
 fuzz_pkgs=(clang-14 libclang-rt-14-dev)
 
@@ -18,6 +19,21 @@ case "${1:-build}" in
   test) want+=("${test_pkgs[@]}") ;;
   fuzz) want+=("${fuzz_pkgs[@]}") ;;
 esac
+
+# Seconds to wait for the dpkg lock another installation holds.
+lock_timeout=${VEXO_APT_LOCK_TIMEOUT:-600}
+
+if ! command -v dpkg-query > /dev/null 2>&1 || ! command -v apt-get > /dev/null 2>&1; then
+  cat >&2 <<'MSG'
+deps.sh: this system has no apt; install these with its package manager:
+  build: a C++20 compiler (g++ 12 or newer, or clang 14 or newer), CMake 3.25 or
+         newer, make, pkg-config, the ncursesw development files and the full
+         terminfo database (with the *-direct entries)
+  test:  GoogleTest and GoogleMock, Google Benchmark, tmux, less
+  fuzz:  clang 14 with its libFuzzer runtime
+MSG
+  exit 1
+fi
 
 missing=()
 for p in "${want[@]}"; do
@@ -31,10 +47,11 @@ if ((${#missing[@]} == 0)); then
 fi
 
 if [[ $(id -u) -eq 0 ]]; then
-  echo "Installing: ${missing[*]}"
+  echo "Installing: ${missing[*]} (waiting up to ${lock_timeout}s for another installation)"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
+  apt=(apt-get -o "DPkg::Lock::Timeout=$lock_timeout")
+  "${apt[@]}" update -qq
+  "${apt[@]}" install -y -qq "${missing[@]}" >/dev/null
 else
   echo "These Debian packages are missing: ${missing[*]}" >&2
   echo "Install them with: sudo apt-get install ${missing[*]}" >&2

@@ -15,6 +15,10 @@ if [[ "${1:-}" == --sanitize ]]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 jobs=$(nproc)
+# Each step says what it does; the build and ctest show their own progress.
+echo "test.sh: configuring $dir" >&2
 cmake -S "$top" -B "$dir" "${flags[@]}" >/dev/null
+echo "test.sh: building with $jobs jobs" >&2
 cmake --build "$dir" -j"$jobs"
-ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error
+echo "test.sh: running the tests" >&2
+ctest --test-dir "$dir" -j"$jobs" --output-on-failure --no-tests=error --progress

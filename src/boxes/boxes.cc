@@ -17,6 +17,7 @@ OpenFailureText OpenFailureReason(platform::DosError error) {
 bool Boxes::OpenAndReport(platform::TextFile& file, std::string_view name) {
   sectionLoadFailed = false;
   platform::DosError error = file.Open(name);
+  lastOpenError = error;
   if (error == platform::DosError::kNone) return true;
   ReportOpenFailure(name, error);
   return false;

@@ -41,6 +41,8 @@ class Boxes {
   // Set when the last OpenTextFile failed; shared with the section loader and
   // the button actions.
   bool sectionLoadFailed = false;
+  // Why the last OpenTextFile failed (kNone when it opened).
+  platform::DosError lastOpenError = platform::DosError::kNone;
 
  protected:
   // What every OpenTextFile does: open, and on failure the reason box.

@@ -17,6 +17,11 @@
 
 namespace vexo::platform {
 
+// What a cell's colours stand for, where colours cannot be shown: the
+// current choice (reverse video), another choice (underlined), plain text, a
+// shadow (dim), or kByColour to judge by the colours' brightness.
+enum class Emphasis : std::uint8_t { kByColour, kPlain, kReverse, kUnderline, kDim };
+
 enum class MouseButton : std::uint8_t { kNone, kLeft, kRight, kBoth };
 
 struct InputEvent {
@@ -26,6 +31,7 @@ struct InputEvent {
     kMouseRelease, // all buttons are up
     kMouseMove,    // the pointer moved to (col, row)
     kShift,        // only the shift state changed (a modifier key alone)
+    kWheel,        // one notch of the wheel at (col, row): `wheel` -1 up, +1 down
   };
   Kind kind = Kind::kKey;
   KeyWord key;
@@ -33,6 +39,7 @@ struct InputEvent {
   MouseButton button = MouseButton::kNone;
   int col = 0;  // 1-based screen cell of a mouse event
   int row = 0;
+  int wheel = 0;
 
   static InputEvent Key(KeyWord k, ShiftState s = {}) {
     InputEvent e;
@@ -45,6 +52,14 @@ struct InputEvent {
     InputEvent e;
     e.kind = Kind::kMousePress;
     e.button = b;
+    e.col = col;
+    e.row = row;
+    return e;
+  }
+  static InputEvent Wheel(int notch, int col, int row) {
+    InputEvent e;
+    e.kind = Kind::kWheel;
+    e.wheel = notch;
     e.col = col;
     e.row = row;
     return e;
@@ -79,6 +94,17 @@ class Console {
   // screen and waits until the user presses Enter (or the device goes). A
   // device without a normal screen goes on at once.
   virtual void WaitAfterChild(std::string_view line) { (void)line; }
+
+  // True when the device shows a mouse pointer of its own (a terminal does),
+  // so that none is drawn into the cells.
+  virtual bool ShowsOwnPointer() const { return false; }
+  // How cells of attribute `attr` stand out on a device without colours; the
+  // previous setting is given back. Devices with colours ignore it.
+  virtual Emphasis SetEmphasis(std::uint8_t attr, Emphasis emphasis) {
+    (void)attr;
+    (void)emphasis;
+    return Emphasis::kByColour;
+  }
 };
 
 }  // namespace vexo::platform

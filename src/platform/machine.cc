@@ -1,5 +1,7 @@
 #include "platform/machine.h"
 
+#include <algorithm>
+
 namespace vexo::platform {
 namespace {
 
@@ -44,7 +46,7 @@ TextScreen Machine::Composed() const {
 // that is, there is nothing to draw (a pointer parked on the top-left corner
 // would only cover the frame).
 bool Machine::PointerDrawn() const {
-  return MouseVisible() && MousePresent() && mouseKnown_ &&
+  return MouseVisible() && MousePresent() && mouseKnown_ && !console_.ShowsOwnPointer() &&
          TextScreen::Contains(mouseCol_, mouseRow_);
 }
 
@@ -59,6 +61,17 @@ void Machine::Flush() {
 void Machine::Pause(int ms) {
   Flush();
   console_.SleepMs(ms);
+}
+
+bool Machine::PauseUnlessInput(int ms) {
+  Flush();
+  const std::uint64_t until = console_.NowMs() + static_cast<std::uint64_t>(std::max(ms, 0));
+  for (;;) {
+    if (!typeAhead_.empty()) return true;
+    const std::uint64_t now = console_.NowMs();
+    if (now >= until) return false;
+    if (!Pump(static_cast<int>(until - now))) return !typeAhead_.empty();
+  }
 }
 
 void Machine::Absorb(const InputEvent& e) {
@@ -78,6 +91,14 @@ void Machine::Absorb(const InputEvent& e) {
       mouseCol_ = e.col;
       mouseRow_ = e.row;
       mouseKnown_ = true;
+      break;
+    case K::kWheel:
+      mouseCol_ = e.col;
+      mouseRow_ = e.row;
+      mouseKnown_ = true;
+      if (wheelWanted_) {
+        typeAhead_.push_back(Pending{true, KeyWord{}, MouseButton::kNone, e.col, e.row, e.wheel});
+      }
       break;
     case K::kMouseRelease:
     case K::kShift:
@@ -143,8 +164,10 @@ std::uint16_t Machine::ReadKeyOrButton() {
       Pending p = typeAhead_.front();
       typeAhead_.pop_front();
       if (!p.isMouse) return p.key.word();
+      if (p.wheel != 0 && !wheelWanted_) continue;  // asked for while wanted, no longer
       mouseCol_ = p.col;
       mouseRow_ = p.row;
+      if (p.wheel != 0) return p.wheel < 0 ? kWheelUpCode : kWheelDownCode;
       return ButtonCode(p.button);
     }
     Pump(-1);

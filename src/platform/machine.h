@@ -19,6 +19,9 @@ namespace vexo::platform {
 inline constexpr std::uint16_t kMouseLeftCode = 0xEF00;
 inline constexpr std::uint16_t kMouseRightCode = 0xEE00;
 inline constexpr std::uint16_t kMouseBothCode = 0xED00;
+// A notch of the mouse wheel up or down, given only while wheel codes are wanted.
+inline constexpr std::uint16_t kWheelUpCode = 0xEC00;
+inline constexpr std::uint16_t kWheelDownCode = 0xEB00;
 
 class Machine {
  public:
@@ -33,6 +36,9 @@ class Machine {
   void Flush();
   // Flushes, then waits `ms` milliseconds.
   void Pause(int ms);
+  // As Pause, but ends at once when a key or mouse button is waiting (or
+  // arrives meanwhile) and then gives true; the input stays to be read.
+  bool PauseUnlessInput(int ms);
   // The screen as the device shows it: the text screen with the pointer drawn.
   TextScreen Composed() const;
 
@@ -60,6 +66,13 @@ class Machine {
   // kMouseLeftCode / kMouseRightCode / kMouseBothCode. A press records the
   // mouse position (MouseCol, MouseRow) at the moment of the click.
   std::uint16_t ReadKeyOrButton();
+  // While on, ReadKeyOrButton also gives kWheelUpCode / kWheelDownCode (with
+  // the position in MouseCol, MouseRow); otherwise the wheel is ignored.
+  void SetWheelWanted(bool on) { wheelWanted_ = on; }
+
+  // How cells of `attr` stand out where the device has no colours (see
+  // Console::SetEmphasis); gives the previous setting.
+  Emphasis SetEmphasis(std::uint8_t attr, Emphasis e) { return console_.SetEmphasis(attr, e); }
 
  private:
   struct Pending {
@@ -67,6 +80,7 @@ class Machine {
     KeyWord key;
     MouseButton button = MouseButton::kNone;
     int col = 0, row = 0;
+    int wheel = 0;  // a wheel notch (isMouse too): -1 up, +1 down
   };
   // Takes events from the console into the type-ahead; waits at most timeoutMs.
   bool Pump(int timeoutMs);
@@ -82,6 +96,7 @@ class Machine {
   std::uint16_t cursorMask_ = 0x7700;
   int mouseCol_ = 1, mouseRow_ = 1;
   bool mouseKnown_ = false;  // a mouse event has told where the pointer is
+  bool wheelWanted_ = false;
 };
 
 }  // namespace vexo::platform

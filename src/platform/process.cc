@@ -1,5 +1,8 @@
 #include "platform/process.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,8 +13,12 @@ namespace {
 
 // The standard output is one per process, and so is this queue in front of it.
 struct PlainLines {
+  struct Line {
+    std::FILE* stream;
+    std::string text;
+  };
   bool held = false;
-  std::vector<std::string> lines;
+  std::vector<Line> lines;
 };
 
 PlainLines& Queue() {
@@ -21,21 +28,32 @@ PlainLines& Queue() {
   return *queue;
 }
 
-void WriteNow(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+void WriteNow(std::FILE* stream, std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fputc('\n', stream);
+}
+
+void WriteLine(std::FILE* stream, std::string_view line) {
+  PlainLines& q = Queue();
+  if (q.held) {
+    q.lines.push_back({stream, std::string(line)});
+    return;
+  }
+  WriteNow(stream, line);
+  std::fflush(stream);
 }
 
 }  // namespace
 
-void WritePlainLine(std::string_view line) {
-  PlainLines& q = Queue();
-  if (q.held) {
-    q.lines.emplace_back(line);
-    return;
-  }
-  WriteNow(line);
-  std::fflush(stdout);
+void WritePlainLine(std::string_view line) { WriteLine(stdout, line); }
+
+void WriteErrorLine(std::string_view line) { WriteLine(stderr, line); }
+
+void WriteErrorLineIfApart(std::string_view line) {
+  struct stat out {}, err {};
+  const bool same = ::fstat(STDOUT_FILENO, &out) == 0 && ::fstat(STDERR_FILENO, &err) == 0 &&
+                    out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+  if (!same) WriteErrorLine(line);
 }
 
 [[noreturn]] void EndProgram(int exitCode) { std::exit(exitCode); }
@@ -45,9 +63,10 @@ void HoldPlainLines() { Queue().held = true; }
 void ReleasePlainLines() {
   PlainLines& q = Queue();
   q.held = false;
-  for (const std::string& line : q.lines) WriteNow(line);
+  for (const PlainLines::Line& line : q.lines) WriteNow(line.stream, line.text);
   q.lines.clear();
   std::fflush(stdout);
+  std::fflush(stderr);
 }
 
 }  // namespace vexo::platform

@@ -22,6 +22,12 @@ namespace vexo::platform {
 // Writes `line` and a line end to the standard output, now or, while lines
 // are held, after the terminal has been restored.
 void WritePlainLine(std::string_view line);
+// The same for the standard error: the reason a program ends badly, kept for
+// the user to read once the screen is gone.
+void WriteErrorLine(std::string_view line);
+// WriteErrorLine, unless the standard error is the same file as the standard
+// output: for a reason already written there as a plain line.
+void WriteErrorLineIfApart(std::string_view line);
 // Ends the program with `exitCode` (through std::exit and its exit hooks).
 [[noreturn]] void EndProgram(int exitCode);
 

@@ -103,6 +103,27 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
       if (!SetHeap(line, a.substr(7), "for --heap")) return line;
     } else if (options && ParseToolOption(line, args, i)) {
       if (!line.error.empty()) return line;
+    } else if (options && a == "--no-animation") {
+      line.noAnimation = true;
+    } else if (options && (a == "--encoding" || a.rfind("--encoding=", 0) == 0)) {
+      std::string value;
+      if (a == "--encoding") {
+        if (i + 1 == args.size()) {
+          line.error = "--encoding needs cp437 or utf-8";
+          return line;
+        }
+        value = args[++i];
+      } else {
+        value = a.substr(11);
+      }
+      if (value == "cp437" || value == "CP437" || value == "437") {
+        line.encoding = "cp437";
+      } else if (value == "utf-8" || value == "UTF-8" || value == "utf8" || value == "UTF8") {
+        line.encoding = "utf-8";
+      } else {
+        line.error = "unknown encoding '" + value + "' (use cp437 or utf-8)";
+        return line;
+      }
     } else if (options && a.size() > 1 && a[0] == '-') {
       line.error = "unknown option '" + a + "'";
       return line;
@@ -129,32 +150,40 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
 }
 
 std::string UsageText() {
-  return "Usage: vexo [--heap SIZE] [--restricted] [DOCUMENT]\n"
+  return "Usage: vexo [--heap SIZE] [--no-animation] [--encoding cp437|utf-8] [--restricted]\n"
+         "            [DOCUMENT]\n"
          "       vexo --check DOCUMENT...\n"
          "       vexo --render DOCUMENT [--keys KEYS] [--text [--plain] | --png FILE [--scale N]]\n"
          "Reads hypertext documentation in an 80x25 text screen.\n"
          "\n"
          "With DOCUMENT, opens it and ends when its main window closes.\n"
-         "Without it, offers the documents listed in Topics.Doc in the current directory.\n"
+         "Without it, offers the documents listed in Topics.Doc in the current directory\n"
+         "(or else in the sample library installed with vexo).\n"
          "\n"
-         "  --heap SIZE  memory for documents, e.g. 640K or 64M (default 64M);\n"
-         "               the VEXO_HEAP environment variable sets it too\n"
-         "  --restricted PROGRAM: buttons run nothing and include files stay in the\n"
-         "               document's directory, for documents from strangers\n"
-         "               (also VEXO_RESTRICTED=1)\n"
-         "  --check      report broken buttons, includes and markup as\n"
-         "               file:line: severity: message; exit 0 clean, 1 errors,\n"
-         "               2 a file that cannot be read\n"
-         "  --render     play KEYS (names such as Enter Right PgDn F2 Alt-X) on a\n"
-         "               headless screen and write the final 80x25 screen as\n"
-         "               UTF-8 text with colours (--text, the default; --plain\n"
-         "               without colours) or as a PNG picture (--png FILE)\n"
-         "  --help       show this text\n"
-         "  --version    show the version\n"
+         "  --heap SIZE        memory for documents, e.g. 640K or 64M (default 64M);\n"
+         "                     the VEXO_HEAP environment variable sets it too\n"
+         "  --no-animation     open windows at once, without the growing animation;\n"
+         "                     VEXO_NO_ANIMATION (set, not empty) does the same\n"
+         "  --encoding cp437|utf-8\n"
+         "                     read documents in this encoding; by default a file that\n"
+         "                     is valid UTF-8 is read as UTF-8, any other as CP437\n"
+         "  --restricted       PROGRAM: buttons run nothing and include files stay in\n"
+         "                     the document's directory, for documents from strangers\n"
+         "                     (also VEXO_RESTRICTED=1)\n"
+         "  --check            report broken buttons, includes and markup as\n"
+         "                     file:line: severity: message; exit 0 clean, 1 errors,\n"
+         "                     2 a file that cannot be read\n"
+         "  --render           play KEYS (names such as Enter Right PgDn F2 Alt-X) on a\n"
+         "                     headless screen and write the final 80x25 screen as\n"
+         "                     UTF-8 text with colours (--text, the default; --plain\n"
+         "                     without colours) or as a PNG picture (--png FILE)\n"
+         "  --help             show this text\n"
+         "  --version          show the version\n"
          "\n"
          "Exit codes: 0 normal end; 1 not enough memory to start; 2, 3 not enough\n"
          "memory for the message or main window; 4 the help cannot be opened;\n"
-         "9 a fatal error; 64 a command line that cannot be understood.\n";
+         "9 a fatal error; 64 a command line that cannot be understood, or a terminal\n"
+         "that cannot show the screen; 66 the DOCUMENT cannot be opened.\n";
 }
 
 }  // namespace vexo

@@ -16,6 +16,9 @@ struct CommandLine {
   std::size_t heapSize = 0;   // 0: the default
   bool showHelp = false;
   bool showVersion = false;
+  bool noAnimation = false;   // --no-animation (VEXO_NO_ANIMATION does the same)
+  // --encoding=cp437|utf-8 forces how documents are read; empty: each file decides.
+  std::string encoding;
   std::string error;          // not empty: the line could not be understood
 
   // The tools for document authors.
@@ -32,6 +35,8 @@ struct CommandLine {
 
 // Exit code for a command line that cannot be understood.
 inline constexpr int kUsageExitCode = 64;
+// Exit code when the document named on the command line cannot be opened.
+inline constexpr int kNoDocumentExitCode = 66;
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* heapEnv);
 std::string UsageText();

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "platform/dos/clock.h"
+#include "platform/dos/text_encoding.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
 #include "platform/terminal/terminal_console.h"
 #include "shell/command_line.h"
+#include "shell/sample_library.h"
 #include "shell/shell.h"
 #include "tools/check/document_check.h"
 #include "tools/render/render.h"
@@ -46,6 +48,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  using vexo::platform::EncodingChoice;
+  if (line.encoding == "cp437") vexo::platform::SetEncodingChoice(EncodingChoice::kCp437);
+  if (line.encoding == "utf-8") vexo::platform::SetEncodingChoice(EncodingChoice::kUtf8);
   line.restricted = line.restricted || RestrictedByEnvironment();
   if (line.render) {
     vexo::render::RenderOptions options;
@@ -84,6 +89,15 @@ int main(int argc, char** argv) {
   vexo::platform::SilentSpeaker speaker;
   vexo::Shell shell(machine, *heap, stack, clock, speaker);
   shell.SetRestricted(line.restricted);
+  // The growing windows never keep a reader waiting: a key ends them, and
+  // they can be turned off.
+  shell.kit().SetExplodeEndsOnInput(true);
+  shell.SetSampleLibraryFolders(vexo::SampleLibraryFolders(
+      std::getenv, {vexo::DataDirBesideProgram(), VEXO_INSTALLED_DATADIR}));
+  const char* noAnimation = std::getenv("VEXO_NO_ANIMATION");
+  if (line.noAnimation || (noAnimation != nullptr && *noAnimation != '\0')) {
+    shell.kit().SetExplode(false, 0);
+  }
   std::optional<std::string_view> document;
   if (line.document) document = *line.document;
   return shell.Run(document);

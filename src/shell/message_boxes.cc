@@ -1,9 +1,11 @@
 #include "shell/message_boxes.h"
 
 #include <optional>
+#include <cctype>
 
 #include "platform/kit/line_editor.h"
 #include "platform/process.h"
+#include "platform/video/cp437.h"
 
 namespace vexo {
 
@@ -14,6 +16,62 @@ namespace place = box_layout;
 
 namespace {
 constexpr int kFatalExitCode = 9;
+constexpr std::string_view kCutMark = "...";
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+}  // namespace
+
+std::string FitToWidth(std::string_view text, std::size_t width) {
+  if (text.size() <= width) return std::string(text);
+  // The longest blank-free stretch that holds a separator is the path.
+  std::size_t best = std::string_view::npos, bestLength = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t j = text.find(' ', i);
+    if (j == std::string_view::npos) j = text.size();
+    std::string_view word = text.substr(i, j - i);
+    const bool path = word.find_first_of("/\\") != std::string_view::npos;
+    if (path && word.size() > bestLength) {
+      best = i;
+      bestLength = word.size();
+    }
+    i = j + 1;
+  }
+  const std::size_t excess = text.size() - width;
+  if (best == std::string_view::npos || bestLength < excess + kCutMark.size() + 2) {
+    return std::string(text.substr(0, width));
+  }
+  std::string_view path = text.substr(best, bestLength);
+  const std::size_t keep = bestLength - excess - kCutMark.size();
+  // The start up to its first separator after the first character ("/home/"),
+  // at most a third of what is kept; the rest from the end, from a separator
+  // on where one lies there and the file name stays whole (the line may then
+  // come out a little shorter).
+  std::size_t lead = 0;  // quotes and separators before the first name
+  while (lead < path.size() && !std::isalnum(static_cast<unsigned char>(path[lead]))) ++lead;
+  std::size_t head = path.find_first_of("/\\", lead);
+  head = head == std::string_view::npos ? 0 : head + 1;
+  head = std::min(head, keep / 3);
+  std::size_t tail = keep - head;
+  std::size_t from = path.size() - tail;
+  const std::size_t name = path.find_last_of("/\\");
+  for (std::size_t k = from; k < path.size() && k <= name; ++k) {
+    if (IsSeparator(path[k])) {
+      from = k;
+      break;
+    }
+  }
+  std::string out(text.substr(0, best));
+  out += path.substr(0, head);
+  out += kCutMark;
+  out += path.substr(from);
+  out += text.substr(best + bestLength);
+  return out.substr(0, width);
+}
+
+std::string ReasonLine(std::string_view line1, std::string_view line2) {
+  std::string line = "vexo: " + platform::Cp437ToUtf8(line1);
+  if (!line2.empty()) line += " " + platform::Cp437ToUtf8(line2);
+  return line;
 }
 
 MessageBoxes::MessageBoxes(WindowKit& kit) : kit_(kit) {}
@@ -38,7 +96,7 @@ void MessageBoxes::WriteMessageLine(int row, std::string_view text, std::uint8_t
   const KitWindow* w = kit_.CurrentWindow();
   std::size_t width = w != nullptr ? static_cast<std::size_t>(w->interiorWidth())
                                    : static_cast<std::size_t>(platform::kScreenColumns);
-  kit_.WriteCentered(row, text.substr(0, width), attr);
+  kit_.WriteCentered(row, FitToWidth(text, width), attr);
 }
 
 void MessageBoxes::ShowMessage(bool fatal, std::string_view line1, std::string_view line2) {
@@ -60,6 +118,8 @@ void MessageBoxes::ShowMessage(bool fatal, std::string_view line1, std::string_v
   WriteMessageLine(4, line2, place::kMessageText);
   if (fatal) {
     WriteMessageLine(6, box_text::kAborting, place::kMessageFrame);
+    // Kept for after the screen has gone, with the exit code.
+    platform::WriteErrorLine(ReasonLine(line1, line2));
     WaitForAnyKey();
     CloseAllWindows();
     platform::EndProgram(kFatalExitCode);

@@ -8,6 +8,7 @@
 // uses; until then a key or mouse button is read directly.
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/input/keys.h"
@@ -37,6 +38,15 @@ inline constexpr std::string_view kPressAnyKey = "Press any key to continue";
 inline constexpr std::string_view kAborting = " Program is aborting.";
 inline constexpr std::string_view kPleaseWait = "Please Wait...";
 }  // namespace box_text
+
+// `text` cut to `width` characters. A text that names a path (a word with a
+// "/" or "\\") loses the middle of that path rather than its end, so that the
+// file name stays: "/home/.../docs/guide.doc". Other texts are cut at the end.
+std::string FitToWidth(std::string_view text, std::size_t width);
+
+// The one line on the standard error that tells why the program ends:
+// "vexo: " and the box's lines, in UTF-8.
+std::string ReasonLine(std::string_view line1, std::string_view line2);
 
 class MessageBoxes final : public Boxes {
  public:

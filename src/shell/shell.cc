@@ -6,7 +6,9 @@
 #include "document/section_loader.h"
 #include "platform/kit/pick_list.h"
 #include "platform/process.h"
+#include "shell/command_line.h"
 #include "shell/document_list.h"
+#include "shell/sample_library.h"
 #include "shell/shell_text.h"
 #include "support/strings.h"
 
@@ -43,12 +45,22 @@ int Shell::Run(std::optional<std::string_view> document) {
     platform::WritePlainLine(text::kNoMemoryToRun);
     platform::WritePlainLine(Str255(text::kMemoryAvailable) +
                              IntToText(static_cast<std::int32_t>(heap_.LargestFree())).view());
+    platform::WriteErrorLineIfApart(ReasonLine(text::kNoMemoryToRun, ""));
     platform::EndProgram(1);
   }
   if (document.has_value()) {
     GiveHeapBack();
     OpenDocument(text::kProgramTitle, *document);
     GiveHeapBack();
+    if (documentOpenFailed_) {
+      // A script must not take a document it named and never saw for success.
+      OpenFailureText reason = OpenFailureReason(boxes_.lastOpenError);
+      std::string line = "cannot open \"" + std::string(*document) + "\": ";
+      line += reason.line1.empty() ? reason.line2
+                                   : std::string(reason.line1) + " " + std::string(reason.line2);
+      platform::WriteErrorLine(ReasonLine(line, ""));
+      return kNoDocumentExitCode;
+    }
     return 0;
   }
   for (;;) {
@@ -96,6 +108,7 @@ void Shell::ResetScreen() {
 void Shell::EndWithPlainLine(std::string_view line, int exitCode) {
   ClearScreen(textAttr_);
   platform::WritePlainLine(line);
+  platform::WriteErrorLineIfApart(ReasonLine(line, ""));
   platform::EndProgram(exitCode);
 }
 
@@ -136,6 +149,10 @@ Str255 Shell::AskForDocumentName(std::string_view line1, std::string_view line2)
 Str255 Shell::ChooseDocument() {
   platform::TextFile file;
   platform::DosError error = file.Open(text::kTopicsFile);
+  // Without a list here, an installed program offers its sample library.
+  std::optional<std::string> library;
+  if (error == platform::DosError::kFileNotFound) library = FindSampleLibrary(libraryFolders_);
+  if (library) error = file.Open(*library + "/" + std::string(text::kTopicsFile));
   if (error != platform::DosError::kNone) {
     OpenFailureText reason = OpenFailureReason(error);
     Str255 line1 = Str255(text::kProblemOpen) + text::kTopicsFile;
@@ -184,12 +201,15 @@ Str255 Shell::ChooseDocument() {
   layout.initial = 1;
   layout.firstLetter = true;
   layout.mouse = true;
+  layout.f10Leaves = true;  // the quit key of the windows leaves the list too
   platform::PickResult result = platform::RunPickList(kit_, layout);
   if (!result.shown) {
     return AskForDocumentName("The document list cannot be shown.", text::kNoListLine2Missing);
   }
   if (!result.chosen) return Str255();
-  return SplitTopicsEntry(entryLine(result.index)).name;
+  Str255 name = SplitTopicsEntry(entryLine(result.index)).name;
+  if (library) return Str255(InLibrary(*library, name.view()));
+  return name;
 }
 
 void Shell::OpenDocument(std::string_view title, std::string_view name) {
@@ -200,6 +220,7 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
   title_ = title;
   OpenMainScreen();
   platform::TextFile file;
+  documentOpenFailed_ = false;
   if (boxes_.OpenTextFile(file, name)) {
     BuildTopicIndex(index_, name, boxes_, heap_);
     includes_ = IncludeRulesFor(name, includePolicy_);
@@ -209,6 +230,7 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
     Str255 problem = Str255(text::kProblemOpen) + name;
     problem.Append("\".");
     boxes_.ShowMessage(false, problem.view(), text::kSolutionName);
+    documentOpenFailed_ = true;
   }
   boxes_.CloseAllWindows();
 }

@@ -9,7 +9,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/include_names.h"
 #include "document/topic_index.h"
@@ -42,6 +44,13 @@ class Shell {
   // nothing, and include files must lie inside the document's directory.
   // Set before Run.
   void SetRestricted(bool on);
+  // Where to look for the installed sample library when the current directory
+  // has no "Topics.Doc" (shell/sample_library.h); none by default.
+  void SetSampleLibraryFolders(std::vector<std::string> folders) {
+    libraryFolders_ = std::move(folders);
+  }
+  // Whether the last OpenDocument could not open its file.
+  bool documentOpenFailed() const { return documentOpenFailed_; }
 
   // The steps of a run, public so that tests can drive them one by one.
   void ShowOpeningScreen();
@@ -85,6 +94,8 @@ class Shell {
   Str255 title_{shell_text::kProgramTitle};  // the main window's header
   IncludePolicy includePolicy_ = IncludePolicy::kAnywhere;
   IncludeRules includes_;  // of the open document
+  bool documentOpenFailed_ = false;
+  std::vector<std::string> libraryFolders_;
 };
 
 }  // namespace vexo

@@ -53,6 +53,16 @@ constexpr KeyBinding kCommandTable[] = {
     {213, Command::kKeepCurrent},
     {195, Command::kQuit},
     {220, Command::kOpenAnother},
+    // Keys readers bring from other programs, on codes that mean nothing else:
+    // End, Tab, Shift-Tab, "/", "n", "?", "q" and Ctrl-C.
+    {keycode::kEnd, Command::kScrollToBottom},
+    {familiar_key::kTab, Command::kNextButton},
+    {familiar_key::kShiftTab, Command::kPrevButton},
+    {familiar_key::kSlash, Command::kStringSearchNew},
+    {familiar_key::kSearchNext, Command::kStringSearchAgain},
+    {familiar_key::kQuestion, Command::kHelpIndex},
+    {familiar_key::kQuit, Command::kQuit},
+    {familiar_key::kCtrlC, Command::kQuit},
 };
 
 constexpr std::array<Command, 256> BuildCommandIndex() {
@@ -63,7 +73,8 @@ constexpr std::array<Command, 256> BuildCommandIndex() {
 constexpr std::array<Command, 256> kCommandIndex = BuildCommandIndex();
 
 // Esc, F3, F6 and F10 (but not "X" or the other close keys' letters).
-constexpr KeyCode kStackExempt[] = {27, 188, 191, 195};
+// "q" and Ctrl-C quit as F10 does, so they pass too.
+constexpr KeyCode kStackExempt[] = {27, 188, 191, 195, familiar_key::kQuit, familiar_key::kCtrlC};
 
 }  // namespace
 
@@ -99,8 +110,19 @@ void Viewer::RunWindow(TextLine* first) {
 
 KeyCode Viewer::ReadKeyOrMouse(const Button* current) {
   platform::Machine& m = machine();
+  if (wheelRepeat_ > 0) {
+    --wheelRepeat_;
+    return wheelCode_;
+  }
   if (!m.MousePresent()) return platform::KeyCodeOf(m.ReadKey());
-  const std::uint16_t word = m.ReadKeyOrButton();
+  std::uint16_t word;
+  for (;;) {
+    m.SetWheelWanted(wheelScrolls_);
+    word = m.ReadKeyOrButton();
+    m.SetWheelWanted(false);
+    if (word != platform::kWheelUpCode && word != platform::kWheelDownCode) break;
+    if (std::optional<KeyCode> line = WheelCommand(word)) return *line;
+  }
   switch (word) {
     case platform::kMouseRightCode: return command_code::kClose;
     case platform::kMouseBothCode: return command_code::kMenu;
@@ -149,7 +171,9 @@ void Viewer::DispatchCommand(DocWindow& window) {
   } else if (keepCurrentRequested) {
     code = command_code::kKeepCurrent;
   } else {
+    wheelScrolls_ = true;
     code = ReadCommand(window.currentButton);
+    wheelScrolls_ = false;
   }
   if (!IsExemptFromStackCheck(code) && stack_.InUse() > limits_.stackThreshold) {
     boxes_.ShowMessage(false, text::kStackThreshold, text::kBackOut);
@@ -233,6 +257,8 @@ void Viewer::CarryOut(Command command, DocWindow& window) {
       openAnotherRequested = true;
       CloseTopWindow(window);
       return;
+    case Command::kScrollToBottom: ScrollToBottom(window); return;
+    case Command::kHelpIndex: commands_->ShowHelpIndex(*this); return;
   }
 }
 

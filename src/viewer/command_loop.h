@@ -63,6 +63,8 @@ enum class Command : std::uint8_t {
   kKeepCurrent,
   kQuit,
   kOpenAnother,
+  kScrollToBottom,
+  kHelpIndex,
 };
 
 // The command of `code`; Command::kNone for a code the loop ignores.
@@ -85,5 +87,16 @@ inline constexpr KeyCode kSearch = 70;       // "F"
 inline constexpr KeyCode kSearchAgain = 65;  // "A"
 inline constexpr KeyCode kHelp = 186;        // F1
 }  // namespace command_code
+
+// The added keys that mean nothing in the PC command table.
+namespace familiar_key {
+inline constexpr KeyCode kCtrlC = 3;
+inline constexpr KeyCode kTab = 9;
+inline constexpr KeyCode kShiftTab = 142;  // 127 + the Tab scan code, as Shift-Tab arrives
+inline constexpr KeyCode kSlash = '/';
+inline constexpr KeyCode kQuestion = '?';
+inline constexpr KeyCode kSearchNext = 'n';
+inline constexpr KeyCode kQuit = 'q';
+}  // namespace familiar_key
 
 }  // namespace vexo

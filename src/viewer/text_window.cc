@@ -201,6 +201,7 @@ void Viewer::Redisplay(DocWindow& window) {
   m.HideMouse();
   kit_.HideCursor();
   FreeButtons(window, heap_);
+  MarkButtonEmphasis();
   window.visibleRows = InteriorRows();
   std::uint16_t row = 1;
   const TextLine* top = FirstShownFrom(window.topLine);

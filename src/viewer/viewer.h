@@ -25,6 +25,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "document/text_line.h"
@@ -123,6 +124,9 @@ class Viewer {
   void LineUp(DocWindow& window);
   void PageDown(DocWindow& window);
   void PageUp(DocWindow& window);
+  // The last page: the last line on the last row (the first page when the
+  // text is shorter than the window).
+  void ScrollToBottom(DocWindow& window);
   void SetBookmark(DocWindow& window);
   void GoToBookmark(DocWindow& window);
 
@@ -175,6 +179,11 @@ class Viewer {
   void DrawScrollMarker(bool moreAbove, bool moreBelow);
   std::uint16_t InteriorRows() const;
   std::array<std::uint8_t, 4> AttrArray() const;
+  // A wheel notch over the top window: the first of three line moves (the
+  // other two follow as the next commands); nothing elsewhere.
+  std::optional<KeyCode> WheelCommand(std::uint16_t word);
+  // Without colours, the current button shows in reverse, the others underlined.
+  void MarkButtonEmphasis();
 
   platform::WindowKit& kit_;
   Boxes& boxes_;
@@ -194,6 +203,9 @@ class Viewer {
   // The whole screen and cursor while a program runs; none otherwise.
   struct ScreenSave;
   ScreenSave* screenSave_ = nullptr;
+  bool wheelScrolls_ = false;  // the loop is reading: a wheel notch scrolls
+  int wheelRepeat_ = 0;        // line moves of a notch still to come
+  KeyCode wheelCode_ = 0;
 };
 
 }  // namespace vexo

@@ -9,6 +9,8 @@
 //   kit_demo --wait     shows the windows and waits for keys without end
 //                       (for the signal tests)
 //   kit_demo --abort    after the first key crashes through std::abort
+//   kit_demo --help-row after the first key draws a help line across row 25
+//                       and waits for another key, as a menu does
 //   kit_demo --child    after the first key lends the terminal to a shell
 //                       command that shows the terminal's modes, then takes
 //                       it back and goes on as without options
@@ -45,7 +47,7 @@ KitWindow* OpenWindow(WindowKit& kit, const WindowLayout& layout, const char* li
 
 int main(int argc, char** argv) {
   int exitCode = -1;
-  bool waitForever = false, runChild = false, crash = false;
+  bool waitForever = false, runChild = false, crash = false, helpRow = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--exit") == 0 && i + 1 < argc) {
       exitCode = std::atoi(argv[++i]);
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
       waitForever = true;
     } else if (std::strcmp(argv[i], "--abort") == 0) {
       crash = true;
+    } else if (std::strcmp(argv[i], "--help-row") == 0) {
+      helpRow = true;
     } else if (std::strcmp(argv[i], "--child") == 0) {
       runChild = true;
     }
@@ -86,6 +90,15 @@ int main(int argc, char** argv) {
   kit.HideCursor();
 
   machine.ReadKey();
+  if (helpRow) {
+    SavedRect* under = kit.SaveRect(1, kScreenRows, kScreenColumns, kScreenRows);
+    for (int col = 1; col <= kScreenColumns; ++col) {
+      machine.screen().at(col, kScreenRows) = Cell{' ', 0x70};
+    }
+    kit.FastWrite("Help line on row 25", kScreenRows, 1, 0x70);
+    machine.ReadKey();
+    kit.RestoreRect(under);
+  }
   if (exitCode >= 0) {
     WritePlainLine("kit_demo: ending with " + std::to_string(exitCode));
     EndProgram(exitCode);

@@ -45,7 +45,7 @@ fi
 
 # Too small a terminal shows a notice; the screen comes back when it grows.
 e2e_tmux resize-window -t "$E2E_SESSION" -x 60 -y 20
-e2e_wait_text "needs a terminal of at least 80x25; this one is 60x20" ||
+e2e_wait_text "needs a terminal of at least 80x24; this one is 60x20" ||
   e2e_fail "no notice on a small terminal"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
 e2e_wait_text "Second Window" || e2e_fail "the screen did not come back after the resize"

@@ -265,8 +265,11 @@ TEST(KeyDecoder, SgrMouseReportsPressesReleasesAndMoves) {
       {"\x1b[<0;1;1m\x1b[<2;1;1m", Kind::kMouseRelease, MouseButton::kNone, 1, 1},
       {"\x1b[<1;6;6M", Kind::kMousePress, MouseButton::kBoth, 6, 6},
       {"\x1b[<1;6;6m", Kind::kMouseRelease, MouseButton::kNone, 6, 6},
-      // The wheel gives nothing.
-      {"\x1b[<64;6;6M\x1b[<65;6;6M", Kind::kShift, MouseButton::kNone, 0, 0},
+      // A wheel notch up or down is one event where it happened; sideways
+      // notches and the wheel's releases give nothing.
+      {"\x1b[<64;6;7M", Kind::kWheel, MouseButton::kNone, 6, 7},
+      {"\x1b[<65;8;6M", Kind::kWheel, MouseButton::kNone, 8, 6},
+      {"\x1b[<66;6;6M\x1b[<67;6;6M\x1b[<64;6;6m", Kind::kShift, MouseButton::kNone, 0, 0},
       // Legacy X10 reports: button + 32, column + 32, row + 32.
       {"\x1b[M *%", Kind::kMousePress, MouseButton::kLeft, 10, 5},
       {"\x1b[M#*%", Kind::kMouseRelease, MouseButton::kNone, 10, 5},
@@ -285,6 +288,9 @@ TEST(KeyDecoder, SgrMouseReportsPressesReleasesAndMoves) {
     EXPECT_EQ(got[0].kind, s.kind) << testing::PrintToString(std::string(s.bytes));
     if (s.kind == Kind::kMousePress) {
       EXPECT_EQ(got[0].button, s.button) << s.bytes + 1;
+    }
+    if (s.kind == Kind::kWheel) {  // 64 is a notch up, 65 one down
+      EXPECT_EQ(got[0].wheel, s.bytes[4] == '4' ? -1 : 1) << s.bytes + 1;
     }
     EXPECT_EQ(got[0].col, s.col) << s.bytes + 1;
     EXPECT_EQ(got[0].row, s.row) << s.bytes + 1;

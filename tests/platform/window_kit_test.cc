@@ -670,3 +670,30 @@ TEST(WindowKitDeathTest, DisposingAShownWindowIsABrokenPrecondition) {
 
 }  // namespace
 }  // namespace vexo::platform
+
+namespace vexo::platform {
+namespace {
+// A key that arrives during the animation ends it at once: the window stands
+// whole, as without the animation, and the key is still there to be read.
+TEST(WindowKitExplodeTest, AKeyEndsTheAnimationAndIsKept) {
+  for (bool key : {false, true}) {
+    HeadlessConsole con;
+    Machine m(con);
+    Heap h(1 << 16);
+    WindowKit k(m, h);
+    k.SetExplode(true, 9);
+    k.SetExplodeEndsOnInput(true);
+    if (key) con.PushKey(keys::kEnter);
+    KitWindow* w = k.MakeWindow(Layout(11, 2, 71, 7));
+    ASSERT_TRUE(k.DisplayWindow(w));
+    EXPECT_EQ(con.NowMs(), key ? 0u : 30u * 9u) << key;
+    EXPECT_EQ(con.PresentCount(), key ? 1 : 30) << key;
+    EXPECT_EQ(m.screen().at(11, 2).ch, kStartFrameChars.upperLeft);
+    EXPECT_EQ(m.screen().at(71, 7).ch, kStartFrameChars.lowerRight);
+    if (key) {
+      EXPECT_EQ(m.ReadKey(), keys::kEnter);
+    }
+  }
+}
+}  // namespace
+}  // namespace vexo::platform

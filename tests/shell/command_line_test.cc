@@ -107,3 +107,31 @@ TEST(VexoProgram, HeapTooLargeForTheSystemIsAUsageError) {
 
 }  // namespace
 }  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+TEST(ParseCommandLine, AnimationAndEncoding) {
+  struct Case {
+    std::vector<std::string> args;
+    bool noAnimation;
+    std::string encoding;
+    bool error;
+  } cases[] = {
+      {{"x.doc"}, false, "", false},
+      {{"--no-animation", "x.doc"}, true, "", false},
+      {{"--encoding", "utf-8", "x.doc"}, false, "utf-8", false},
+      {{"--encoding=CP437"}, false, "cp437", false},
+      {{"--encoding=latin1"}, false, "", true},
+      {{"--encoding"}, false, "", true},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = ParseCommandLine(c.args, nullptr);
+    EXPECT_EQ(line.noAnimation, c.noAnimation) << c.args[0];
+    EXPECT_EQ(!line.error.empty(), c.error) << c.args[0];
+    if (!c.error) {
+      EXPECT_EQ(line.encoding, c.encoding) << c.args[0];
+    }
+  }
+}
+}  // namespace
+}  // namespace vexo::test

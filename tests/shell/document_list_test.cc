@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/input/keys.h"
+#include "shell/command_line.h"
 #include "shell/document_list.h"
 #include "shell/shell_fixture.h"
 #include "common/screen_text.h"
@@ -143,7 +144,8 @@ std::string EveryByteBut(char skip) {
 }
 
 // Whatever "Topics.Doc" or a document turns out to be, the user is told, and
-// leaving ends the program normally.
+// leaving ends the program normally; a document named on the command line
+// that cannot be opened ends it with its own code.
 TEST_F(ShellTest, OddListsAndDocumentsEndNormally) {
   using platform::keys::kEnd;
   const std::string kDirectory = "<directory>";
@@ -157,6 +159,7 @@ TEST_F(ShellTest, OddListsAndDocumentsEndNormally) {
     std::string document;  // the command line's; empty: none
     std::vector<platform::KeyWord> keys;
     std::vector<std::string> shown;  // in the screens, in this order
+    int exitCode = 0;
   } cases[] = {
       {"list is a directory", kDirectory, "", {kEnter, kEsc},
        {"Problem: Unable to open \"Topics.Doc\": File access denied.", "Enter Document Name"}},
@@ -168,10 +171,10 @@ TEST_F(ShellTest, OddListsAndDocumentsEndNormally) {
       {"long lines", longLines, "", {kEnd, kEnter, kEnter, kEnter, kEsc},
        {"Select a Topic", " " + std::string(54, 'n') + " ", "Select a Topic"}},
       {"document is a directory", "", "adir", {kEnter, kEnter},
-       {"File access denied.", "Problem: Unable to open \"adir\"."}},
+       {"File access denied.", "Problem: Unable to open \"adir\"."}, kNoDocumentExitCode},
       {"binary document", "", "BINARY.DOC", {kEsc}, {}},
       {"odd name", "", "\x01\"*?<>|\x7F", {kEnter, kEnter},
-       {"File was not Found.", "Solution: Correct file name."}},
+       {"File was not Found.", "Solution: Correct file name."}, kNoDocumentExitCode},
   };
   ::mkdir("adir", 0755);
   Write("BINARY.DOC", EveryByteBut('\x1A'));
@@ -188,7 +191,7 @@ TEST_F(ShellTest, OddListsAndDocumentsEndNormally) {
     console_.OnEvent([&](const platform::TextScreen& s) { seen += s.ToString(); });
     std::optional<std::string_view> document;
     if (!c.document.empty()) document = c.document;
-    EXPECT_EQ(shell.Run(document), 0) << c.what;
+    EXPECT_EQ(shell.Run(document), c.exitCode) << c.what;
     std::size_t at = 0;
     for (const std::string& text : c.shown) {
       at = seen.find(text, at);
@@ -198,4 +201,15 @@ TEST_F(ShellTest, OddListsAndDocumentsEndNormally) {
 }
 
 }  // namespace
+}  // namespace vexo::test
+
+namespace vexo::test {
+// F10, the windows' quit key, leaves the document list as Esc does.
+TEST_F(ShellTest, F10LeavesTheDocumentList) {
+  Write("Topics.Doc", "User Guide/GUIDE.DOC\n");
+  Shell& shell = MakeShell();
+  console_.PushKey(platform::FunctionKey(10, {}));
+  EXPECT_TRUE(shell.ChooseDocument().empty());
+  EXPECT_EQ(console_.Remaining(), 0u);
+}
 }  // namespace vexo::test

@@ -85,3 +85,31 @@ TEST(ColourMap, ColoursOfAnAttribute) {
 
 }  // namespace
 }  // namespace vexo::platform
+
+namespace vexo::platform {
+namespace {
+// Without colours, what the attributes stand for decides: the current button
+// in reverse, the others underlined, shadows dim; colour terminals ignore it.
+TEST(ColourMapEmphasis, NoColourShowsWhatTheColoursTell) {
+  struct Case {
+    std::uint8_t attr;
+    Emphasis emphasis;
+    bool reverse, underline, dim;
+  } cases[] = {
+      {0x6F, Emphasis::kReverse, true, false, false},
+      {0x0E, Emphasis::kUnderline, false, true, false},
+      {0x1F, Emphasis::kReverse, true, false, false},  // a list's highlighted entry
+      {0x30, Emphasis::kPlain, false, false, false},   // the other entries
+      {0x08, Emphasis::kDim, false, false, true},
+  };
+  for (const Case& c : cases) {
+    CellColours got = ColoursOf(ColourMode::kNone, c.attr, 0, c.emphasis);
+    EXPECT_EQ(got.reverse, c.reverse) << int(c.attr);
+    EXPECT_EQ(got.underline, c.underline) << int(c.attr);
+    EXPECT_EQ(got.dim, c.dim) << int(c.attr);
+  }
+  CellColours coloured = ColoursOf(ColourMode::kAnsi16, 0x0E, 0, Emphasis::kUnderline);
+  EXPECT_FALSE(coloured.underline);
+}
+}  // namespace
+}  // namespace vexo::platform

@@ -41,14 +41,18 @@ TEST(CommandTable, EveryCodeAndLetterAlias) {
       {214, Command::kExportToFile}, {215, Command::kExportToPrinter},
       {231, Command::kCommandMenu}, {191, Command::kMainWindow}, {213, Command::kKeepCurrent},
       {195, Command::kQuit}, {220, Command::kOpenAnother},
+      // The keys readers bring from other programs, on codes the PC table leaves free.
+      {206, Command::kScrollToBottom}, {9, Command::kNextButton}, {142, Command::kPrevButton},
+      {'/', Command::kStringSearchNew}, {'n', Command::kStringSearchAgain},
+      {'?', Command::kHelpIndex}, {'q', Command::kQuit}, {3, Command::kQuit},
   };
   for (int code = 0; code < 256; ++code) {
     auto it = bound.find(code);
     const Command want = it == bound.end() ? Command::kNone : it->second;
     EXPECT_EQ(CommandOf(static_cast<KeyCode>(code)), want) << "KeyCode " << code;
   }
-  // End, Tab and 0 in particular do nothing; F1 is answered while reading.
-  for (int code : {206, 9, 0, 186}) EXPECT_EQ(CommandOf(static_cast<KeyCode>(code)), Command::kNone);
+  // 0 in particular does nothing; F1 is answered while reading.
+  for (int code : {0, 186}) EXPECT_EQ(CommandOf(static_cast<KeyCode>(code)), Command::kNone);
 }
 
 // Records what reaches the subsystems: the help, the searches with the

@@ -81,6 +81,9 @@ struct TextFile::Impl {
   std::size_t readSize = kFirstReadSize;
   bool endOfData = false;  // read() gave nothing more (end of file or an error)
   bool stopped = false;    // buffer[next] is a Ctrl-Z
+  TextEncoding encoding = TextEncoding::kCp437;
+  std::unique_ptr<Utf8ToCp437> decoder;  // made for the first UTF-8 file
+  std::string raw;                       // a UTF-8 line before decoding
 
   void Reset(std::int64_t offset) {
     bufferStart = offset;
@@ -185,6 +188,8 @@ DosError TextFile::Open(std::string_view name) {
     ::close(fd);
     return DosError::kAccessDenied;
   }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   Impl& f = *impl_;
   std::size_t wanted = BufferSizeFor(st.st_size);
   if (f.capacity < wanted) {
@@ -194,6 +199,7 @@ DosError TextFile::Open(std::string_view name) {
   f.fd = fd;
   f.size = st.st_size;
   f.Reset(0);
+  f.encoding = EncodingOfFile(fd);
   return DosError::kNone;
 }
 
@@ -218,8 +224,11 @@ bool TextFile::AtEnd() {
   return false;
 }
 
+TextEncoding TextFile::encoding() const { return impl_->encoding; }
+
 bool TextFile::ReadLine(Str255& line) {
   Impl& f = *impl_;
+  if (f.encoding == TextEncoding::kUtf8) return ReadUtf8Line(line);
   line.Assign({});
   if (AtEnd()) return false;
   while (true) {
@@ -241,6 +250,40 @@ bool TextFile::ReadLine(Str255& line) {
     f.next = f.length;
     if (!f.Fill()) return true;  // the last line has no line end
   }
+}
+
+bool TextFile::ReadUtf8Line(Str255& line) {
+  Impl& f = *impl_;
+  line.Assign({});
+  f.raw.clear();
+  if (AtEnd()) return false;
+  if (!f.decoder) f.decoder = std::make_unique<Utf8ToCp437>();
+  const bool firstLine = Position() == 0;
+  while (true) {
+    const char* start = f.buffer.get() + f.next;
+    std::size_t available = f.length - f.next;
+    std::size_t end = FindLineEnd(start, available);
+    if (f.raw.size() < kMaxUtf8LineBytes) {
+      f.raw.append(start, std::min(end, kMaxUtf8LineBytes - f.raw.size()));
+    }
+    if (end < available) {
+      std::size_t at = f.next + end;
+      if (f.buffer[at] == kEndOfFileMark) {
+        f.next = at;
+        f.stopped = true;
+      } else {
+        f.TakeLineEnd(at);
+      }
+      break;
+    }
+    f.next = f.length;
+    if (!f.Fill()) break;  // the last line has no line end
+  }
+  // The byte order mark some editors put first is no character of the text.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (firstLine && f.raw.rfind(kByteOrderMark, 0) == 0) f.raw.erase(0, kByteOrderMark.size());
+  f.decoder->Decode(f.raw, line);
+  return true;
 }
 
 bool TextFile::SkipToLineStartingWith(char first) {

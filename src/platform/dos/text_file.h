@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/text_encoding.h"
 #include "support/str255.h"
 
 namespace vexo::platform {
@@ -68,8 +69,12 @@ class TextFile {
 
   // True when no further line can be read (end of file or Ctrl-Z).
   bool AtEnd();
-  // Reads the next line into `line`. Returns false at the end.
+  // Reads the next line into `line`. Returns false at the end. A UTF-8 file's
+  // lines come decoded to CP437 (text_encoding.h), the 255 kept characters
+  // counted after decoding.
   bool ReadLine(Str255& line);
+  // The encoding the open file is read in.
+  TextEncoding encoding() const;
   // Skips whole lines up to the next one whose first byte is `first` (never
   // CR, LF or Ctrl-Z), which the next ReadLine then reads. False when the end
   // comes first. Much faster than reading the lines one by one.
@@ -89,6 +94,8 @@ class TextFile {
 
  private:
   struct Impl;
+  // A UTF-8 file's line as it is stored, up to kMaxUtf8LineBytes of it.
+  bool ReadUtf8Line(Str255& line);
   std::unique_ptr<Impl> impl_;
 };
 

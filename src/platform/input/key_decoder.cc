@@ -549,7 +549,18 @@ void KeyDecoder::SgrMouse(const Params& p, char final) {
   int col = p.Get(1, 0, -1);
   int row = p.Get(2, 0, -1);
   if (b < 0 || col < 1 || row < 1) return;
-  if (b & (kMouseWheel | kMouseExtra)) return;  // wheel and extra buttons: no command
+  if (b & kMouseExtra) return;  // extra buttons: no command
+  if (b & kMouseWheel) {
+    // Notches up (0) and down (1) scroll; sideways ones (2, 3) mean nothing here.
+    const int notch = SgrButtonOf(b);
+    if (final == 'M' && notch < 2) {
+      InputEvent e = InputEvent::Wheel(notch == 0 ? -1 : 1, std::min(col, kMaxCoordinate),
+                                       std::min(row, kMaxCoordinate));
+      e.shift = ShiftState{static_cast<std::uint8_t>(held_)};
+      Emit(e);
+    }
+    return;
+  }
   MouseButtonEvent(SgrButtonOf(b), final == 'M', b & kMouseMotion, col, row);
 }
 

@@ -226,6 +226,9 @@ PickResult PickList::Run() {
       }
       // Any other key cancels the prefix and counts on its own.
     }
+    if (layout_.f10Leaves && word == KeyWord{0, static_cast<std::uint8_t>(scan::kF1 + 9)}.word()) {
+      return {false, 0, true};
+    }
     if (std::optional<PickAction> action = LookUp(kPickKeys, word)) {
       switch (*action) {
         case PickAction::kChoose:
@@ -281,7 +284,13 @@ PickResult RunPickList(WindowKit& kit, const PickLayout& layout) {
   }
   kit.HideCursor();
 
+  // Without colours the highlighted entry shows in reverse, the others plain.
+  Machine& m = kit.machine();
+  const Emphasis highlight = m.SetEmphasis(layout.colours.highlight, Emphasis::kReverse);
+  const Emphasis item = m.SetEmphasis(layout.colours.item, Emphasis::kPlain);
   PickResult result = PickList(kit, layout, *window).Run();
+  m.SetEmphasis(layout.colours.item, item);
+  m.SetEmphasis(layout.colours.highlight, highlight);
 
   kit.EraseTopWindow();
   kit.DisposeWindow(window);

@@ -43,6 +43,7 @@ struct PickLayout {
   int initial = 1;                                // the item highlighted first
   bool firstLetter = false;
   bool mouse = true;                              // accept clicks (when a mouse is present)
+  bool f10Leaves = false;                         // F10 leaves the list as Esc does
 };
 
 struct PickResult {

@@ -165,7 +165,11 @@ void WindowKit::Explode(const KitWindow& w) {
     } else {
       FillRect(s, r, Cell{' ', w.framed() ? w.frameAttr() : w.windowAttr()});
     }
-    machine_.Pause(explodeMs_);
+    if (!explodeEndsOnInput_) {
+      machine_.Pause(explodeMs_);
+    } else if (machine_.PauseUnlessInput(explodeMs_)) {
+      return;  // the window is drawn whole by the caller
+    }
   }
 }
 

@@ -108,9 +108,17 @@ class WindowKit {
   // --- settings ---
   void SetFrameChars(const FrameChars& f) { frameChars_ = f; }
   const FrameChars& frameChars() const { return frameChars_; }
-  void SetShadow(bool on) { shadow_ = on; }
+  // Shadows show dim (or blank) where the device has no colours.
+  void SetShadow(bool on) {
+    shadow_ = on;
+    if (on) machine_.SetEmphasis(kShadowAttr, Emphasis::kDim);
+  }
+  bool shadow() const { return shadow_; }
   // The growing opening animation: each step draws a larger frame and pauses.
   void SetExplode(bool on, int msPerStep) { explode_ = on; explodeMs_ = msPerStep; }
+  // When on, a key or click that arrives during the animation ends it at once
+  // (the window is shown whole; the input waits to be read as usual).
+  void SetExplodeEndsOnInput(bool on) { explodeEndsOnInput_ = on; }
 
   // --- windows ---
   // Makes a window record with the frame characters in force now. nullptr when
@@ -184,6 +192,7 @@ class WindowKit {
   bool shadow_ = false;
   bool explode_ = false;
   int explodeMs_ = 0;
+  bool explodeEndsOnInput_ = false;
   KitWindow* top_ = nullptr;
 };
 

@@ -53,7 +53,7 @@ int Nearest256(Rgb c) {
   return best;
 }
 
-CellColours ColoursOf(ColourMode mode, std::uint8_t attr, int directBlack) {
+CellColours ColoursOf(ColourMode mode, std::uint8_t attr, int directBlack, Emphasis emphasis) {
   const int fg = attr & 0x0F, bg = attr >> 4;
   CellColours out;
   switch (mode) {
@@ -90,8 +90,17 @@ CellColours ColoursOf(ColourMode mode, std::uint8_t attr, int directBlack) {
       // in reverse video, and bright text in bold, so highlights stay visible.
       int lf = Luminance(kPcPalette[static_cast<std::size_t>(fg)]);
       int lb = Luminance(kPcPalette[static_cast<std::size_t>(bg)]);
-      out.reverse = lb >= Luminance(kPcPalette[6]) || lb > lf;
       out.bold = fg & 8;
+      switch (emphasis) {
+        case Emphasis::kByColour: out.reverse = lb >= Luminance(kPcPalette[6]) || lb > lf; break;
+        case Emphasis::kPlain: break;
+        case Emphasis::kReverse: out.reverse = true; break;
+        case Emphasis::kUnderline: out.underline = true; break;
+        case Emphasis::kDim:
+          out.dim = true;
+          out.bold = false;
+          break;
+      }
       break;
     }
   }

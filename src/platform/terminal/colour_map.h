@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/console.h"
 #include "platform/video/palette.h"
 
 namespace vexo::platform {
@@ -43,11 +44,15 @@ struct CellColours {
   int fg = -1, bg = -1;  // colour numbers; -1: the terminal's default
   bool bold = false;
   bool reverse = false;
+  bool underline = false;
+  bool dim = false;
 };
 
 // The colours of attribute byte `attr` (foreground bits 0-3, background bits
 // 4-7, bit 7 a bright background). `directBlack` is the colour number that
-// shows RGB black in direct mode.
-CellColours ColoursOf(ColourMode mode, std::uint8_t attr, int directBlack = 0);
+// shows RGB black in direct mode. Without colours, `emphasis` says what the
+// attribute stands for; kByColour judges by the brightness of its colours.
+CellColours ColoursOf(ColourMode mode, std::uint8_t attr, int directBlack = 0,
+                      Emphasis emphasis = Emphasis::kByColour);
 
 }  // namespace vexo::platform

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_console.h"
 
 #include <curses.h>
+#include <term.h>  // setupterm: terminfo facts before the terminal is taken
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -24,6 +25,7 @@
 #include "platform/process.h"
 #include "platform/terminal/colour_map.h"
 #include "platform/terminal/exit_guard.h"
+#include "platform/terminal/viewport.h"
 #include "platform/video/cp437.h"
 #include "platform/video/palette.h"
 
@@ -47,6 +49,10 @@ constexpr std::string_view kCancel = "\x18";
 }  // namespace seq
 
 constexpr int kReplyWaitMs = 150;
+// Most terminals open at 80x24: the screen is then shown through a viewport
+// one row short. Smaller terminals get a notice instead.
+constexpr int kMinRows = kScreenRows - 1;
+constexpr int kTooSmallExitCode = 64;
 constexpr std::size_t kReadChunk = 4096;
 
 TerminalConsole* g_active = nullptr;  // the one open terminal, for the exit hook
@@ -72,6 +78,40 @@ std::string Capability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   return s;
+}
+
+bool ColourTermAsksDirect() {
+  const char* v = std::getenv("COLORTERM");
+  return v != nullptr && (std::strcmp(v, "truecolor") == 0 || std::strcmp(v, "24bit") == 0);
+}
+
+// Looks `name` up in terminfo without taking the terminal: whether it is
+// known, and whether it can place the cursor and has direct colour.
+struct TermInfoFacts {
+  bool known = false;
+  bool addressable = false;
+  bool direct = false;
+};
+TermInfoFacts LookUpTerm(const char* name, int fd) {
+  TermInfoFacts f;
+  int err = 0;
+  if (name == nullptr || *name == '\0' || setupterm(name, fd, &err) != OK) return f;
+  f.known = true;
+  char* cup = tigetstr("cup");
+  f.addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1) && *cup != '\0';
+  f.direct = tigetflag("RGB") > 0 || tigetnum("colors") >= (1 << 24);
+  del_curterm(cur_term);
+  return f;
+}
+
+// The terminfo entry to draw with: TERM itself, or its "-direct" variant when
+// COLORTERM promises 24-bit colour that TERM's entry does not describe.
+std::string ChooseTermName(const char* term, int fd) {
+  std::string name = term != nullptr ? term : "";
+  if (!ColourTermAsksDirect() || LookUpTerm(name.c_str(), fd).direct) return name;
+  std::string direct = name.substr(0, name.find('-')) + "-direct";
+  TermInfoFacts f = LookUpTerm(direct.c_str(), fd);
+  return f.known && f.addressable && f.direct ? direct : name;
 }
 
 // ncurses draws in the locale's encoding; the glyphs need UTF-8.
@@ -132,13 +172,21 @@ struct TerminalConsole::Impl {
     bool known = false;
     attr_t attrs = A_NORMAL;
     int pair = 0;
+    bool blank = false;  // drawn as a blank (a shadow where the terminal cannot dim)
   };
+  std::array<Emphasis, 256> emphasis{};  // how attributes stand out without colours
+  bool canDim = false;
   std::array<Style, 256> styles{};
   std::map<std::pair<int, int>, int> pairs;  // (fg, bg) colour numbers -> pair
 
   TextScreen shown;         // what the terminal shows (when fullRepaint is false)
   bool fullRepaint = true;
   bool tooSmall = false;
+  // Where the screen stands in the terminal: the terminal cells left of and
+  // above it (centred in a larger terminal), how many of its rows are shown,
+  // and the first row shown (2 when row 1 is scrolled away at 80x24).
+  int originCol = 0, originRow = 0;
+  Viewport viewport;
 
   explicit Impl(const TerminalOptions& o)
       : options(o), decoder(static_cast<std::uint64_t>(std::max(0, o.escTimeoutMs))) {}
@@ -157,8 +205,15 @@ struct TerminalConsole::Impl {
   void DrawCell(int col, int row, Cell c);
   void DrawScreen(const TextScreen& s);
   void DrawTooSmallNotice();
-  bool FitsScreen() const { return COLS >= kScreenColumns && LINES >= kScreenRows; }
+  std::string TooSmallNotice() const;
+  bool FitsScreen() const { return COLS >= kScreenColumns && LINES >= kMinRows; }
+  void PlaceScreen();
+  bool ToScreenCell(int& col, int& row) const;
   void Resize();
+
+  // --- palette ---
+  void SendPalette();
+  std::string PaletteResetBytes() const;
 
   // --- input ---
   void ReadInput();
@@ -194,7 +249,9 @@ TerminalConsole::~TerminalConsole() {
   if (t.fd >= 0) close(t.fd);
   signal(SIGWINCH, SIG_DFL);
   struct sigaction tstp {};
-  if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == OnStop) signal(SIGTSTP, SIG_DFL);
+  if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == OnStop) {
+    signal(SIGTSTP, SIG_DFL);
+  }
   for (int& p : g_resizePipe) {
     if (p >= 0) close(p);
     p = -1;
@@ -218,10 +275,26 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
     if (error) *error = std::string("cannot use the terminal: ") + std::strerror(errno);
     return false;
   }
-  screen = newterm(nullptr, out, in);
+  const char* termEnv = std::getenv("TERM");
+  const std::string termShown = termEnv != nullptr ? termEnv : "";
+  TermInfoFacts facts = LookUpTerm(termEnv, fd);
+  if (!facts.known) {
+    if (error) *error = "unknown terminal type \"" + termShown + "\"";
+    return false;
+  }
+  if (!facts.addressable) {
+    // A terminal that cannot place the cursor (TERM=dumb, a printing
+    // terminal) cannot show a full screen.
+    if (error) {
+      *error = "the terminal \"" + termShown +
+               "\" cannot place the cursor; a full-screen terminal is needed";
+    }
+    return false;
+  }
+  const std::string termName = ChooseTermName(termEnv, fd);
+  screen = newterm(termName.c_str(), out, in);
   if (screen == nullptr) {
-    const char* term = std::getenv("TERM");
-    if (error) *error = std::string("unknown terminal type \"") + (term ? term : "") + "\"";
+    if (error) *error = "unknown terminal type \"" + termShown + "\"";
     return false;
   }
   active = true;
@@ -253,7 +326,7 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
   if (options.kittyKeyboard) QueryKitty();
   mouse = options.mouse && !EnvSet("VEXO_NO_MOUSE");
   EnableModes();
-  tooSmall = !FitsScreen();
+  PlaceScreen();
   if (tooSmall) DrawTooSmallNotice();
   return true;
 }
@@ -271,10 +344,11 @@ void TerminalConsole::Restore() {
   }
   t.active = false;
   t.DisableModes();
+  if (t.paletteChanged) t.Send(t.PaletteResetBytes());
   curs_set(1);
   attrset(A_NORMAL);
   refresh();
-  endwin();  // leaves the alternate screen, resets the palette and the modes
+  endwin();  // leaves the alternate screen and resets the modes
   tcsetattr(t.fd, TCSANOW, &t.savedModes);
   ExitGuard::Disarm();
   ReleasePlainLines();
@@ -310,7 +384,7 @@ std::string TerminalConsole::Impl::ResetBytes() const {
   if (kitty) s += seq::kKittyPop;
   if (mouse) s += seq::kMouseOff;
   s += Capability("sgr0");
-  if (paletteChanged) s += Capability("oc");
+  if (paletteChanged) s += PaletteResetBytes();
   s += Capability("cnorm");
   s += Capability("rmcup");
   return s;
@@ -357,22 +431,53 @@ void TerminalConsole::Impl::SetUpColours() {
     const char* zero = setaf.empty() ? nullptr : tiparm(setaf.c_str(), 0);
     directBlack = (zero != nullptr && std::strstr(zero, "38") != nullptr) ? 0 : 0x010101;
   }
-  if (colourMode == ColourMode::kRedefined256) {
-    for (int pc = 0; pc < 16; ++pc) {
-      Rgb c = kPcPalette[static_cast<std::size_t>(pc)];
-      init_extended_color(kRedefinedBase + pc, ScaleTo1000(c.r), ScaleTo1000(c.g),
-                          ScaleTo1000(c.b));
-    }
-    paletteChanged = true;
+  if (colourMode == ColourMode::kRedefined256) SendPalette();
+  canDim = !Capability("dim").empty();
+}
+
+// The 16 redefined entries are sent here rather than through ncurses, which
+// would reset the user's whole palette at the end; only these are given back.
+void TerminalConsole::Impl::SendPalette() {
+  const std::string initc = Capability("initc");
+  if (initc.empty()) return;
+  std::string bytes;
+  for (int pc = 0; pc < 16; ++pc) {
+    Rgb c = kPcPalette[static_cast<std::size_t>(pc)];
+    const char* one = tiparm(initc.c_str(), kRedefinedBase + pc, ScaleTo1000(c.r),
+                             ScaleTo1000(c.g), ScaleTo1000(c.b));
+    if (one != nullptr) bytes += one;
   }
+  Send(bytes);
+  paletteChanged = true;
+}
+
+// Resets just the entries this program changed (OSC 104 with their numbers)
+// where the terminal resets the palette with OSC 104; otherwise its own reset.
+std::string TerminalConsole::Impl::PaletteResetBytes() const {
+  const std::string oc = Capability("oc");
+  constexpr std::string_view kOsc104 = "\x1b]104";
+  if (oc.rfind(kOsc104, 0) != 0) return oc;
+  std::string s(kOsc104);
+  for (int pc = 0; pc < 16; ++pc) s += ";" + std::to_string(kRedefinedBase + pc);
+  s += '\a';
+  return s;
 }
 
 const TerminalConsole::Impl::Style& TerminalConsole::Impl::StyleOf(std::uint8_t attr) {
   Style& s = styles[attr];
   if (s.known) return s;
   s.known = true;
-  CellColours c = ColoursOf(colourMode, attr, directBlack);
-  s.attrs = (c.bold ? A_BOLD : A_NORMAL) | (c.reverse ? A_REVERSE : A_NORMAL);
+  CellColours c = ColoursOf(colourMode, attr, directBlack, emphasis[attr]);
+  s.attrs = (c.bold ? A_BOLD : A_NORMAL) | (c.reverse ? A_REVERSE : A_NORMAL) |
+            (c.underline ? A_UNDERLINE : A_NORMAL);
+  s.blank = false;
+  if (c.dim) {
+    if (canDim) {
+      s.attrs |= A_DIM;
+    } else {
+      s.blank = true;
+    }
+  }
   if (c.fg >= 0 && c.bg >= 0) {
     // One colour pair for each (fg, bg) in use, made when first needed.
     auto key = std::make_pair(c.fg, c.bg);
@@ -394,19 +499,37 @@ const TerminalConsole::Impl::Style& TerminalConsole::Impl::StyleOf(std::uint8_t 
 
 void TerminalConsole::Impl::DrawCell(int col, int row, Cell c) {
   const Style& s = StyleOf(c.attr);
-  wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(c.ch)), L'\0'};
+  wchar_t text[2] = {s.blank ? L' ' : static_cast<wchar_t>(Cp437ToUnicode(c.ch)), L'\0'};
   cchar_t cc;
   int pair = s.pair;
   setcchar(&cc, text, s.attrs, 0, &pair);
-  mvadd_wch(row - 1, col - 1, &cc);  // the bottom right cell reports ERR but is drawn
+  // The bottom right cell reports ERR but is drawn.
+  mvadd_wch(originRow + row - viewport.top(), originCol + col - 1, &cc);
+}
+
+// Where the screen goes in the terminal as it is now.
+void TerminalConsole::Impl::PlaceScreen() {
+  tooSmall = !FitsScreen();
+  viewport.SetRows(LINES);
+  originCol = std::max(0, (COLS - kScreenColumns) / 2);
+  originRow = std::max(0, (LINES - viewport.shownRows()) / 2);
+}
+
+// A terminal cell (1-based) as a cell of the screen; false when it lies
+// outside the screen shown.
+bool TerminalConsole::Impl::ToScreenCell(int& col, int& row) const {
+  col -= originCol;
+  row = row - originRow + viewport.top() - 1;
+  return col >= 1 && col <= kScreenColumns && viewport.Shows(row);
 }
 
 void TerminalConsole::Impl::DrawScreen(const TextScreen& s) {
+  if (viewport.Follow(shown, s)) fullRepaint = true;  // every row shifts
   if (fullRepaint) {
     clearok(curscr, TRUE);
     erase();
   }
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = viewport.top(); row < viewport.top() + viewport.shownRows(); ++row) {
     for (int col = 1; col <= kScreenColumns; ++col) {
       const Cell& c = s.at(col, row);
       if (fullRepaint || !(c == shown.at(col, row))) DrawCell(col, row, c);
@@ -414,8 +537,9 @@ void TerminalConsole::Impl::DrawScreen(const TextScreen& s) {
   }
   shown = s;
   fullRepaint = false;
-  if (s.cursorShape == CursorShape::kNormal && TextScreen::Contains(s.cursorCol, s.cursorRow)) {
-    move(s.cursorRow - 1, s.cursorCol - 1);
+  if (s.cursorShape == CursorShape::kNormal && TextScreen::Contains(s.cursorCol, s.cursorRow) &&
+      viewport.Shows(s.cursorRow)) {
+    move(originRow + s.cursorRow - viewport.top(), originCol + s.cursorCol - 1);
     curs_set(1);
   } else {
     curs_set(0);
@@ -423,14 +547,19 @@ void TerminalConsole::Impl::DrawScreen(const TextScreen& s) {
   refresh();
 }
 
+std::string TerminalConsole::Impl::TooSmallNotice() const {
+  return std::string(options.programName) + " needs a terminal of at least " +
+         std::to_string(kScreenColumns) + "x" + std::to_string(kMinRows) + "; this one is " +
+         std::to_string(COLS) + "x" + std::to_string(LINES);
+}
+
 void TerminalConsole::Impl::DrawTooSmallNotice() {
-  std::string notice = std::string(options.programName) + " needs a terminal of at least " +
-                       std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
-                       "; this one is " + std::to_string(COLS) + "x" + std::to_string(LINES);
+  const std::string notice = TooSmallNotice() + ".";
   clearok(curscr, TRUE);
   attrset(A_NORMAL);
   erase();
   mvaddstr(0, 0, notice.c_str());  // wraps at the terminal's edge
+  mvaddstr(getcury(stdscr) + 2, 0, "Enlarge it, or press q to quit.");
   curs_set(0);
   refresh();
   fullRepaint = true;  // the screen comes back in full once the terminal is large enough
@@ -444,7 +573,7 @@ void TerminalConsole::Impl::Resize() {
   if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resizeterm(ws.ws_row, ws.ws_col);
   }
-  tooSmall = !FitsScreen();
+  PlaceScreen();
   fullRepaint = true;
   if (tooSmall) {
     DrawTooSmallNotice();
@@ -492,10 +621,16 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
   for (;;) {
     InputEvent e;
     if (t.decoder.Next(e)) {
+      if (t.tooSmall) {
+        // Nothing is carried out behind the notice; the user may only give up.
+        if (e.kind == InputEvent::Kind::kKey && IsGiveUpKey(e.key)) GiveUp();
+        continue;
+      }
       if (e.kind != InputEvent::Kind::kKey && e.kind != InputEvent::Kind::kShift) {
         // The pointer stays on the PC screen, as the mouse driver keeps it.
+        t.ToScreenCell(e.col, e.row);
         e.col = std::clamp(e.col, 1, kScreenColumns);
-        e.row = std::clamp(e.row, 1, kScreenRows);
+        e.row = std::clamp(e.row, t.viewport.top(), t.viewport.top() + t.viewport.shownRows() - 1);
       }
       return e;
     }
@@ -526,6 +661,31 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
   }
 }
 
+bool TerminalConsole::IsGiveUpKey(KeyWord k) {
+  return k.ch == 27 || k.ch == 'q' || k.ch == 'Q' || k.ch == 3;  // Esc, q, Ctrl-C
+}
+
+void TerminalConsole::GiveUp() {
+  // The notice is written again where it stays readable: after the terminal
+  // has been given back.
+  WriteErrorLine(impl_->TooSmallNotice());
+  EndProgram(kTooSmallExitCode);
+}
+
+bool TerminalConsole::ShowsOwnPointer() const { return true; }
+
+Emphasis TerminalConsole::SetEmphasis(std::uint8_t attr, Emphasis emphasis) {
+  Impl& t = *impl_;
+  Emphasis old = t.emphasis[attr];
+  if (old == emphasis) return old;
+  t.emphasis[attr] = emphasis;
+  if (t.colourMode == ColourMode::kNone) {
+    t.styles[attr].known = false;
+    t.fullRepaint = true;
+  }
+  return old;
+}
+
 ShiftState TerminalConsole::Shift() const { return impl_->decoder.shift(); }
 
 bool TerminalConsole::HasMouse() const { return impl_->mouse; }
@@ -549,6 +709,7 @@ void TerminalConsole::SuspendForChild() {
   Impl& t = *impl_;
   if (!t.active) return;
   t.DisableModes();
+  if (t.paletteChanged) t.Send(t.PaletteResetBytes());
   def_prog_mode();
   endwin();
   t.active = false;
@@ -612,13 +773,14 @@ void TerminalConsole::ResumeAfterChild() {
   refresh();  // back to the alternate screen
   t.active = true;
   HoldPlainLines();
+  if (t.paletteChanged) t.SendPalette();
   t.EnableModes();
   ExitGuard::Arm(t.fd, t.savedModes, t.ResetBytes(), RestoreActive);
   winsize ws{};
   if (ioctl(t.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resizeterm(ws.ws_row, ws.ws_col);
   }
-  t.tooSmall = !t.FitsScreen();
+  t.PlaceScreen();
   t.fullRepaint = true;
 }
 

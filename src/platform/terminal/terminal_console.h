@@ -1,7 +1,9 @@
 #pragma once
 // TerminalConsole: the Console of a real terminal. Output goes through
-// ncursesw (the 80x25 screen at the terminal's top left, CP437 glyphs, the 16
-// PC colours as exactly as the terminal allows); input bytes are read from the
+// ncursesw (the 80x25 screen centred in the terminal, or through a viewport
+// of 24 rows in an 80x24 one; CP437 glyphs; the 16 PC colours as exactly as
+// the terminal allows, or reverse, underline and dim where it has no colours);
+// input bytes are read from the
 // terminal directly and decoded by KeyDecoder (keys, SGR mouse, the kitty
 // keyboard protocol for the shift keys).
 //
@@ -10,7 +12,9 @@
 // open at a time. The terminal is given back as it was on every way out:
 // destruction, std::exit (an exit hook), SIGINT, SIGTERM, SIGHUP, and crashes
 // where they can be caught; a stop (SIGTSTP) gives it back until the process
-// continues; plain lines the program wrote meanwhile
+// continues; a terminal smaller than 80x24 shows a notice, behind which
+// nothing is carried out (Esc, q or Ctrl-C end the program with code 64 and
+// the notice on the standard error); plain lines the program wrote meanwhile
 // (platform/process.h) are written after that.
 
 #include <cstdint>
@@ -50,6 +54,8 @@ class TerminalConsole final : public Console {
   void SuspendForChild() override;
   void ResumeAfterChild() override;
   void WaitAfterChild(std::string_view line) override;
+  bool ShowsOwnPointer() const override;
+  Emphasis SetEmphasis(std::uint8_t attr, Emphasis emphasis) override;
 
   // Gives the terminal back; later calls do nothing. Used by the exit hook.
   void Restore();
@@ -60,6 +66,11 @@ class TerminalConsole final : public Console {
   // Gives the terminal back, stops the process, and takes the terminal again
   // with a full repaint when it continues.
   void StopForShell();
+  // Esc, q and Ctrl-C, the keys that leave the too-small notice.
+  static bool IsGiveUpKey(KeyWord k);
+  // Ends the program from the too-small notice: the notice again on the
+  // standard error once the terminal is back, and a non-zero exit code.
+  [[noreturn]] void GiveUp();
   explicit TerminalConsole(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

@@ -1,0 +1,54 @@
+// The 24 rows an 80x24 terminal shows of the 80x25 screen.
+
+#include <gtest/gtest.h>
+
+#include "platform/terminal/viewport.h"
+
+namespace vexo::platform {
+namespace {
+
+TextScreen WithRow(TextScreen s, int row, Cell c, int cells = kScreenColumns) {
+  for (int col = 1; col <= cells; ++col) s.at(col, row) = c;
+  return s;
+}
+
+TEST(Viewport, FollowsTheMenuHelpRowTheCursorAndNotAMarker) {
+  Viewport v;
+  v.SetRows(24);
+  TextScreen main = WithRow(WithRow(TextScreen(), 1, Cell{205, 0x1B}), 25, Cell{205, 0x1B});
+  main.cursorShape = CursorShape::kHidden;
+  EXPECT_FALSE(v.Follow(TextScreen(), main));  // both edges drawn: stays at the top
+  EXPECT_EQ(v.top(), 1);
+
+  TextScreen marker = main;
+  marker.at(79, 25) = Cell{25, 0x1B};  // a scroll marker flips
+  EXPECT_FALSE(v.Follow(main, marker));
+
+  TextScreen menu = WithRow(marker, 25, Cell{'h', 0x70});  // the help line on row 25
+  EXPECT_TRUE(v.Follow(marker, menu));
+  EXPECT_EQ(v.top(), 2);
+  EXPECT_TRUE(v.Shows(25));
+  EXPECT_FALSE(v.Shows(1));
+
+  EXPECT_FALSE(v.Follow(menu, marker));  // the menu goes: no need to move back
+
+  TextScreen cursorTop = marker;
+  cursorTop.cursorShape = CursorShape::kNormal;
+  cursorTop.cursorCol = 5;
+  cursorTop.cursorRow = 1;
+  EXPECT_TRUE(v.Follow(marker, cursorTop));  // by one row, to the cursor
+  EXPECT_EQ(v.top(), 1);
+}
+
+TEST(Viewport, AFullTerminalShowsEveryRow) {
+  Viewport v;
+  v.SetRows(40);
+  EXPECT_EQ(v.shownRows(), 25);
+  TextScreen menu = WithRow(TextScreen(), 25, Cell{'h', 0x70});
+  EXPECT_FALSE(v.Follow(TextScreen(), menu));
+  EXPECT_TRUE(v.Shows(1));
+  EXPECT_TRUE(v.Shows(25));
+}
+
+}  // namespace
+}  // namespace vexo::platform
