@@ -7,7 +7,7 @@
 #   scripts/deps.sh fuzz    that of build, plus clang and libFuzzer
 set -euo pipefail
 
-build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-term)
+build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-term libsdl2-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux)
 fuzz_pkgs=(clang-14 libclang-rt-14-dev)
 

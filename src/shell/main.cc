@@ -9,7 +9,7 @@
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
-#include "platform/sound/speaker.h"
+#include "platform/sound/sdl_speaker.h"
 #include "platform/terminal/terminal_console.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   }
   vexo::platform::Machine machine(*console);
   vexo::platform::SystemCalendarClock clock;
-  vexo::platform::SilentSpeaker speaker;
+  vexo::platform::SdlSpeaker speaker;
   vexo::Shell shell(machine, *heap, stack, clock, speaker);
   std::optional<std::string_view> document;
   if (line.document) document = *line.document;

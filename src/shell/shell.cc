@@ -19,12 +19,17 @@ using platform::WindowLayout;
 
 Shell::Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMeter& stack,
              const platform::CalendarClock& clock, platform::Speaker& speaker)
-    : machine_(machine), heap_(heap), stack_(stack), kit_(machine, heap), boxes_(kit_) {
+    : machine_(machine),
+      heap_(heap),
+      stack_(stack),
+      speaker_(speaker, machine.console()),
+      kit_(machine, heap),
+      boxes_(kit_) {
   (void)clock;
   // Every window gets a shadow and opens with the growing animation.
   kit_.SetShadow(true);
   kit_.SetExplode(true, 9);
-  viewer_ = std::make_unique<Viewer>(Viewer::Services{kit_, boxes_, heap_, stack_, index_, speaker});
+  viewer_ = std::make_unique<Viewer>(Viewer::Services{kit_, boxes_, heap_, stack_, index_, speaker_});
   boxes_.SetCommandReader([this] { return viewer_->ReadCommand(nullptr); });
   viewer_->SetCommands(&commands_);
 }
@@ -32,6 +37,7 @@ Shell::Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMe
 Shell::~Shell() = default;
 
 int Shell::Run(std::optional<std::string_view> document) {
+  speaker_.CalibrateDelay();
   startHeapFree_ = heap_.TotalFree();
   if (heap_.TotalFree() < place::kStartMemory) {
     platform::WritePlainLine(text::kNoMemoryToRun);

@@ -19,6 +19,7 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
+#include "platform/sound/speaker_unit.h"
 #include "shell/message_boxes.h"
 #include "shell/program_commands.h"
 #include "shell/shell_text.h"
@@ -62,6 +63,7 @@ class Shell {
   platform::Machine& machine_;
   platform::Heap& heap_;
   platform::StackMeter& stack_;
+  platform::SpeakerUnit speaker_;
   platform::WindowKit kit_;
   MessageBoxes boxes_;
   TopicIndex index_;
