@@ -42,6 +42,20 @@ int main(int argc, char** argv) {
     return vexo::kUsageExitCode;
   }
 
+  // A help author tries a changed help source through a compiled block file.
+  std::optional<std::vector<std::uint8_t>> helpBlock;
+  const char* helpEnv = std::getenv("VEXO_HELP_FILE");
+  std::optional<std::string> helpFile = line.helpFile;
+  if (!helpFile && helpEnv != nullptr && *helpEnv != '\0') helpFile = helpEnv;
+  if (helpFile) {
+    std::string reason;
+    helpBlock = vexo::ReadHelpBlockFile(*helpFile, reason);
+    if (!helpBlock) {
+      std::fprintf(stderr, "vexo: %s\n", reason.c_str());
+      return vexo::kUsageExitCode;
+    }
+  }
+
   std::string error;
   auto console = vexo::platform::TerminalConsole::Open({}, &error);
   if (!console) {
@@ -52,6 +66,7 @@ int main(int argc, char** argv) {
   vexo::platform::SystemCalendarClock clock;
   vexo::platform::SdlSpeaker speaker;
   vexo::Shell shell(machine, *heap, stack, clock, speaker);
+  if (helpBlock) shell.help().UseBlock(std::move(*helpBlock));
   std::optional<std::string_view> document;
   if (line.document) document = *line.document;
   return shell.Run(document);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "commands/help_commands.h"
 #include "document/topic_index.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/text_file.h"
@@ -48,6 +49,7 @@ class Shell {
 
   platform::WindowKit& kit() { return kit_; }
   MessageBoxes& boxes() { return boxes_; }
+  HelpCommands& help() { return help_; }
   Viewer& viewer() { return *viewer_; }
   const TopicIndex& index() const { return index_; }
   std::size_t startHeapFree() const { return startHeapFree_; }
@@ -70,6 +72,7 @@ class Shell {
   std::unique_ptr<Viewer> viewer_;
   // The searches, output and help subsystems, routed to the viewer.
   ProgramCommands commands_;
+  HelpCommands help_;
   std::size_t startHeapFree_ = 0;
   platform::KitWindow* mainWindow_ = nullptr;
   std::uint8_t textAttr_ = 0x07;  // the colour plain screen clearing uses
