@@ -1,6 +1,7 @@
 #include "platform/sound/sdl_speaker.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -62,6 +63,36 @@ class QuietStderr {
 SdlSpeaker* openSpeaker = nullptr;
 bool exitHookSet = false;
 
+// The few SDL functions the speaker calls. The library is loaded at the first
+// tone, not linked: SDL brings some fifty shared libraries with it, and
+// loading them at every start would slow down starting the program.
+struct SdlApi {
+  decltype(&SDL_SetHint) SetHint = nullptr;
+  decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+  decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+};
+
+template <typename F>
+bool Find(void* library, const char* name, F& out) {
+  out = reinterpret_cast<F>(dlsym(library, name));
+  return out != nullptr;
+}
+
+// The SDL library, loaded once and kept for the rest of the program (its
+// audio thread must never outlive its code). False when it cannot be had.
+bool LoadSdl(SdlApi& api) {
+  static void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  return library != nullptr && Find(library, "SDL_SetHint", api.SetHint) &&
+         Find(library, "SDL_InitSubSystem", api.InitSubSystem) &&
+         Find(library, "SDL_QuitSubSystem", api.QuitSubSystem) &&
+         Find(library, "SDL_OpenAudioDevice", api.OpenAudioDevice) &&
+         Find(library, "SDL_PauseAudioDevice", api.PauseAudioDevice) &&
+         Find(library, "SDL_CloseAudioDevice", api.CloseAudioDevice);
+}
+
 struct ToneEvent {
   std::uint16_t hz = 0;  // 0: silence
   std::int64_t atNs = 0;
@@ -73,6 +104,7 @@ struct SdlSpeaker::Impl {
   enum class State { kClosed, kOpen, kFailed };
 
   State state = State::kClosed;
+  SdlApi sdl;
   SDL_AudioDeviceID device = 0;
   int rate = kSampleRate;
   std::int64_t latencyNs = kMinLatencyNs;
@@ -107,9 +139,10 @@ struct SdlSpeaker::Impl {
 void SdlSpeaker::Impl::Open() {
   state = State::kFailed;
   QuietStderr quiet;
+  if (!LoadSdl(sdl)) return;
   // The program handles its own signals and terminal.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
   want.freq = kSampleRate;
   want.format = AUDIO_S16SYS;
@@ -118,16 +151,16 @@ void SdlSpeaker::Impl::Open() {
   want.callback = &Impl::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
-  device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  device = sdl.OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl.QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   rate = have.freq;
   std::int64_t bufferNs = std::int64_t{have.samples} * 1'000'000'000 / rate;
   latencyNs = std::max(kMinLatencyNs, 3 * bufferNs);
   state = State::kOpen;
-  SDL_PauseAudioDevice(device, 0);
+  sdl.PauseAudioDevice(device, 0);
 }
 
 void SdlSpeaker::CloseOnExit() {
@@ -144,8 +177,8 @@ void SdlSpeaker::Close() {
   std::int64_t left = until - NowNs();
   if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
   QuietStderr quiet;
-  SDL_CloseAudioDevice(s.device);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  s.sdl.CloseAudioDevice(s.device);
+  s.sdl.QuitSubSystem(SDL_INIT_AUDIO);
   s.state = Impl::State::kFailed;
   openSpeaker = nullptr;
 }

@@ -8,10 +8,11 @@
 // of "2000 Hz, wait 1 ms" sound as one 80 ms tone, a 3 ms step lasts 3 ms),
 // whatever the size of the device's buffers.
 //
-// The device is opened at the first tone, not before, so that starting the
-// program stays fast. Without a usable device the speaker stays silent for
-// good; nothing is written to the terminal (SDL's and ALSA's complaints go to
-// /dev/null while the device is opened and closed).
+// The SDL library is loaded and the device opened at the first tone, not
+// before, so that starting the program stays fast. Without the library or a
+// usable device the speaker stays silent for good; nothing is written to the
+// terminal (SDL's and ALSA's complaints go to /dev/null while the device is
+// opened and closed).
 //
 // Call order: any On / Off from one thread; the destructor (or, when the
 // program ends through std::exit, an exit hook) lets the tones already made
