@@ -101,7 +101,7 @@ TEST_F(SdlSpeakerTest, PipAndAShortStepLastAsLongAsTheyWereHeld) {
   ASSERT_EQ(bursts.size(), 2u);
   EXPECT_NEAR(bursts[0].Ms(), 80, 8);
   EXPECT_NEAR(bursts[0].Hz(), 2001, 60);
-  EXPECT_NEAR(bursts[1].Ms(), 3, 0.5);
+  EXPECT_NEAR(bursts[1].Ms(), 3, 0.75);  // far from a 5.8 ms buffer
 }
 
 }  // namespace

@@ -39,14 +39,15 @@ void SpeakerUnit::CalibrateDelay() {
 
 void SpeakerUnit::WaitMs(std::uint16_t ms) {
   if (ms == 0) return;
-  std::uint64_t now = clock_.NowMs();
+  constexpr std::uint64_t kCarryUs = 1000;
+  std::uint64_t now = clock_.NowUs();
   // Carry on from where the last wait ended when it ended just now, so that a
   // run of short waits keeps its total length.
-  bool carryOn = waited_ && now >= waitEndsAtMs_ && now <= waitEndsAtMs_ + 1;
-  std::uint64_t start = carryOn ? waitEndsAtMs_ : now;
-  std::uint64_t end = start + ms;
-  if (end > now) clock_.SleepMs(static_cast<int>(end - now));
-  waitEndsAtMs_ = end;
+  bool carryOn = waited_ && now >= waitEndsAtUs_ && now <= waitEndsAtUs_ + kCarryUs;
+  std::uint64_t start = carryOn ? waitEndsAtUs_ : now;
+  std::uint64_t end = start + std::uint64_t{ms} * 1000;
+  if (end > now) clock_.SleepUs(end - now);
+  waitEndsAtUs_ = end;
   waited_ = true;
 }
 

@@ -35,7 +35,8 @@ class SpeakerUnit {
   void CalibrateDelay();
   // Waits `ms` milliseconds; nothing for 0. Waits that follow each other keep
   // their total length: a wait that starts within a millisecond of the end of
-  // the one before counts from that end, so the clock's overshoot does not add up.
+  // the one before counts from that end, so that the overshoot of each sleep
+  // does not add up over a run of short steps.
   void WaitMs(std::uint16_t ms);
   // Starts a square wave of `hz` hertz (from 19 Hz up; 0 is a broken
   // precondition and aborts).
@@ -76,7 +77,7 @@ class SpeakerUnit {
   std::uint16_t divisor_ = 0;
   bool loaded_ = false;            // a full divisor has been written since the mode
   bool awaitingHighByte_ = false;
-  std::uint64_t waitEndsAtMs_ = 0; // where the last wait ended, on the clock
+  std::uint64_t waitEndsAtUs_ = 0; // where the last wait ended, on the clock
   bool waited_ = false;
 };
 
