@@ -132,6 +132,16 @@ TEST_F(HelpRig, F1OverAMessageBoxReturnsToIt) {
   EXPECT_EQ(snaps[3].ToString(), snaps[1].ToString());
 }
 
+TEST_F(HelpRig, HelpButtonOpensTheIndexAndTheNextKeyComesFromTheKeyboard) {
+  console_.PushKey(keys::kEnter);  // the help button
+  console_.PushKey(keys::kEsc);    // snap 1: the index
+  console_.PushKey(keys::kEsc);    // snap 2: the document; this Esc closes it
+  RunDocument(".TOPIC: MAIN\n~@HELP TEXT:Help~\n.TOPIC: OTHER\nx\n");
+  ASSERT_EQ(snaps.size(), 3u);
+  EXPECT_EQ(Row(snaps[1], 5, 5, 45), "╒═══════════════ Topics ════════════════╕\n");
+  EXPECT_EQ(snaps[2].ToString(), snaps[0].ToString());
+}
+
 TEST_F(HelpRig, DamagedHelpEndsTheProgramWithCodeFour) {
   std::vector<std::uint8_t> damaged(kHelpData, kHelpData + kHelpDataSize);
   damaged[1] = 'Y';

@@ -202,6 +202,13 @@ void SdlSpeaker::Impl::Render(Sint16* out, int count) {
     queue.insert(queue.end(), incoming.begin(), incoming.end());
     incoming.clear();
   }
+  // An event is never due much more than a latency ahead; when it is, the
+  // device has fallen behind the clock during a long sound: catch up.
+  if (!queue.empty()) {
+    const std::int64_t latencySamples = latencyNs * rate / 1'000'000'000;
+    const std::int64_t lead = SampleOf(queue.front().atNs) - static_cast<std::int64_t>(rendered);
+    if (lead > 2 * latencySamples) originNs += (lead - latencySamples) * 1'000'000'000 / rate;
+  }
   const double step = 1.0 / rate;
   for (int i = 0; i < count; ++i) {
     auto position = static_cast<std::int64_t>(rendered) + i;
