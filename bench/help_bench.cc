@@ -26,7 +26,7 @@ namespace {
 
 namespace help = platform::help;
 
-std::span<const std::uint8_t> Block() { return {kHelpData, kHelpDataSize}; }
+std::span<const std::uint8_t> Block() { return {HelpData, HelpDataSize}; }
 
 void OpenHelp(benchmark::State& state) {
   platform::HeadlessConsole console;
@@ -40,17 +40,17 @@ void OpenHelp(benchmark::State& state) {
     int code = platform::OpenHelp(kit, Block(), 3, 3, 22, 2, colours, handle);
     benchmark::DoNotOptimize(code);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kHelpDataSize));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * HelpDataSize));
 }
 
 void CopyBlock(benchmark::State& state) {
-  std::vector<std::uint8_t> copy(kHelpDataSize);
+  std::vector<std::uint8_t> copy(HelpDataSize);
   for (auto _ : state) {
-    std::memcpy(copy.data(), kHelpData, kHelpDataSize);
+    std::memcpy(copy.data(), HelpData, HelpDataSize);
     benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kHelpDataSize));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * HelpDataSize));
 }
 
 struct Largest {
@@ -126,7 +126,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
 void PrintSummary(const SummaryReporter& r) {
   std::printf("\nHelp summary (medians of 5, same run)\n");
-  std::printf("  block: %zu bytes, largest topic %d bytes decoded\n", kHelpDataSize,
+  std::printf("  block: %zu bytes, largest topic %d bytes decoded\n", HelpDataSize,
               TheLargest().block.largestTopic);
   if (r.Of("OpenHelp") > 0 && r.Of("CopyBlock") > 0) {
     std::printf("  OpenHelp %.1f us, plain copy of the block %.2f us = %.1fx\n",

@@ -33,7 +33,7 @@ void HelpCommands::UseBlock(std::vector<std::uint8_t> block) { block_ = std::mov
 
 int HelpCommands::TryOpenHelp() {
   std::span<const std::uint8_t> data =
-      block_ ? std::span<const std::uint8_t>(*block_) : std::span(kHelpData, kHelpDataSize);
+      block_ ? std::span<const std::uint8_t>(*block_) : std::span(HelpData, HelpDataSize);
   return platform::OpenHelp(kit_, data, kTopicLeft, kTopicTop, kTopicBottom,
                             kIndexColumnsAllowed, kHelpColours, handle_);
 }

@@ -16,7 +16,7 @@
 namespace vexo::platform::help {
 namespace {
 
-std::span<const std::uint8_t> BuiltIn() { return {kHelpData, kHelpDataSize}; }
+std::span<const std::uint8_t> BuiltIn() { return {HelpData, HelpDataSize}; }
 
 std::uint32_t Le(std::span<const std::uint8_t> d, std::size_t at, int bytes) {
   std::uint32_t v = 0;
@@ -105,7 +105,7 @@ TEST(HelpBlock, CompressionRoundTrip) {
 }
 
 TEST(HelpBlock, DamageIsRefused) {
-  std::vector<std::uint8_t> copy(kHelpData, kHelpData + kHelpDataSize);
+  std::vector<std::uint8_t> copy(HelpData, HelpData + HelpDataSize);
   Block block;
   struct Case {
     const char* what;

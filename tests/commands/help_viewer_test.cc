@@ -143,7 +143,7 @@ TEST_F(HelpRig, HelpButtonOpensTheIndexAndTheNextKeyComesFromTheKeyboard) {
 }
 
 TEST_F(HelpRig, DamagedHelpEndsTheProgramWithCodeFour) {
-  std::vector<std::uint8_t> damaged(kHelpData, kHelpData + kHelpDataSize);
+  std::vector<std::uint8_t> damaged(HelpData, HelpData + HelpDataSize);
   damaged[1] = 'Y';
   Shell& shell = MakeShell();
   shell.help().UseBlock(damaged);

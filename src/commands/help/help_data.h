@@ -7,7 +7,7 @@
 
 namespace vexo {
 
-extern const std::uint8_t kHelpData[];
-extern const std::size_t kHelpDataSize;
+extern const std::uint8_t HelpData[];
+extern const std::size_t HelpDataSize;
 
 }  // namespace vexo

@@ -223,11 +223,11 @@ bool WriteSource(const std::string& path, const std::vector<std::uint8_t>& block
   out << "// Written by helpc from the help source: do not edit.\n"
          "#include \"commands/help/help_data.h\"\n\n"
          "namespace vexo {\n\n"
-         "const std::uint8_t kHelpData[] = {";
+         "const std::uint8_t HelpData[] = {";
   for (std::size_t i = 0; i < block.size(); ++i) {
     out << (i % 16 == 0 ? "\n   " : "") << ' ' << static_cast<int>(block[i]) << ',';
   }
-  out << "\n};\nconst std::size_t kHelpDataSize = " << block.size() << ";\n\n}  // namespace vexo\n";
+  out << "\n};\nconst std::size_t HelpDataSize = " << block.size() << ";\n\n}  // namespace vexo\n";
   return static_cast<bool>(out);
 }
 
