@@ -332,7 +332,8 @@ bool ShowHelpTopic(WindowKit& kit, HelpHandle& handle, int topic) {
   FrameScope frame(kit, handle.frame);
   const std::string_view title = handle.block.titles[static_cast<std::size_t>(topic - 1)];
   const WindowLayout layout = WindowLayout::Framed(
-      handle.left, handle.top, handle.left + handle.block.windowWidth - 1, handle.bottom,
+      handle.left, handle.top,
+      std::min(handle.left + handle.block.windowWidth - 1, kScreenColumns), handle.bottom,
       handle.colours[kHelpText], handle.colours[kHelpFrame], handle.colours[kHelpTitle], title);
   // The window leaves no trace: the cursor comes back where and as it was.
   TextScreen& screen = kit.machine().screen();
