@@ -28,6 +28,7 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
+#include "platform/sound/speaker_unit.h"
 #include "shell/message_boxes.h"
 #include "viewer/viewer.h"
 
@@ -147,7 +148,7 @@ class SilentBoxes final : public Boxes {
 // console, as the shell makes it.
 struct MainWindow {
   explicit MainWindow(const std::string& path)
-      : viewer(Viewer::Services{kit, boxes, heap, stack, index, speaker}) {
+      : viewer(Viewer::Services{kit, boxes, heap, stack, index, speakerUnit}) {
     boxes.SetCommandReader([this] {
       ++messages;
       return platform::KeyCode{0};
@@ -186,6 +187,7 @@ struct MainWindow {
   TopicIndex index;
   platform::StackMeter stack;
   platform::SilentSpeaker speaker;
+  platform::SpeakerUnit speakerUnit{speaker, console};
   Viewer viewer;
   platform::TextFile file;
   DocWindow window;

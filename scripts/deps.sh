@@ -8,7 +8,7 @@
 #   scripts/deps.sh fuzz    that of build, plus clang and libFuzzer
 set -euo pipefail
 
-build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-term)
+build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-term libsdl2-dev)
 build_pkgs+=(libpng-dev zlib1g-dev)  # vexo --render --png
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux less)
 test_pkgs+=(console-data)  # the 8x16 font of vexo --render --png

@@ -124,6 +124,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
         line.error = "unknown encoding '" + value + "' (use cp437 or utf-8)";
         return line;
       }
+    } else if (options && a == "--help-file") {
+      if (i + 1 == args.size()) {
+        line.error = "--help-file needs a file name";
+        return line;
+      }
+      line.helpFile = args[++i];
+    } else if (options && a.rfind("--help-file=", 0) == 0) {
+      line.helpFile = a.substr(12);
     } else if (options && a.size() > 1 && a[0] == '-') {
       line.error = "unknown option '" + a + "'";
       return line;
@@ -151,7 +159,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
 
 std::string UsageText() {
   return "Usage: vexo [--heap SIZE] [--no-animation] [--encoding cp437|utf-8] [--restricted]\n"
-         "            [DOCUMENT]\n"
+         "            [--help-file FILE] [DOCUMENT]\n"
          "       vexo --check DOCUMENT...\n"
          "       vexo --render DOCUMENT [--keys KEYS] [--text [--plain] | --png FILE [--scale N]]\n"
          "Reads hypertext documentation in an 80x25 text screen.\n"
@@ -170,6 +178,8 @@ std::string UsageText() {
          "  --restricted       PROGRAM: buttons run nothing and include files stay in\n"
          "                     the document's directory, for documents from strangers\n"
          "                     (also VEXO_RESTRICTED=1)\n"
+         "  --help-file FILE   use the compiled help block FILE in place of the\n"
+         "                     built-in help (VEXO_HELP_FILE sets it too)\n"
          "  --check            report broken buttons, includes and markup as\n"
          "                     file:line: severity: message; exit 0 clean, 1 errors,\n"
          "                     2 a file that cannot be read\n"

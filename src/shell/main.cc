@@ -11,7 +11,7 @@
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
-#include "platform/sound/speaker.h"
+#include "platform/sound/sdl_speaker.h"
 #include "platform/terminal/terminal_console.h"
 #include "shell/command_line.h"
 #include "shell/sample_library.h"
@@ -78,6 +78,20 @@ int main(int argc, char** argv) {
                                                  : vexo::IncludePolicy::kAnywhere);
   }
 
+  // A help author tries a changed help source through a compiled block file.
+  std::optional<std::vector<std::uint8_t>> helpBlock;
+  const char* helpEnv = std::getenv("VEXO_HELP_FILE");
+  std::optional<std::string> helpFile = line.helpFile;
+  if (!helpFile && helpEnv != nullptr && *helpEnv != '\0') helpFile = helpEnv;
+  if (helpFile) {
+    std::string reason;
+    helpBlock = vexo::ReadHelpBlockFile(*helpFile, reason);
+    if (!helpBlock) {
+      std::fprintf(stderr, "vexo: %s\n", reason.c_str());
+      return vexo::kUsageExitCode;
+    }
+  }
+
   std::string error;
   auto console = vexo::platform::TerminalConsole::Open({}, &error);
   if (!console) {
@@ -86,7 +100,7 @@ int main(int argc, char** argv) {
   }
   vexo::platform::Machine machine(*console);
   vexo::platform::SystemCalendarClock clock;
-  vexo::platform::SilentSpeaker speaker;
+  vexo::platform::SdlSpeaker speaker;
   vexo::Shell shell(machine, *heap, stack, clock, speaker);
   shell.SetRestricted(line.restricted);
   // The growing windows never keep a reader waiting: a key ends them, and
@@ -98,6 +112,7 @@ int main(int argc, char** argv) {
   if (line.noAnimation || (noAnimation != nullptr && *noAnimation != '\0')) {
     shell.kit().SetExplode(false, 0);
   }
+  if (helpBlock) shell.help().UseBlock(std::move(*helpBlock));
   std::optional<std::string_view> document;
   if (line.document) document = *line.document;
   return shell.Run(document);

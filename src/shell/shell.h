@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/help_commands.h"
 #include "document/include_names.h"
 #include "document/topic_index.h"
 #include "platform/dos/clock.h"
@@ -22,6 +23,7 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
+#include "platform/sound/speaker_unit.h"
 #include "search/search_commands.h"
 #include "shell/message_boxes.h"
 #include "shell/program_commands.h"
@@ -64,6 +66,7 @@ class Shell {
 
   platform::WindowKit& kit() { return kit_; }
   MessageBoxes& boxes() { return boxes_; }
+  HelpCommands& help() { return help_; }
   Viewer& viewer() { return *viewer_; }
   const TopicIndex& index() const { return index_; }
   // The searches; their similarity() is the index the status window shows.
@@ -81,6 +84,7 @@ class Shell {
   platform::Machine& machine_;
   platform::Heap& heap_;
   platform::StackMeter& stack_;
+  platform::SpeakerUnit speaker_;
   platform::WindowKit kit_;
   MessageBoxes boxes_;
   TopicIndex index_;
@@ -88,6 +92,7 @@ class Shell {
   SearchCommands search_;
   // The searches, output and help subsystems, routed to the viewer.
   ProgramCommands commands_;
+  HelpCommands help_;
   std::size_t startHeapFree_ = 0;
   platform::KitWindow* mainWindow_ = nullptr;
   std::uint8_t textAttr_ = 0x07;  // the colour plain screen clearing uses

@@ -17,6 +17,7 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
+#include "platform/sound/speaker_unit.h"
 #include "search/search_commands.h"
 #include "viewer/viewer.h"
 
@@ -64,7 +65,8 @@ class SearchCommandsTest : public ::testing::Test {
   TopicIndex index;
   platform::StackMeter stack;
   platform::SilentSpeaker speaker;
-  Viewer viewer{Viewer::Services{kit, boxes, heap, stack, index, speaker}};
+  platform::SpeakerUnit speakerUnit{speaker, console};
+  Viewer viewer{Viewer::Services{kit, boxes, heap, stack, index, speakerUnit}};
   DocWindow window;
   SearchCommands search;
 };
