@@ -19,8 +19,10 @@ bool SetHeap(CommandLine& line, const std::string& value, const char* origin) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* heapEnv) {
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* heapEnv,
+                             const char* printerEnv) {
   CommandLine line;
+  if (printerEnv != nullptr) line.printer = printerEnv;
   bool options = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -38,6 +40,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
       if (!SetHeap(line, args[++i], "for --heap")) return line;
     } else if (options && a.rfind("--heap=", 0) == 0) {
       if (!SetHeap(line, a.substr(7), "for --heap")) return line;
+    } else if (options && a == "--printer") {
+      if (i + 1 == args.size()) {
+        line.error = "--printer needs a destination";
+        return line;
+      }
+      line.printer = args[++i];
+    } else if (options && a.rfind("--printer=", 0) == 0) {
+      line.printer = a.substr(10);
     } else if (options && a.size() > 1 && a[0] == '-') {
       line.error = "unknown option '" + a + "'";
       return line;
@@ -53,7 +63,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
 }
 
 std::string UsageText() {
-  return "Usage: vexo [--heap SIZE] [DOCUMENT]\n"
+  return "Usage: vexo [--heap SIZE] [--printer DEST] [DOCUMENT]\n"
          "Reads hypertext documentation in an 80x25 text screen.\n"
          "\n"
          "With DOCUMENT, opens it and ends when its main window closes.\n"
@@ -61,6 +71,9 @@ std::string UsageText() {
          "\n"
          "  --heap SIZE  memory for documents, e.g. 640K or 64M (default 64M);\n"
          "               the VEXO_HEAP environment variable sets it too\n"
+         "  --printer DEST  where printed exports go: |COMMAND (the job on its\n"
+         "               standard input) or the path of a device or file; default\n"
+         "               the print spooler (lp); VEXO_PRINTER sets it too\n"
          "  --help       show this text\n"
          "  --version    show the version\n"
          "\n"

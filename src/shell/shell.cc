@@ -19,13 +19,18 @@ using platform::WindowLayout;
 
 Shell::Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMeter& stack,
              const platform::CalendarClock& clock, platform::Speaker& speaker)
-    : machine_(machine), heap_(heap), stack_(stack), kit_(machine, heap), boxes_(kit_) {
-  (void)clock;
+    : machine_(machine),
+      heap_(heap),
+      stack_(stack),
+      kit_(machine, heap),
+      boxes_(kit_),
+      output_(OutputCommands::Services{stack, clock, [this] { return startHeapFree_; }}) {
   // Every window gets a shadow and opens with the growing animation.
   kit_.SetShadow(true);
   kit_.SetExplode(true, 9);
   viewer_ = std::make_unique<Viewer>(Viewer::Services{kit_, boxes_, heap_, stack_, index_, speaker});
   boxes_.SetCommandReader([this] { return viewer_->ReadCommand(nullptr); });
+  commands_.SetOutput(&output_);
   viewer_->SetCommands(&commands_);
 }
 

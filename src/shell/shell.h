@@ -19,6 +19,7 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
+#include "commands/output_commands.h"
 #include "shell/message_boxes.h"
 #include "shell/program_commands.h"
 #include "shell/shell_text.h"
@@ -47,6 +48,7 @@ class Shell {
 
   platform::WindowKit& kit() { return kit_; }
   MessageBoxes& boxes() { return boxes_; }
+  OutputCommands& output() { return output_; }
   Viewer& viewer() { return *viewer_; }
   const TopicIndex& index() const { return index_; }
   std::size_t startHeapFree() const { return startHeapFree_; }
@@ -68,6 +70,8 @@ class Shell {
   std::unique_ptr<Viewer> viewer_;
   // The searches, output and help subsystems, routed to the viewer.
   ProgramCommands commands_;
+  // The status window, export and the command menu.
+  OutputCommands output_;
   std::size_t startHeapFree_ = 0;
   platform::KitWindow* mainWindow_ = nullptr;
   std::uint8_t textAttr_ = 0x07;  // the colour plain screen clearing uses

@@ -109,8 +109,14 @@ class WindowKit {
   void SetFrameChars(const FrameChars& f) { frameChars_ = f; }
   const FrameChars& frameChars() const { return frameChars_; }
   void SetShadow(bool on) { shadow_ = on; }
+  bool shadow() const { return shadow_; }
+  // The attribute shadow cells take (kShadowAttr unless set).
+  void SetShadowAttr(std::uint8_t attr) { shadowAttr_ = attr; }
+  std::uint8_t shadowAttr() const { return shadowAttr_; }
   // The growing opening animation: each step draws a larger frame and pauses.
   void SetExplode(bool on, int msPerStep) { explode_ = on; explodeMs_ = msPerStep; }
+  bool exploding() const { return explode_; }
+  int explodeMs() const { return explodeMs_; }
 
   // --- windows ---
   // Makes a window record with the frame characters in force now. nullptr when
@@ -182,6 +188,7 @@ class WindowKit {
   Heap& heap_;
   FrameChars frameChars_ = kStartFrameChars;
   bool shadow_ = false;
+  std::uint8_t shadowAttr_ = kShadowAttr;
   bool explode_ = false;
   int explodeMs_ = 0;
   KitWindow* top_ = nullptr;

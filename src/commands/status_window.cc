@@ -1,0 +1,100 @@
+#include "commands/status_window.h"
+
+#include <string>
+
+#include "support/datetime.h"
+#include "support/strings.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr int kLeft = 38, kTop = 2, kRight = 76, kBottom = 20;
+constexpr std::uint8_t kWindowAttr = 0x5E;  // yellow on magenta
+constexpr std::uint8_t kFrameAttr = 0x51;   // blue on magenta
+constexpr std::uint8_t kHeaderAttr = 0x5F;  // white on magenta
+constexpr std::string_view kHeader = " Vexo Status ";
+constexpr int kTextColumn = 2;
+constexpr int kRuleLength = 35;
+constexpr std::uint8_t kRuleChar = 196;  // ─
+constexpr std::string_view kVersion = "1.62";
+
+constexpr std::string_view kNoMemory1 = "Insufficient memory to open window.";
+constexpr std::string_view kNoMemory2 = "If possible, back out of window(s) to recover memory.";
+constexpr std::string_view kCannotMake = "Internal Error (4) Occurred.";
+
+std::int32_t Bytes(std::size_t n) { return static_cast<std::int32_t>(n); }
+
+Str255 Percent(double value) { return RealToText(value, 2) + " %"; }
+
+void WriteRow(platform::WindowKit& kit, int row, std::string_view label, const Str255& value) {
+  kit.FlexWrite((Str255(label) + value.view()).view(), row, kTextColumn,
+                {kWindowAttr, kWindowAttr, kWindowAttr, kWindowAttr});
+}
+
+}  // namespace
+
+std::int32_t StackInUse(const platform::StackMeter& stack) {
+  return static_cast<std::int32_t>(stack.InUse() & 0xFFFFu);
+}
+
+void ShowStatusWindow(const StatusSources& s, std::uint16_t openWindowCount,
+                      std::size_t minFreeMemory) {
+  platform::WindowKit& kit = s.kit;
+  platform::Heap& heap = s.heap;
+  if (heap.TotalFree() < minFreeMemory) {
+    s.boxes.ShowMessage(false, kNoMemory1, kNoMemory2);
+    return;
+  }
+  // The pointer is hidden while the window is up. A terminal's pointer
+  // cannot be moved by a program, so it comes back where the user left it.
+  platform::KitWindow* w = kit.MakeWindow(platform::WindowLayout::Framed(
+      kLeft, kTop, kRight, kBottom, kWindowAttr, kFrameAttr, kHeaderAttr, kHeader));
+  if (w == nullptr) {
+    s.boxes.ShowMessage(true, kCannotMake, "");
+    return;  // only a recording box comes back here
+  }
+  platform::Machine& m = kit.machine();
+  if (!kit.DisplayWindow(w)) {
+    kit.DisposeWindow(w);
+    m.ShowMouse();
+    return;
+  }
+  kit.HideCursor();
+  m.HideMouse();
+
+  const double start = static_cast<double>(s.startHeapFree());
+  const std::size_t startFree = s.startHeapFree();
+  WriteRow(kit, 2, "Total Memory Available...: ", IntToText(Bytes(startFree)));
+  WriteRow(kit, 3, "Memory bytes used........: ",
+           IntToText(Bytes(startFree) - Bytes(heap.TotalFree())));
+  WriteRow(kit, 4, "Memory Available.........: ", IntToText(Bytes(heap.TotalFree())));
+  {
+    const double free = static_cast<double>(Bytes(heap.TotalFree()));
+    const double largest = static_cast<double>(Bytes(heap.LargestFree()));
+    WriteRow(kit, 5, "% Heap Fragmented........: ", Percent((free - largest) / free * 100.0));
+  }
+  const double stackUsed = static_cast<double>(StackInUse(s.stack));
+  WriteRow(kit, 6, "% Stack Used.............: ",
+           Percent(stackUsed / static_cast<double>(platform::StackMeter::kBudget) * 100.0));
+  WriteRow(kit, 7, "% Memory Used............: ",
+           Percent(100.0 - static_cast<double>(Bytes(heap.TotalFree())) / start * 100.0));
+  const std::string rule(kRuleLength, static_cast<char>(kRuleChar));
+  kit.WriteCentered(9, rule, kFrameAttr);
+  WriteRow(kit, 10, "Word Match Sim Index.....: ", RealToText(s.similarityIndex(), 5));
+  WriteRow(kit, 11, "Number Of Windows Open...: ", IntToText(openWindowCount));
+  WriteRow(kit, 12, "Program Version..........: ", Str255(kVersion));
+  kit.WriteCentered(13, rule, kFrameAttr);
+  Str255 when = Str255("Date: ") + DateText(s.clock).view();
+  when.Append("   Time: ");
+  when.Append(TimeText(s.clock).view());
+  kit.WriteCentered(15, when.view(), kHeaderAttr);
+
+  s.boxes.WaitForAnyKey();
+  kit.EraseTopWindow();
+  kit.DisposeWindow(w);
+  kit.NormalCursor();
+  m.ShowMouse();
+}
+
+}  // namespace vexo
