@@ -9,6 +9,9 @@ set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-term)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux)
+# Printing: the spooler's client for the program, a private scheduler for the tests.
+build_pkgs+=(cups-client)
+test_pkgs+=(cups-daemon cups-core-drivers)
 fuzz_pkgs=(clang-14 libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")

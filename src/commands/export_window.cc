@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "document/document_format.h"
@@ -17,6 +18,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kFormFeed = 12;
 constexpr char kAlternateColour = 1;
 constexpr char kDirective = '.';
+constexpr char kTab = 9;
 
 constexpr std::string_view kFilePrompt = " Enter File Name: ";
 constexpr int kFilePromptRow = 5;
@@ -39,56 +41,120 @@ constexpr ConditionRule kConditions[] = {
 
 }  // namespace
 
-bool ExportLine(std::string_view stored, Str255& out) {
-  if (!stored.empty() && stored.front() == kDirective) return false;
-  out = DetabLine(stored);
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (out[i] != kAlternateColour) out[kept++] = out[i];
+// The export form of a stored line without its buttons replaced: the tabs
+// expanded to the next stop of tabSize columns and the result cut at 255
+// columns, exactly as DetabLine gives it, and the code-1 characters (which
+// count as columns until then) left out. One pass: this is the hot loop of an
+// export. Gives the length; `tilde` tells whether a "~" is left.
+// A tab's blanks are stored as one full stop's worth, of which only the
+// needed ones are kept: no loop, no second branch per tab.
+constexpr std::size_t kShownBuffer = Str255::kMax + tabSize;
+
+std::size_t ShownWithoutSwitches(std::string_view stored, char (&out)[kShownBuffer], bool& tilde) {
+  static_assert(tabSize == 4, "a tab's blanks are written as one 4-byte store");
+  std::size_t column = 0, n = 0;
+  tilde = false;
+  for (const char c : stored) {
+    if (c == kTab) {
+      const std::size_t stop = (column / tabSize + 1) * tabSize;
+      if (stop > Str255::kMax) break;
+      std::memcpy(out + n, "    ", tabSize);
+      n += stop - column;
+      column = stop;
+      continue;
+    }
+    if (column == Str255::kMax) break;
+    ++column;
+    if (c == kAlternateColour) continue;
+    tilde |= c == '~';
+    out[n++] = c;
   }
-  out.Resize(kept);
-  ReplaceButtonMarkup(out);
+  return n;
+}
+
+bool AppendExportLine(std::string_view stored, std::string& bytes) {
+  if (!stored.empty() && stored.front() == kDirective) return false;
+  char shown[kShownBuffer];
+  bool tilde = false;
+  const std::size_t n = ShownWithoutSwitches(stored, shown, tilde);
+  if (tilde) {
+    Str255 line(std::string_view(shown, n));
+    ReplaceButtonMarkup(line);
+    bytes.append(line.view());
+  } else {
+    bytes.append(shown, n);
+  }
   return true;
 }
+
+bool ExportLine(std::string_view stored, Str255& out) {
+  std::string bytes;
+  if (!AppendExportLine(stored, bytes)) return false;
+  out.Assign(bytes);
+  return true;
+}
+
+namespace {
+
+// Makes the export into `bytes`, handing it to `flush` whenever it holds at
+// least `block` bytes and at the end; stops early when `flush` gives false.
+template <typename Flush>
+bool MakeExport(std::string_view title, const TextLine* first, ExportTarget target,
+                std::string& bytes, std::size_t block, Flush&& flush) {
+  bytes.append(title);
+  bytes.append(kLineEnd);
+  for (const TextLine* l = first; l != nullptr; l = l->next) {
+    if (AppendExportLine(l->text(), bytes)) bytes.append(kLineEnd);
+    if (bytes.size() >= block) {
+      if (!flush(bytes)) return false;
+      bytes.clear();
+    }
+  }
+  if (target == ExportTarget::kPrinter) {
+    bytes += kFormFeed;
+    bytes.append(kLineEnd);
+  }
+  return flush(bytes);
+}
+
+// Blocks of this size stay in the cache between making and writing them.
+constexpr std::size_t kWriteBlock = 256u << 10;
+
+}  // namespace
 
 std::string ExportText(std::string_view title, const TextLine* first, ExportTarget target) {
   std::string bytes;
   std::size_t estimate = title.size() + 2 * kLineEnd.size() + 1;
   for (const TextLine* l = first; l != nullptr; l = l->next) estimate += l->length + kLineEnd.size() + 8;
   bytes.reserve(estimate);
-  bytes.append(title);
-  bytes.append(kLineEnd);
-  Str255 line;
-  for (const TextLine* l = first; l != nullptr; l = l->next) {
-    if (!ExportLine(l->text(), line)) continue;
-    bytes.append(line.view());
-    bytes.append(kLineEnd);
-  }
-  if (target == ExportTarget::kPrinter) {
-    bytes += kFormFeed;
-    bytes.append(kLineEnd);
-  }
+  MakeExport(title, first, target, bytes, std::string::npos, [](const std::string&) { return true; });
   return bytes;
 }
 
-std::string WriteExportFile(std::string_view name, std::string_view bytes) {
+std::string WriteExportFile(std::string_view name, std::string_view title, const TextLine* first) {
   const std::string path(name);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return std::strerror(errno);
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t w = ::write(fd, bytes.data() + sent, bytes.size() - sent);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      const int error = w < 0 ? errno : EIO;
-      ::close(fd);
-      return std::strerror(error);
+  int error = 0;
+  auto write = [&](const std::string& block) {
+    std::size_t sent = 0;
+    while (sent < block.size()) {
+      const ssize_t w = ::write(fd, block.data() + sent, block.size() - sent);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        error = w < 0 ? errno : EIO;
+        return false;
+      }
+      sent += static_cast<std::size_t>(w);
     }
-    sent += static_cast<std::size_t>(w);
-  }
+    return true;
+  };
+  std::string bytes;
+  bytes.reserve(kWriteBlock + 2 * Str255::kMax);
+  MakeExport(title, first, ExportTarget::kDiskFile, bytes, kWriteBlock, write);
   // A full disk or a network file may only say so when the file is closed.
-  if (::close(fd) != 0 && errno != EINTR) return std::strerror(errno);
-  return {};
+  if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+  return error != 0 ? std::strerror(error) : std::string();
 }
 
 PrinterStatus PrinterStatusOf(std::uint8_t statusByte) {
@@ -119,7 +185,7 @@ void ExportWindow(Boxes& boxes, platform::Printer& printer, ExportTarget target,
     if (!boxes.PromptForText(kFilePrompt, kFilePromptRow, kFileNameMax, name) || name.empty()) {
       return;
     }
-    const std::string reason = WriteExportFile(name.view(), ExportText(title, first, target));
+    const std::string reason = WriteExportFile(name.view(), title, first);
     if (!reason.empty()) boxes.ShowMessage(false, name.view(), (Str255(kExportFailed) + reason).view());
     return;
   }

@@ -24,13 +24,16 @@ namespace vexo {
 // One stored line in its export form; false for a directive line, which is
 // left out.
 bool ExportLine(std::string_view stored, Str255& out);
+// The same, appended to `bytes` (nothing appended for a directive line).
+bool AppendExportLine(std::string_view stored, std::string& bytes);
 
 // The bytes of a whole export.
 std::string ExportText(std::string_view title, const TextLine* first, ExportTarget target);
 
-// Writes `bytes` to the file `name` (relative to the current folder), made
-// anew or overwritten. Empty on success, otherwise the system's reason.
-std::string WriteExportFile(std::string_view name, std::string_view bytes);
+// Writes the export of a window to the file `name` (relative to the current
+// folder), made anew or overwritten, block by block as it is made. Empty on
+// success, otherwise the system's reason.
+std::string WriteExportFile(std::string_view name, std::string_view title, const TextLine* first);
 
 // The printer's condition, from its status byte.
 struct PrinterStatus {
