@@ -37,6 +37,7 @@ struct PullDownMenu::Box {
   Box* parent = nullptr;
   Box* nextInTree = nullptr;  // every box of the menu, for reset and freeing
   KitWindow* window = nullptr;
+  SavedRect* helpSave = nullptr;  // its help row as it was, when no open box below uses that row
 
   int Width() const {
     if (fixedWidth > 0) return fixedWidth;
@@ -271,6 +272,12 @@ void PullDownMenu::DrawHelp(const Box& box) {
 
 bool PullDownMenu::OpenBox(Box* box) {
   if (openCount_ == kMaxDepth) return false;
+  // The help row as it was, saved by the first open box that writes on it.
+  bool helpRowSaved = false;
+  for (int k = 0; k < openCount_; ++k) helpRowSaved |= open_[k]->helpRow == box->helpRow;
+  SavedRect* helpSave = helpRowSaved || box->helpRow < 1 || box->helpRow > kScreenRows
+                            ? nullptr
+                            : kit_.SaveRect(1, box->helpRow, kScreenColumns, box->helpRow);
   WindowLayout layout = WindowLayout::Framed(box->left, box->top, box->Right(), box->Bottom(),
                                              box->colours.item, box->colours.frame,
                                              box->colours.header, box->header.view());
@@ -295,10 +302,13 @@ bool PullDownMenu::OpenBox(Box* box) {
   kit_.SetExplode(exploding, explodeMs);
   if (!shown) {
     kit_.DisposeWindow(w);
+    kit_.RestoreRect(helpSave);
     return false;
   }
+  box->helpSave = helpSave;
   kit_.HideCursor();
   box->window = w;
+
   if (box->highlighted == nullptr) box->highlighted = box->FirstAvailable();
   open_[openCount_++] = box;
   DrawBox(*box);
@@ -311,12 +321,12 @@ void PullDownMenu::CloseTopBox() {
   kit_.EraseTopWindow();
   kit_.DisposeWindow(box->window);
   box->window = nullptr;
+  kit_.RestoreRect(box->helpSave);
+  box->helpSave = nullptr;
 }
 
 void PullDownMenu::Erase(bool resetSelections) {
   while (openCount_ > 0) CloseTopBox();
-  kit_.RestoreRect(helpRowSave_);
-  helpRowSave_ = nullptr;
   if (resetSelections) Reset();
 }
 
@@ -427,9 +437,6 @@ PullDownMenu::Step PullDownMenu::HandleClick(MouseButton button, int col, int ro
 MenuChoice PullDownMenu::Choose() {
   MenuChoice choice;
   if (failed_ || root_ == nullptr || root_->FirstAvailable() == nullptr) return choice;
-  if (helpRowSave_ == nullptr) {
-    helpRowSave_ = kit_.SaveRect(1, root_->helpRow, kScreenColumns, root_->helpRow);
-  }
   if (openCount_ == 0 && !OpenBox(root_)) return choice;
 
   Machine& m = kit_.machine();

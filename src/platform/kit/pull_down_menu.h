@@ -145,7 +145,6 @@ class PullDownMenu {
   static constexpr int kMaxDepth = 16;
   Box* open_[kMaxDepth] = {};
   int openCount_ = 0;
-  SavedRect* helpRowSave_ = nullptr;
 };
 
 }  // namespace vexo::platform

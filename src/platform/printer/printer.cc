@@ -108,7 +108,7 @@ class CommandPrinter final : public Printer {
   explicit CommandPrinter(std::string command) : command_(std::move(command)) {}
 
   std::uint8_t Status() override {
-    return FoundOnPath("sh") ? status::kReady : status::kSwitchedOff;
+    return FoundOnPath("/bin/sh") ? status::kReady : status::kSwitchedOff;
   }
   PrintResult Print(std::string_view job) override {
     ChildRun run = RunChild({"/bin/sh", "-c", command_}, job, kCommandTimeoutMs);
