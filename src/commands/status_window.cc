@@ -18,6 +18,8 @@ constexpr int kTextColumn = 2;
 constexpr int kRuleLength = 35;
 constexpr std::uint8_t kRuleChar = 196;  // ─
 constexpr std::string_view kVersion = "1.62";
+// Where the pointer waits once the window has gone (until the mouse moves).
+constexpr int kPointerCol = 10, kPointerRow = 10;
 
 constexpr std::string_view kNoMemory1 = "Insufficient memory to open window.";
 constexpr std::string_view kNoMemory2 = "If possible, back out of window(s) to recover memory.";
@@ -46,8 +48,7 @@ void ShowStatusWindow(const StatusSources& s, std::uint16_t openWindowCount,
     s.boxes.ShowMessage(false, kNoMemory1, kNoMemory2);
     return;
   }
-  // The pointer is hidden while the window is up. A terminal's pointer
-  // cannot be moved by a program, so it comes back where the user left it.
+  kit.machine().MoveMouse(kPointerCol, kPointerRow);
   platform::KitWindow* w = kit.MakeWindow(platform::WindowLayout::Framed(
       kLeft, kTop, kRight, kBottom, kWindowAttr, kFrameAttr, kHeaderAttr, kHeader));
   if (w == nullptr) {

@@ -133,6 +133,9 @@ TEST_F(OutputTest, StatusWindowRowsFromTheHeapAndTheWindowCount) {
   EXPECT_EQ(StatusRow(6, 11), "Number Of Windows Open...: 2");
   // Once the key came, the window beneath shows again where the status window was.
   EXPECT_EQ(RowBytes(seen_[7], 4, 38, 76), RowBytes(seen_[4], 4, 38, 76));
+  // The pointer waits at column 10, row 10 afterwards.
+  EXPECT_EQ(machine_.MouseCol(), 10);
+  EXPECT_EQ(machine_.MouseRow(), 10);
 }
 
 TEST_F(OutputTest, DiskExportWritesTheWholeSectionByteForByte) {
