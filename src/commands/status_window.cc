@@ -1,5 +1,8 @@
 #include "commands/status_window.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "support/datetime.h"
@@ -25,7 +28,10 @@ constexpr std::string_view kNoMemory1 = "Insufficient memory to open window.";
 constexpr std::string_view kNoMemory2 = "If possible, back out of window(s) to recover memory.";
 constexpr std::string_view kCannotMake = "Internal Error (4) Occurred.";
 
-std::int32_t Bytes(std::size_t n) { return static_cast<std::int32_t>(n); }
+// Byte counts in plain decimal, like IntToText, but wide enough for heaps of
+// more than 2 GiB.
+std::int64_t Bytes(std::size_t n) { return static_cast<std::int64_t>(n); }
+Str255 Decimal(std::int64_t value) { return Str255(std::to_string(value)); }
 
 Str255 Percent(double value) { return RealToText(value, 2) + " %"; }
 
@@ -37,7 +43,9 @@ void WriteRow(platform::WindowKit& kit, int row, std::string_view label, const S
 }  // namespace
 
 std::int32_t StackInUse(const platform::StackMeter& stack) {
-  return static_cast<std::int32_t>(stack.InUse() & 0xFFFFu);
+  // Deeper than the 64 KiB the thresholds were made for is shown as it is
+  // (above 100 %), not wrapped round.
+  return static_cast<std::int32_t>(std::min<std::size_t>(stack.InUse(), INT32_MAX));
 }
 
 void ShowStatusWindow(const StatusSources& s, std::uint16_t openWindowCount,
@@ -66,10 +74,10 @@ void ShowStatusWindow(const StatusSources& s, std::uint16_t openWindowCount,
 
   const double start = static_cast<double>(s.startHeapFree());
   const std::size_t startFree = s.startHeapFree();
-  WriteRow(kit, 2, "Total Memory Available...: ", IntToText(Bytes(startFree)));
+  WriteRow(kit, 2, "Total Memory Available...: ", Decimal(Bytes(startFree)));
   WriteRow(kit, 3, "Memory bytes used........: ",
-           IntToText(Bytes(startFree) - Bytes(heap.TotalFree())));
-  WriteRow(kit, 4, "Memory Available.........: ", IntToText(Bytes(heap.TotalFree())));
+           Decimal(Bytes(startFree) - Bytes(heap.TotalFree())));
+  WriteRow(kit, 4, "Memory Available.........: ", Decimal(Bytes(heap.TotalFree())));
   {
     const double free = static_cast<double>(Bytes(heap.TotalFree()));
     const double largest = static_cast<double>(Bytes(heap.LargestFree()));

@@ -28,8 +28,8 @@ struct StatusSources {
   std::function<double()> similarityIndex;     // the word search's index now
 };
 
-// Stack bytes in use now below the base recorded at start (the high half of
-// the 32-bit value is always 0).
+// Stack bytes in use now below the base recorded at start. Within the 64 KiB
+// budget the high half of the value is 0.
 std::int32_t StackInUse(const platform::StackMeter& stack);
 
 // Shows the window over the current one, waits for a key, removes it. A heap
