@@ -133,8 +133,12 @@ std::string ExportText(std::string_view title, const TextLine* first, ExportTarg
 
 std::string WriteExportFile(std::string_view name, std::string_view title, const TextLine* first) {
   const std::string path(name);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  // Not blocking on open: a named pipe nobody reads would hold the program
+  // for ever. Writing then blocks as usual.
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return std::strerror(errno);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   int error = 0;
   auto write = [&](const std::string& block) {
     std::size_t sent = 0;

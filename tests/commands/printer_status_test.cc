@@ -2,6 +2,7 @@
 // the status window's refusal when its window cannot be made.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,12 @@ TEST(PrinterStatus, PathDestinations) {
   EXPECT_TRUE(printer->Print("two").ok);  // jobs are appended
   std::ifstream in(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "one\f\r\ntwo");
+  // A named pipe nobody reads: refused at once, never waited on.
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(platform::MakePrinter(fifo)->Status(), bit::kSwitchedOff);
+  EXPECT_FALSE(platform::MakePrinter(fifo)->Print("x").ok);
+  EXPECT_EQ(WriteExportFile(fifo, "T", nullptr), "No such device or address");
   const platform::PrintResult full = platform::MakePrinter("/dev/full")->Print("x");
   EXPECT_FALSE(full.ok);
   EXPECT_EQ(full.reason, "/dev/full: No space left on device");

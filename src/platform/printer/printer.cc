@@ -141,8 +141,12 @@ class PathPrinter final : public Printer {
   }
 
   PrintResult Print(std::string_view job) override {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
+    // Not blocking on open (a named pipe nobody reads, a port that hangs);
+    // writing then blocks as usual.
+    const int fd = ::open(path_.c_str(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return Failure(errno);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::size_t sent = 0;
     while (sent < job.size()) {
       const ssize_t w = ::write(fd, job.data() + sent, job.size() - sent);
