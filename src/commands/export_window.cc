@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "document/document_format.h"
@@ -46,38 +50,75 @@ constexpr ConditionRule kConditions[] = {
 // columns, exactly as DetabLine gives it, and the code-1 characters (which
 // count as columns until then) left out. One pass: this is the hot loop of an
 // export. Gives the length; `tilde` tells whether a "~" is left.
-// A tab's blanks are stored as one full stop's worth, of which only the
-// needed ones are kept: no loop, no second branch per tab.
-constexpr std::size_t kShownBuffer = Str255::kMax + tabSize;
+// The shown form of a stored line, exactly as DetabLine gives it: the runs
+// between tabs copied whole, each tab blanks up to the next stop, the result
+// cut at 255 columns. The tabs are found first, all at once, so that copying
+// waits only on the few tabs of a line, not on every character: this is the
+// hot loop of an export. Gives the length.
+constexpr std::size_t kCopyChunk = 32;
+constexpr std::size_t kShownBuffer = Str255::kMax + kCopyChunk;
+constexpr std::size_t kMaskWords = (Str255::kMax + 63) / 64;
 
-std::size_t ShownWithoutSwitches(std::string_view stored, char (&out)[kShownBuffer], bool& tilde) {
-  static_assert(tabSize == 4, "a tab's blanks are written as one 4-byte store");
-  std::size_t column = 0, n = 0;
-  tilde = false;
-  for (const char c : stored) {
-    if (c == kTab) {
-      const std::size_t stop = (column / tabSize + 1) * tabSize;
-      if (stop > Str255::kMax) break;
-      std::memcpy(out + n, "    ", tabSize);
-      n += stop - column;
-      column = stop;
-      continue;
-    }
-    if (column == Str255::kMax) break;
-    ++column;
-    if (c == kAlternateColour) continue;
-    tilde |= c == '~';
-    out[n++] = c;
+// Bit i of the mask is set when stored[i] is a tab. `in` holds at least
+// kMaskWords * 64 readable bytes.
+void FindTabs(const char* in, std::uint64_t (&mask)[kMaskWords]) {
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8(kTab);
+  for (std::size_t b = 0; b < kMaskWords * 64; b += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b));
+    const auto bits = static_cast<std::uint64_t>(
+        static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))));
+    mask[b / 64] |= bits << (b % 64);
   }
-  return n;
+#else
+  for (std::size_t b = 0; b < kMaskWords * 64; ++b) {
+    mask[b / 64] |= static_cast<std::uint64_t>(in[b] == kTab) << (b % 64);
+  }
+#endif
+}
+
+// Copies `run` bytes; both buffers have kCopyChunk bytes to spare.
+inline void CopyRun(char* to, const char* from, std::size_t run) {
+  std::memcpy(to, from, kCopyChunk);
+  if (run > kCopyChunk) std::memcpy(to + kCopyChunk, from + kCopyChunk, run - kCopyChunk);
+}
+
+std::size_t DetabRuns(std::string_view stored, char (&out)[kShownBuffer]) {
+  char in[kMaskWords * 64 + kCopyChunk];
+  const std::size_t size = std::min(stored.size(), Str255::kMax);
+  std::memcpy(in, stored.data(), size);
+  std::memset(in + size, 0, sizeof in - size);  // no tab in the padding
+  std::uint64_t mask[kMaskWords] = {};
+  FindTabs(in, mask);
+  std::size_t n = 0, pos = 0;
+  for (std::size_t w = 0; w < kMaskWords; ++w) {
+    for (std::uint64_t bits = mask[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t t = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+      const std::size_t run = t - pos;
+      const std::size_t room = Str255::kMax - n;  // n never passes 255
+      CopyRun(out + n, in + pos, std::min(run, room));
+      if (run >= room) return Str255::kMax;  // cut, or no room for the tab
+      n += run;
+      const std::size_t stop = (n / tabSize + 1) * tabSize;
+      if (stop > Str255::kMax) return n;
+      std::memcpy(out + n, "    ", tabSize);
+      n = stop;
+      pos = t + 1;
+    }
+  }
+  const std::size_t run = std::min(size - pos, Str255::kMax - n);
+  CopyRun(out + n, in + pos, run);
+  return n + run;
 }
 
 bool AppendExportLine(std::string_view stored, std::string& bytes) {
   if (!stored.empty() && stored.front() == kDirective) return false;
   char shown[kShownBuffer];
-  bool tilde = false;
-  const std::size_t n = ShownWithoutSwitches(stored, shown, tilde);
-  if (tilde) {
+  std::size_t n = DetabRuns(stored, shown);
+  if (std::memchr(shown, kAlternateColour, n) != nullptr) {
+    n = static_cast<std::size_t>(std::remove(shown, shown + n, kAlternateColour) - shown);
+  }
+  if (std::memchr(shown, '~', n) != nullptr) {
     Str255 line(std::string_view(shown, n));
     ReplaceButtonMarkup(line);
     bytes.append(line.view());
