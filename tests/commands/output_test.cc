@@ -98,11 +98,10 @@ TEST_F(OutputTest, StatusWindowRowsFromTheHeapAndTheWindowCount) {
   console_.PushKey(keys::kRight);
   console_.PushKey(keys::kEnter);  // "First one": opens Other
   PushF(4);
-  PushF(1);                  // seen[5]: the status window, now with two windows
-  console_.PushKey(keys::kEsc);  // seen[6]: F1 answered, the window still there
+  console_.PushKey(keys::kEsc);  // seen[5]: the status window, now with two windows
   PushF(10);
   ASSERT_EQ(RunDocument(), 0);
-  ASSERT_EQ(seen_.size(), 8u);
+  ASSERT_EQ(seen_.size(), 7u);
 
   const platform::TextScreen& s = seen_[1];
   EXPECT_EQ(RectText(s, 38, 2, 76, 2), "╔════════════ Vexo Status ════════════╗\n");
@@ -130,9 +129,8 @@ TEST_F(OutputTest, StatusWindowRowsFromTheHeapAndTheWindowCount) {
 
   EXPECT_EQ(StatusRow(5, 11), "Number Of Windows Open...: 2");
   EXPECT_LT(Figure(5, 4), Figure(1, 4));  // the second window took memory
-  EXPECT_EQ(StatusRow(6, 11), "Number Of Windows Open...: 2");
   // Once the key came, the window beneath shows again where the status window was.
-  EXPECT_EQ(RowBytes(seen_[7], 4, 38, 76), RowBytes(seen_[4], 4, 38, 76));
+  EXPECT_EQ(RowBytes(seen_[6], 4, 38, 76), RowBytes(seen_[4], 4, 38, 76));
   // The pointer waits at column 10, row 10 afterwards.
   EXPECT_EQ(machine_.MouseCol(), 10);
   EXPECT_EQ(machine_.MouseRow(), 10);

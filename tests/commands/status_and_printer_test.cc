@@ -1,5 +1,6 @@
-// The printer's status byte and its messages, the destinations' status, and
-// the status window's refusal when its window cannot be made.
+// The printer's status byte and its messages, the destinations' status; the
+// status window's refusal when its window cannot be made, and the help key
+// while it waits.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,11 +10,16 @@
 #include <vector>
 
 #include "commands/export_window.h"
+#include "commands/output_commands.h"
 #include "commands/status_window.h"
 #include "common/recording_boxes.h"
 #include "platform/dos/clock.h"
 #include "platform/headless/headless_console.h"
+#include "platform/machine.h"
 #include "platform/printer/printer.h"
+#include "platform/sound/speaker.h"
+#include "shell/message_boxes.h"
+#include "viewer/viewer.h"
 
 namespace vexo {
 namespace {
@@ -130,6 +136,50 @@ TEST(StatusWindow, AWindowThatCannotBeMadeIsAnInternalError) {
   EXPECT_EQ(boxes.messages[1],
             (RecordingBoxes::Message{false, "Insufficient memory to open window.",
                                      "If possible, back out of window(s) to recover memory."}));
+  EXPECT_EQ(kit.ShownCount(), 0);
+}
+
+}  // namespace
+}  // namespace vexo
+
+namespace vexo {
+namespace {
+
+// Stands in for the help: records that the help index was asked for and
+// what was on the screen then.
+class HelpProbe final : public ViewerCommands {
+ public:
+  void ShowHelpIndex(Viewer& v) override { screens.push_back(v.machine().screen()); }
+  std::vector<platform::TextScreen> screens;
+};
+
+TEST(StatusWindow, TheHelpKeyWhileItWaitsOpensTheHelpOverIt) {
+  platform::HeadlessConsole console;
+  platform::Machine machine(console);
+  platform::Heap heap(1u << 20);
+  platform::WindowKit kit(machine, heap);
+  MessageBoxes boxes(kit);
+  TopicIndex index;
+  platform::StackMeter stack;
+  stack.RecordBase();
+  platform::SilentSpeaker speaker;
+  Viewer viewer(Viewer::Services{kit, boxes, heap, stack, index, speaker});
+  HelpProbe help;
+  viewer.SetCommands(&help);
+  boxes.SetCommandReader([&] { return viewer.ReadCommand(nullptr); });
+  platform::FixedCalendarClock clock{platform::CalendarTime{1990, 7, 4, 13, 5, 0}};
+  OutputCommands output(OutputCommands::Services{stack, clock, [] { return std::size_t{1} << 20; },
+                                                 [] { return 0.75; }});
+
+  console.PushKey(platform::FunctionKey(1, {}));
+  console.PushKey(platform::keys::kEsc);
+  output.ShowStatusWindow(viewer);
+  ASSERT_EQ(help.screens.size(), 1u);
+  EXPECT_NE(help.screens[0].ToString().find("Vexo Status"), std::string::npos);
+  EXPECT_NE(help.screens[0].ToString().find("Word Match Sim Index.....: 0.75000"),
+            std::string::npos);
+  EXPECT_NE(help.screens[0].ToString().find("Date: 07/04/90   Time: 01:05 pm"), std::string::npos);
+  EXPECT_EQ(console.Remaining(), 0u);  // the key after the help ended the wait
   EXPECT_EQ(kit.ShownCount(), 0);
 }
 
