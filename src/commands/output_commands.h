@@ -29,6 +29,10 @@ class OutputCommands final : public ViewerCommands {
   explicit OutputCommands(Services services);
 
   void SetPrinter(std::unique_ptr<platform::Printer> printer) { printer_ = std::move(printer); }
+  // The word search's similarity index, for a provider made after this object.
+  void SetSimilarityIndex(std::function<double()> index) {
+    services_.similarityIndex = std::move(index);
+  }
   platform::Printer& printer();
 
   void ShowStatusWindow(Viewer& viewer) override;
