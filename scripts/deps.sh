@@ -12,6 +12,9 @@ build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-term libsdl2-dev)
 build_pkgs+=(libpng-dev zlib1g-dev)  # vexo --render --png
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux less)
 test_pkgs+=(console-data)  # the 8x16 font of vexo --render --png
+# Printing: the spooler's client for the program, a private scheduler for the tests.
+build_pkgs+=(cups-client)
+test_pkgs+=(cups-daemon cups-core-drivers)
 fuzz_pkgs=(clang-14 libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")

@@ -176,4 +176,11 @@ std::uint16_t Machine::ReadKeyOrButton() {
   }
 }
 
+void Machine::MoveMouse(int col, int row) {
+  if (!MousePresent() || !TextScreen::Contains(col, row)) return;
+  mouseCol_ = col;
+  mouseRow_ = row;
+  mouseKnown_ = true;
+}
+
 }  // namespace vexo::platform

@@ -58,6 +58,9 @@ class Machine {
   // Text pointer: the cell under the pointer becomes (cell AND screenMask) XOR
   // cursorMask, reading the cell as attribute << 8 | character.
   void SetTextPointer(std::uint16_t screenMask, std::uint16_t cursorMask);
+  // Puts the drawn pointer on a cell (ignored without a mouse); the next
+  // movement of the user's mouse puts it where that is.
+  void MoveMouse(int col, int row);
   int MouseCol() const { return mouseCol_; }
   int MouseRow() const { return mouseRow_; }
 

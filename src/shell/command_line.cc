@@ -82,8 +82,10 @@ void CheckToolOptions(CommandLine& line) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* heapEnv) {
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* heapEnv,
+                             const char* printerEnv) {
   CommandLine line;
+  if (printerEnv != nullptr) line.printer = printerEnv;
   bool options = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -132,6 +134,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
       line.helpFile = args[++i];
     } else if (options && a.rfind("--help-file=", 0) == 0) {
       line.helpFile = a.substr(12);
+    } else if (options && a == "--printer") {
+      if (i + 1 == args.size()) {
+        line.error = "--printer needs a destination";
+        return line;
+      }
+      line.printer = args[++i];
+    } else if (options && a.rfind("--printer=", 0) == 0) {
+      line.printer = a.substr(10);
     } else if (options && a.size() > 1 && a[0] == '-') {
       line.error = "unknown option '" + a + "'";
       return line;
@@ -159,7 +169,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
 
 std::string UsageText() {
   return "Usage: vexo [--heap SIZE] [--no-animation] [--encoding cp437|utf-8] [--restricted]\n"
-         "            [--help-file FILE] [DOCUMENT]\n"
+         "            [--help-file FILE] [--printer DEST] [DOCUMENT]\n"
          "       vexo --check DOCUMENT...\n"
          "       vexo --render DOCUMENT [--keys KEYS] [--text [--plain] | --png FILE [--scale N]]\n"
          "Reads hypertext documentation in an 80x25 text screen.\n"
@@ -180,6 +190,9 @@ std::string UsageText() {
          "                     (also VEXO_RESTRICTED=1)\n"
          "  --help-file FILE   use the compiled help block FILE in place of the\n"
          "                     built-in help (VEXO_HELP_FILE sets it too)\n"
+         "  --printer DEST     where printed exports go: |COMMAND (the job on its\n"
+         "                     standard input) or the path of a device or file; default\n"
+         "                     the print spooler (lp); VEXO_PRINTER sets it too\n"
          "  --check            report broken buttons, includes and markup as\n"
          "                     file:line: severity: message; exit 0 clean, 1 errors,\n"
          "                     2 a file that cannot be read\n"

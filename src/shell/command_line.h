@@ -3,7 +3,7 @@
 // that is not an option) and the options --help, --version, --heap SIZE and
 // --help-file FILE.
 // The heap size may also come from the VEXO_HEAP environment variable; the
-// command line wins.
+// command line wins. --printer DEST (or VEXO_PRINTER) names the printer.
 
 #include <cstddef>
 #include <optional>
@@ -16,6 +16,7 @@ struct CommandLine {
   std::optional<std::string> document;
   std::size_t heapSize = 0;   // 0: the default
   std::optional<std::string> helpFile;  // a compiled help block to use instead of the built-in one
+  std::string printer;        // where printed exports go; empty: the print spooler
   bool showHelp = false;
   bool showVersion = false;
   bool noAnimation = false;   // --no-animation (VEXO_NO_ANIMATION does the same)
@@ -40,7 +41,9 @@ inline constexpr int kUsageExitCode = 64;
 // Exit code when the document named on the command line cannot be opened.
 inline constexpr int kNoDocumentExitCode = 66;
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* heapEnv);
+// `printerEnv` is VEXO_PRINTER, which --printer overrides.
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* heapEnv,
+                             const char* printerEnv = nullptr);
 std::string UsageText();
 
 }  // namespace vexo

@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
+#include "platform/printer/printer.h"
 #include "platform/sound/sdl_speaker.h"
 #include "platform/terminal/terminal_console.h"
 #include "shell/command_line.h"
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
   stack.RecordBase();
 
   std::vector<std::string> args(argv + 1, argv + argc);
-  vexo::CommandLine line = vexo::ParseCommandLine(args, std::getenv("VEXO_HEAP"));
+  vexo::CommandLine line =
+      vexo::ParseCommandLine(args, std::getenv("VEXO_HEAP"), std::getenv("VEXO_PRINTER"));
   if (!line.error.empty()) {
     std::fprintf(stderr, "vexo: %s\n%s", line.error.c_str(), vexo::UsageText().c_str());
     return vexo::kUsageExitCode;
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
     shell.kit().SetExplode(false, 0);
   }
   if (helpBlock) shell.help().UseBlock(std::move(*helpBlock));
+  shell.output().SetPrinter(vexo::platform::MakePrinter(line.printer));
   std::optional<std::string_view> document;
   if (line.document) document = *line.document;
   return shell.Run(document);

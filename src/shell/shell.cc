@@ -27,8 +27,8 @@ Shell::Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMe
       speaker_(speaker, machine.console()),
       kit_(machine, heap),
       boxes_(kit_),
-      help_(kit_, speaker_) {
-  (void)clock;
+      help_(kit_, speaker_),
+      output_(OutputCommands::Services{stack, clock, [this] { return startHeapFree_; }}) {
   // Every window gets a shadow and opens with the growing animation.
   kit_.SetShadow(true);
   kit_.SetExplode(true, 9);
@@ -36,6 +36,9 @@ Shell::Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMe
   boxes_.SetCommandReader([this] { return viewer_->ReadCommand(nullptr); });
   commands_.SetSearch(&search_);
   commands_.SetHelp(&help_);
+  commands_.SetOutput(&output_);
+  // The status window shows the index the word search uses.
+  output_.SetSimilarityIndex([this] { return search_.similarity().index(); });
   viewer_->SetCommands(&commands_);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
+#include "commands/output_commands.h"
 #include "platform/sound/speaker_unit.h"
 #include "search/search_commands.h"
 #include "shell/message_boxes.h"
@@ -67,6 +68,7 @@ class Shell {
   platform::WindowKit& kit() { return kit_; }
   MessageBoxes& boxes() { return boxes_; }
   HelpCommands& help() { return help_; }
+  OutputCommands& output() { return output_; }
   Viewer& viewer() { return *viewer_; }
   const TopicIndex& index() const { return index_; }
   // The searches; their similarity() is the index the status window shows.
@@ -93,6 +95,8 @@ class Shell {
   // The searches, output and help subsystems, routed to the viewer.
   ProgramCommands commands_;
   HelpCommands help_;
+  // The status window, export and the command menu.
+  OutputCommands output_;
   std::size_t startHeapFree_ = 0;
   platform::KitWindow* mainWindow_ = nullptr;
   std::uint8_t textAttr_ = 0x07;  // the colour plain screen clearing uses

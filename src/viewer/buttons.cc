@@ -210,6 +210,23 @@ void ParseButtons(Str255& line, DocWindow& window, std::uint8_t row, platform::H
   }
 }
 
+void ReplaceButtonMarkup(Str255& line) {
+  std::size_t from = 0;  // where the next opening "~" is looked for (0-based)
+  for (;;) {
+    std::string_view view = line.view();
+    std::size_t p1 = view.find('~', from);
+    if (p1 == std::string_view::npos) return;
+    std::size_t p2 = view.find('~', p1 + 1);
+    if (p2 == std::string_view::npos) return;
+    ParsedBody body = ParseBody(view.substr(p1 + 1, p2 - p1 - 1));
+    std::string rebuilt(view.substr(0, p1));
+    rebuilt += body.shown;
+    from = rebuilt.size();
+    rebuilt.append(view.substr(p2 + 1));
+    line.Assign(rebuilt);
+  }
+}
+
 void FreeButtons(DocWindow& window, platform::Heap& heap) {
   Button* b = window.firstButton;
   while (b != nullptr) {

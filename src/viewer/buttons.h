@@ -65,3 +65,12 @@ Button* FirstSelectableButton(const DocWindow& window);
 void FreeButtons(DocWindow& window, platform::Heap& heap);
 
 }  // namespace vexo
+
+namespace vexo {
+
+// `line` (shown form: tabs expanded) with every button markup replaced by the
+// text the button shows, read exactly as ParseButtons reads it, so that a
+// line written out agrees with the screen. A "~" without a partner stays.
+void ReplaceButtonMarkup(Str255& line);
+
+}  // namespace vexo

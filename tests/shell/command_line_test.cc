@@ -113,6 +113,28 @@ TEST(ParseCommandLine, DocumentOptionsAndHeap) {
   }
 }
 
+TEST(ParseCommandLine, PrinterFromOptionOrEnvironment) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* printerEnv;
+    std::string printer;
+    bool error;
+  } cases[] = {
+      {{"x.doc"}, nullptr, "", false},
+      {{}, "/dev/usb/lp0", "/dev/usb/lp0", false},
+      {{"--printer", "|lpr -P q", "x.doc"}, "/dev/lp0", "|lpr -P q", false},
+      {{"--printer=out.prn"}, nullptr, "out.prn", false},
+      {{"--printer"}, nullptr, "", true},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = ParseCommandLine(c.args, nullptr, c.printerEnv);
+    EXPECT_EQ(!line.error.empty(), c.error) << line.error;
+    if (!c.error) {
+      EXPECT_EQ(line.printer, c.printer);
+    }
+  }
+}
+
 // A heap size that the system cannot give is refused with a message, not a
 // crash.
 TEST(VexoProgram, HeapTooLargeForTheSystemIsAUsageError) {

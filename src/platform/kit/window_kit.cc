@@ -192,7 +192,7 @@ bool WindowKit::DisplayWindow(KitWindow* w) {
     ForEachCoveredCell(outer, false, [&](int col, int row) { s.at(col, row) = under[i++]; });
   }
   if (shadow) {
-    ForEachShadowCell(outer, [&](int col, int row) { s.at(col, row).attr = kShadowAttr; });
+    ForEachShadowCell(outer, [&](int col, int row) { s.at(col, row).attr = shadowAttr_; });
   }
   if (w->framed_) {
     DrawFrameWith(w->frame_, outer.left, outer.top, outer.right, outer.bottom, w->frameAttr_,

@@ -114,8 +114,13 @@ class WindowKit {
     if (on) machine_.SetEmphasis(kShadowAttr, Emphasis::kDim);
   }
   bool shadow() const { return shadow_; }
+  // The attribute shadow cells take (kShadowAttr unless set).
+  void SetShadowAttr(std::uint8_t attr) { shadowAttr_ = attr; }
+  std::uint8_t shadowAttr() const { return shadowAttr_; }
   // The growing opening animation: each step draws a larger frame and pauses.
   void SetExplode(bool on, int msPerStep) { explode_ = on; explodeMs_ = msPerStep; }
+  bool exploding() const { return explode_; }
+  int explodeMs() const { return explodeMs_; }
   // When on, a key or click that arrives during the animation ends it at once
   // (the window is shown whole; the input waits to be read as usual).
   void SetExplodeEndsOnInput(bool on) { explodeEndsOnInput_ = on; }
@@ -190,6 +195,7 @@ class WindowKit {
   Heap& heap_;
   FrameChars frameChars_ = kStartFrameChars;
   bool shadow_ = false;
+  std::uint8_t shadowAttr_ = kShadowAttr;
   bool explode_ = false;
   int explodeMs_ = 0;
   bool explodeEndsOnInput_ = false;

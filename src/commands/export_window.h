@@ -1,0 +1,50 @@
+#pragma once
+// Export: the whole text of a window written as plain text to a file or to
+// the printer. The title comes first, then every line of the section except
+// directive lines, with tabs expanded, alternate-colour switches (code 1)
+// removed and each button markup replaced by the text the button shows. Each
+// line ends with CR LF; a printed export ends with a form feed and a line end.
+//
+// Failures are told in a message box and the program goes on: a file that
+// cannot be made or written, a printer that reports a condition, a spooler or
+// device that refuses the job.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "boxes/boxes.h"
+#include "document/text_line.h"
+#include "platform/printer/printer.h"
+#include "support/str255.h"
+#include "viewer/viewer_commands.h"
+
+namespace vexo {
+
+// One stored line in its export form; false for a directive line, which is
+// left out.
+bool ExportLine(std::string_view stored, Str255& out);
+// The same, appended to `bytes` (nothing appended for a directive line).
+bool AppendExportLine(std::string_view stored, std::string& bytes);
+
+// The bytes of a whole export.
+std::string ExportText(std::string_view title, const TextLine* first, ExportTarget target);
+
+// Writes the export of a window to the file `name` (relative to the current
+// folder), made anew or overwritten, block by block as it is made. Empty on
+// success, otherwise the system's reason.
+std::string WriteExportFile(std::string_view name, std::string_view title, const TextLine* first);
+
+// The printer's condition, from its status byte.
+struct PrinterStatus {
+  Str255 message;  // empty: no known error condition
+  bool timeOut = false, ioError = false, selected = false, outOfPaper = false, busy = false;
+};
+PrinterStatus PrinterStatusOf(std::uint8_t statusByte);
+PrinterStatus PrinterStatusCheck(platform::Printer& printer);
+
+// Asks for the file name (to disk) or checks the printer, then writes.
+void ExportWindow(Boxes& boxes, platform::Printer& printer, ExportTarget target,
+                  std::string_view title, const TextLine* first);
+
+}  // namespace vexo

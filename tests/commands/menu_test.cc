@@ -1,0 +1,216 @@
+// The command menu on the headless console: the codes its items give, the
+// nesting of its boxes, the help row, the highlight at every opening, the
+// mouse and a menu without memory.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/command_menu.h"
+#include "common/screen_text.h"
+#include "platform/headless/headless_console.h"
+#include "platform/kit/pull_down_menu.h"
+#include "platform/kit/window_kit.h"
+#include "platform/machine.h"
+#include "platform/memory/heap.h"
+
+namespace vexo {
+namespace {
+
+using platform::KeyWord;
+using platform::MouseButton;
+using test::RectAttrs;
+using test::RectText;
+using test::RowBytes;
+namespace keys = platform::keys;
+
+struct MenuRig {
+  MenuRig() {
+    // Something under the menu, so that restoring it shows.
+    for (int row = 1; row <= platform::kScreenRows; ++row) {
+      for (int col = 1; col <= platform::kScreenColumns; ++col) {
+        machine.screen().Put(col, row, platform::Cell{static_cast<std::uint8_t>('a' + row % 26), 0x17});
+      }
+    }
+    console.OnEvent([this](const platform::TextScreen& shown) { seen.push_back(shown); });
+  }
+  platform::HeadlessConsole console;
+  platform::Machine machine{console};
+  platform::Heap heap{1u << 20};
+  platform::WindowKit kit{machine, heap};
+  std::vector<platform::TextScreen> seen;  // the screen as each key was taken
+};
+
+// Each item that runs a command, reached by its letters (and arrows where
+// several items share a letter), and the ways out without one.
+TEST(CommandMenu, ItemsGiveTheirKeyCodes) {
+  struct Case {
+    std::vector<KeyWord> keys;
+    platform::KeyCode code;
+  };
+  auto text = [](std::string_view s) {
+    std::vector<KeyWord> k;
+    for (char c : s) k.push_back(platform::CharKey(static_cast<std::uint8_t>(c)));
+    return k;
+  };
+  auto with = [](std::vector<KeyWord> a, std::initializer_list<KeyWord> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<Case> cases = {
+      {text("h"), 186},  {text("bf"), 187}, {text("bs"), 190}, {text("e"), 188},
+      {text("ss"), 192}, {text("sw"), 194}, {text("sp"), 193}, {text("sr"), 217},
+      {with(text("s"), {keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kEnter}), 219},
+      {with(text("s"), {keys::kEnd, keys::kEnter}), 218},
+      {text("wm"), 191}, {text("wk"), 213}, {text("wed"), 214}, {text("WEP"), 215},
+      {text("o"), 220},  {text("c"), 211},  {text("t"), 189},   {text("q"), 195},
+      {{keys::kEnd, keys::kEnter}, 195},
+      {{keys::kUp, keys::kUp, keys::kEnter}, 189},  // Up wraps from the first item
+      {{keys::kEsc}, 0},
+      {with(text("we"), {keys::kEsc, keys::kEsc, keys::kEsc}), 0},
+      // Entering an item with a sub-menu ends nothing; a letter of no item does nothing.
+      {with(text("bz"), {keys::kEsc, keys::kEsc}), 0},
+  };
+  for (const Case& c : cases) {
+    MenuRig rig;
+    for (KeyWord k : c.keys) rig.console.PushKey(k);
+    EXPECT_EQ(RunCommandMenu(rig.kit, rig.heap), c.code) << "case with code " << int(c.code);
+    EXPECT_EQ(rig.console.Remaining(), 0u);
+    EXPECT_EQ(rig.kit.ShownCount(), 0);
+  }
+  // Sub-menu items and keys of no item give nothing.
+  for (MenuItemKey k : {2u, 6u, 13u, 16u, 0u, 23u}) EXPECT_EQ(CommandCodeOf(k), 0) << k;
+  EXPECT_EQ(CommandCodeOf(0x10000u + 20u), 195);  // only the low 16 bits count
+}
+
+TEST(CommandMenu, BoxesNestAndEscGoesUpOneLevel) {
+  MenuRig rig;
+  const platform::TextScreen before = rig.machine.screen();
+  rig.console.PushText("we");
+  rig.console.PushKey(keys::kEsc);  // seen[2]: main, C and D
+  rig.console.PushKey(keys::kEsc);  // seen[3]: main and C
+  rig.console.PushKey(keys::kEsc);  // seen[4]: main only
+  EXPECT_EQ(RunCommandMenu(rig.kit, rig.heap), 0);
+  ASSERT_EQ(rig.seen.size(), 5u);
+
+  const platform::TextScreen& three = rig.seen[2];
+  EXPECT_EQ(RectText(three, 2, 2, 36, 2), "╔═══════════ Vexo Menu ═══════════╗\n");
+  EXPECT_EQ(RectText(three, 2, 12, 18, 12), "╚════════════════\n");
+  // D covers the right part of C's bottom line.
+  EXPECT_EQ(RectText(three, 19, 8, 41, 12),
+            "╔═════════════════════╗\n"
+            "║ Main Window         ║\n"
+            "║ Keep Current Window ║\n"
+            "║ Export Window       ║\n"
+            "╚══════════╔═══════════\n");
+  EXPECT_EQ(RectText(three, 30, 12, 47, 15),
+            "╔════════════════╗\n"
+            "║ Disk Export    ║\n"
+            "║ Printer Export ║\n"
+            "╚════════════════╝\n");
+  // Shadows: the two columns right of D and the row under it, in dark grey on black.
+  EXPECT_EQ(three.at(48, 13).attr, 0x08);
+  EXPECT_EQ(three.at(49, 15).attr, 0x08);
+  EXPECT_EQ(three.at(32, 16).attr, 0x08);
+
+  // Esc from D: C again, and the cells D covered are C's and the main box's again.
+  const platform::TextScreen& two = rig.seen[3];
+  EXPECT_EQ(RectText(two, 19, 8, 41, 12),
+            "╔═════════════════════╗\n"
+            "║ Main Window         ║\n"
+            "║ Keep Current Window ║\n"
+            "║ Export Window       ║\n"
+            "╚═════════════════════╝\n");
+  EXPECT_EQ(RowBytes(two, 14, 30, 47), RowBytes(before, 14, 30, 47));
+  EXPECT_EQ(RowBytes(rig.seen[4], 10, 19, 43), RowBytes(rig.seen[0], 10, 19, 43));
+  // The last Esc: the screen is as it was, help row included.
+  EXPECT_EQ(rig.machine.screen().ToString(), before.ToString());
+  EXPECT_EQ(rig.machine.screen().AttrMap(), before.AttrMap());
+}
+
+TEST(CommandMenu, ColoursAndTheHelpRow) {
+  MenuRig rig;
+  rig.console.PushKey(keys::kDown);
+  rig.console.PushKey(keys::kEsc);
+  RunCommandMenu(rig.kit, rig.heap);
+  const platform::TextScreen& first = rig.seen[0];
+  std::string help = "Invoke Vexo's Help Subsystem.";
+  help.resize(80, ' ');
+  EXPECT_EQ(RowBytes(first, 25, 1, 80), help);
+  std::string helpAttrs;
+  for (int i = 0; i < 80; ++i) helpAttrs += "0F";
+  EXPECT_EQ(RectAttrs(first, 1, 25, 80, 25), helpAttrs + "\n");
+  // Frame and header; the highlighted first item across the interior; the
+  // hot letter of the second; the rest of its text.
+  EXPECT_EQ(first.at(2, 2).attr, 0x3E);
+  EXPECT_EQ(first.at(14, 2).attr, 0x31);  // " Vexo Menu " starts at column 14
+  EXPECT_EQ(first.at(3, 3).attr, 0x1C);
+  EXPECT_EQ(first.at(4, 3).attr, 0x1C);
+  EXPECT_EQ(first.at(35, 3).attr, 0x1C);
+  EXPECT_EQ(first.at(4, 4).attr, 0x3F);  // "B" of "Button Commands"
+  EXPECT_EQ(first.at(5, 4).attr, 0x30);
+  EXPECT_EQ(first.at(5, 10).attr, 0x3F);  // the "T" of "sTatus"
+  EXPECT_EQ(first.at(4, 10).attr, 0x30);
+  EXPECT_EQ(first.at(37, 3).attr, 0x08);  // shadow
+
+  const platform::TextScreen& second = rig.seen[1];
+  help = "Pull up \"Button\" Selection Menus.";
+  help.resize(80, ' ');
+  EXPECT_EQ(RowBytes(second, 25, 1, 80), help);
+  EXPECT_EQ(second.at(4, 3).attr, 0x3F);
+  EXPECT_EQ(second.at(4, 4).attr, 0x1C);
+}
+
+TEST(CommandMenu, EveryOpeningStartsOnTheFirstItem) {
+  MenuRig rig;
+  rig.console.PushKey(keys::kDown);
+  rig.console.PushText("s");        // opens B; its highlight moves next
+  rig.console.PushKey(keys::kDown);
+  rig.console.PushKey(keys::kEsc);
+  rig.console.PushKey(keys::kEsc);
+  EXPECT_EQ(RunCommandMenu(rig.kit, rig.heap), 0);
+  rig.console.PushText("s");        // seen[5]: the fresh main box, B opened on its first item
+  rig.console.PushKey(keys::kEnter);
+  EXPECT_EQ(RunCommandMenu(rig.kit, rig.heap), 192);
+  ASSERT_EQ(rig.seen.size(), 7u);
+  EXPECT_EQ(rig.seen[5].at(4, 3).attr, 0x1C);  // "Help Subsystem"
+  EXPECT_EQ(rig.seen[6].at(21, 8).attr, 0x1C); // "String Search"
+  EXPECT_EQ(rig.seen[6].at(21, 9).attr, 0x3F);
+}
+
+TEST(CommandMenu, MouseChoosesAndLeaves) {
+  struct Case {
+    std::vector<std::pair<int, int>> clicks;  // left clicks at (col, row)
+    platform::KeyCode code;
+  };
+  const std::vector<Case> cases = {
+      {{{5, 10}}, 189},                  // sTatus
+      {{{5, 7}, {25, 10}}, 213},         // Window Commands, then Keep Current Window
+      {{{5, 7}, {25, 11}, {33, 14}}, 215},  // ... Export Window, Printer Export
+      {{{5, 6}, {5, 10}}, 189},          // in B, a click on the main box's sTatus
+      {{{5, 7}, {70, 20}, {70, 20}}, 0}, // outside: up a level, then out
+  };
+  for (const Case& c : cases) {
+    MenuRig rig;
+    for (auto [col, row] : c.clicks) rig.console.PushClick(MouseButton::kLeft, col, row);
+    EXPECT_EQ(RunCommandMenu(rig.kit, rig.heap), c.code);
+    EXPECT_EQ(rig.kit.ShownCount(), 0);
+  }
+  MenuRig rig;
+  rig.console.PushClick(MouseButton::kRight, 5, 5);
+  EXPECT_EQ(RunCommandMenu(rig.kit, rig.heap), 0);
+}
+
+TEST(CommandMenu, WithoutMemoryNothingIsShownOrChosen) {
+  MenuRig rig;
+  platform::Heap tiny(4096);
+  platform::WindowKit kit(rig.machine, tiny);
+  const platform::TextScreen before = rig.machine.screen();
+  EXPECT_EQ(RunCommandMenu(kit, tiny), 0);
+  EXPECT_EQ(rig.machine.screen().ToString(), before.ToString());
+  EXPECT_EQ(tiny.TotalFree(), platform::Heap(4096).TotalFree());  // all given back
+}
+
+}  // namespace
+}  // namespace vexo
