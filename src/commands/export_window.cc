@@ -141,11 +141,22 @@ namespace {
 // least `block` bytes and at the end; stops early when `flush` gives false.
 template <typename Flush>
 bool MakeExport(std::string_view title, const TextLine* first, ExportTarget target,
-                std::string& bytes, std::size_t block, Flush&& flush) {
-  bytes.append(title);
+                platform::TextEncoding encoding, std::string& bytes, std::size_t block,
+                Flush&& flush) {
+  const bool utf8 = encoding == platform::TextEncoding::kUtf8;
+  std::string line;  // one line in CP437, for a UTF-8 export
+  bytes.append(utf8 ? platform::Cp437LineToUtf8(title) : std::string(title));
   bytes.append(kLineEnd);
   for (const TextLine* l = first; l != nullptr; l = l->next) {
-    if (AppendExportLine(l->text(), bytes)) bytes.append(kLineEnd);
+    if (utf8) {
+      line.clear();
+      if (AppendExportLine(l->text(), line)) {
+        bytes.append(platform::Cp437LineToUtf8(line));
+        bytes.append(kLineEnd);
+      }
+    } else if (AppendExportLine(l->text(), bytes)) {
+      bytes.append(kLineEnd);
+    }
     if (bytes.size() >= block) {
       if (!flush(bytes)) return false;
       bytes.clear();
@@ -163,16 +174,19 @@ constexpr std::size_t kWriteBlock = 256u << 10;
 
 }  // namespace
 
-std::string ExportText(std::string_view title, const TextLine* first, ExportTarget target) {
+std::string ExportText(std::string_view title, const TextLine* first, ExportTarget target,
+                       platform::TextEncoding encoding) {
   std::string bytes;
   std::size_t estimate = title.size() + 2 * kLineEnd.size() + 1;
   for (const TextLine* l = first; l != nullptr; l = l->next) estimate += l->length + kLineEnd.size() + 8;
   bytes.reserve(estimate);
-  MakeExport(title, first, target, bytes, std::string::npos, [](const std::string&) { return true; });
+  MakeExport(title, first, target, encoding, bytes, std::string::npos,
+             [](const std::string&) { return true; });
   return bytes;
 }
 
-std::string WriteExportFile(std::string_view name, std::string_view title, const TextLine* first) {
+std::string WriteExportFile(std::string_view name, std::string_view title, const TextLine* first,
+                            platform::TextEncoding encoding) {
   const std::string path(name);
   // Not blocking on open: a named pipe nobody reads would hold the program
   // for ever. Writing then blocks as usual.
@@ -196,7 +210,7 @@ std::string WriteExportFile(std::string_view name, std::string_view title, const
   };
   std::string bytes;
   bytes.reserve(kWriteBlock + 2 * Str255::kMax);
-  MakeExport(title, first, ExportTarget::kDiskFile, bytes, kWriteBlock, write);
+  MakeExport(title, first, ExportTarget::kDiskFile, encoding, bytes, kWriteBlock, write);
   // A full disk or a network file may only say so when the file is closed.
   if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
   return error != 0 ? std::strerror(error) : std::string();
@@ -224,13 +238,13 @@ PrinterStatus PrinterStatusCheck(platform::Printer& printer) {
 }
 
 void ExportWindow(Boxes& boxes, platform::Printer& printer, ExportTarget target,
-                  std::string_view title, const TextLine* first) {
+                  std::string_view title, const TextLine* first, platform::TextEncoding encoding) {
   if (target == ExportTarget::kDiskFile) {
     Str255 name;
     if (!boxes.PromptForText(kFilePrompt, kFilePromptRow, kFileNameMax, name) || name.empty()) {
       return;
     }
-    const std::string reason = WriteExportFile(name.view(), title, first);
+    const std::string reason = WriteExportFile(name.view(), title, first, encoding);
     if (!reason.empty()) boxes.ShowMessage(false, name.view(), (Str255(kExportFailed) + reason).view());
     return;
   }
@@ -239,7 +253,7 @@ void ExportWindow(Boxes& boxes, platform::Printer& printer, ExportTarget target,
     boxes.ShowMessage(false, kPrinterCondition, status.message.view());
     return;
   }
-  const platform::PrintResult result = printer.Print(ExportText(title, first, target));
+  const platform::PrintResult result = printer.Print(ExportText(title, first, target, encoding));
   if (!result.ok) boxes.ShowMessage(false, printer.Name(), result.reason);
 }
 

@@ -15,6 +15,7 @@
 
 #include "boxes/boxes.h"
 #include "document/text_line.h"
+#include "platform/dos/text_encoding.h"
 #include "platform/printer/printer.h"
 #include "support/str255.h"
 #include "viewer/viewer_commands.h"
@@ -27,13 +28,16 @@ bool ExportLine(std::string_view stored, Str255& out);
 // The same, appended to `bytes` (nothing appended for a directive line).
 bool AppendExportLine(std::string_view stored, std::string& bytes);
 
-// The bytes of a whole export.
-std::string ExportText(std::string_view title, const TextLine* first, ExportTarget target);
+// The bytes of a whole export. A document read as UTF-8 is written back in
+// UTF-8: each line's characters as their glyphs, the line ends as they are.
+std::string ExportText(std::string_view title, const TextLine* first, ExportTarget target,
+                       platform::TextEncoding encoding = platform::TextEncoding::kCp437);
 
 // Writes the export of a window to the file `name` (relative to the current
 // folder), made anew or overwritten, block by block as it is made. Empty on
 // success, otherwise the system's reason.
-std::string WriteExportFile(std::string_view name, std::string_view title, const TextLine* first);
+std::string WriteExportFile(std::string_view name, std::string_view title, const TextLine* first,
+                            platform::TextEncoding encoding = platform::TextEncoding::kCp437);
 
 // The printer's condition, from its status byte.
 struct PrinterStatus {
@@ -45,6 +49,7 @@ PrinterStatus PrinterStatusCheck(platform::Printer& printer);
 
 // Asks for the file name (to disk) or checks the printer, then writes.
 void ExportWindow(Boxes& boxes, platform::Printer& printer, ExportTarget target,
-                  std::string_view title, const TextLine* first);
+                  std::string_view title, const TextLine* first,
+                  platform::TextEncoding encoding = platform::TextEncoding::kCp437);
 
 }  // namespace vexo

@@ -24,7 +24,11 @@ void OutputCommands::ShowStatusWindow(Viewer& viewer) {
 
 void OutputCommands::ExportWindow(Viewer& viewer, ExportTarget target, const Str255& topicName,
                                   const TextLine* firstLine) {
-  vexo::ExportWindow(viewer.boxes(), printer(), target, topicName.view(), firstLine);
+  // The export is written in the document's own encoding.
+  const platform::TextFile* document = viewer.session().file;
+  const platform::TextEncoding encoding =
+      document != nullptr ? document->encoding() : platform::TextEncoding::kCp437;
+  vexo::ExportWindow(viewer.boxes(), printer(), target, topicName.view(), firstLine, encoding);
 }
 
 platform::KeyCode OutputCommands::ShowCommandMenu(Viewer& viewer) {

@@ -150,6 +150,17 @@ TEST_F(OutputTest, DiskExportWritesTheWholeSectionByteForByte) {
   EXPECT_NE(RowBytes(seen_[1], 4, 1, 80).find(" Enter File Name: "), std::string::npos);
 }
 
+// A document written in UTF-8 is read as CP437 and exported in UTF-8 again:
+// the characters come back as they were typed, the line ends are CR LF.
+TEST_F(OutputTest, AUtf8DocumentIsExportedInUtf8) {
+  Write("UTF.DOC", "Gr\xC3\xBC\xC3\x9F \xE2\x96\x88 ~\xC3\xA9t\xC3\xA9~\tx\r\n.END: MAIN\r\n");
+  PushF(4, kShift);
+  PushLine("utf.txt");
+  PushF(10);
+  ASSERT_EQ(MakeShell().Run("UTF.DOC"), 0);
+  EXPECT_EQ(ReadFile("utf.txt"), "\r\nGr\xC3\xBC\xC3\x9F \xE2\x96\x88 \xC3\xA9t\xC3\xA9    x\r\n");
+}
+
 TEST_F(OutputTest, FailedExportsShowTheNameAndReasonAndTheProgramGoesOn) {
   PushF(4, kShift);
   PushLine("/dev/full");
