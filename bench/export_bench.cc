@@ -155,23 +155,11 @@ BENCHMARK(CpSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(ExportWindowOf10000Lines)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(OpenAndCloseMenu)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.aggregate_name != "median") continue;
-      seconds[run.run_name.function_name] =
-          run.GetAdjustedRealTime() * bench::TimeUnitSeconds(run.time_unit);
-    }
-  }
-  std::map<std::string, double> seconds;
-};
+using SummaryReporter = bench::MedianReporter;
 
 void PrintSummary(const SummaryReporter& r) {
   auto get = [&](const char* name) {
-    auto it = r.seconds.find(name);
-    return it == r.seconds.end() ? 0.0 : it->second;
+    return r.Of(name);
   };
   const Fixture& fx = TheFixture();
   const double mb = static_cast<double>(fx.exported.size()) / 1e6;

@@ -236,30 +236,14 @@ BENCHMARK(GrepPattern)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTi
 BENCHMARK(AdversarialPattern)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(PlainAdversarial)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.aggregate_name != "median") continue;
-      const std::string& args = run.run_name.args;
-      seconds[run.run_name.function_name + (args.empty() ? "" : "/" + args)] =
-          run.GetAdjustedRealTime() * bench::TimeUnitSeconds(run.time_unit);
-    }
-  }
-  double Get(const std::string& name) const {
-    auto it = seconds.find(name);
-    return it == seconds.end() ? 0.0 : it->second;
-  }
-  std::map<std::string, double> seconds;
-};
+using SummaryReporter = bench::MedianReporter;
 
 void PrintSummary(const SummaryReporter& r) {
   const Fixture& fx = TheFixture();
   const double mb = static_cast<double>(fx.sectionBytes) / 1e6;
-  const double string = r.Get("StringScan"), grepF = r.Get("GrepString");
-  const double pattern = r.Get("PatternScan"), word = r.Get("WordScan");
-  const double grepE = r.Get("GrepPattern"), adversarial = r.Get("AdversarialPattern");
+  const double string = r.Of("StringScan"), grepF = r.Of("GrepString");
+  const double pattern = r.Of("PatternScan"), word = r.Of("WordScan");
+  const double grepE = r.Of("GrepPattern"), adversarial = r.Of("AdversarialPattern");
   std::printf("\nSearch summary (medians, same run)\n");
   std::printf("  section: %.1f MB, %zu lines\n", mb, fx.lines);
   if (string > 0 && grepF > 0) {
@@ -274,7 +258,7 @@ void PrintSummary(const SummaryReporter& r) {
                 pattern * 1e3, mb / pattern, grepE * 1e3, pattern / grepE,
                 pattern / grepE <= 3 ? "" : "  ** ABOVE GOAL **");
   }
-  const double everyWord = r.Get("PatternScanEveryWord");
+  const double everyWord = r.Of("PatternScanEveryWord");
   if (everyWord > 0 && grepE > 0) {
     std::printf("  pattern scan of every word (%s) %8.1f ms %7.0f MB/s = %.2fx grep -E\n",
                 std::string(kGroupPattern).c_str(), everyWord * 1e3, mb / everyWord,
@@ -291,7 +275,7 @@ void PrintSummary(const SummaryReporter& r) {
                 std::string(kAdversarial).c_str(), kAdversarialWords, adversarial * 1e3,
                 adversarial < 1.0 ? "" : "  ** ABOVE GOAL **");
   }
-  const double plain24 = r.Get("PlainAdversarial/24"), plain32 = r.Get("PlainAdversarial/32");
+  const double plain24 = r.Of("PlainAdversarial/24"), plain32 = r.Of("PlainAdversarial/32");
   if (plain24 > 0 && plain32 > 0) {
     std::printf("  plain procedure, one word: 24 A's %.2f ms, 32 A's %.2f ms (x%.1f for 8 more"
                 " letters; 255 A's is out of reach)\n",

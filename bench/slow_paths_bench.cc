@@ -278,23 +278,11 @@ BENCHMARK(LoadInline)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(LoadIncludes)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Prints as usual and keeps each benchmark's median time for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.aggregate_name != "median") continue;
-      seconds[run.run_name.function_name] =
-          run.GetAdjustedCPUTime() * bench::TimeUnitSeconds(run.time_unit);
-    }
-  }
-  std::map<std::string, double> seconds;
-};
+using SummaryReporter = bench::MedianReporter;
 
 void PrintSummary(const SummaryReporter& reporter) {
   auto get = [&](const char* name) {
-    auto it = reporter.seconds.find(name);
-    return it == reporter.seconds.end() ? 0.0 : it->second;
+    return reporter.Of(name);
   };
   auto line = [&](const char* what, const char* peer, const char* subject, double scale,
                   const char* unit) {
@@ -317,7 +305,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   vexo::TheDocuments();  // generated before any timing starts
-  vexo::SummaryReporter reporter;
+  vexo::SummaryReporter reporter(vexo::bench::MedianReporter::Clock::kCpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   vexo::PrintSummary(reporter);
   benchmark::Shutdown();

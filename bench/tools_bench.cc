@@ -158,22 +158,7 @@ BENCHMARK(CheckWholeDocument)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(WriteRawPixels)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(WriteScreenPng)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.aggregate_name != "median") continue;
-      seconds[run.run_name.function_name] =
-          run.GetAdjustedRealTime() * bench::TimeUnitSeconds(run.time_unit);
-    }
-  }
-  double Of(const char* name) const {
-    auto it = seconds.find(name);
-    return it == seconds.end() ? 0.0 : it->second;
-  }
-  std::map<std::string, double> seconds;
-};
+using SummaryReporter = bench::MedianReporter;
 
 void PrintSummary(const SummaryReporter& r) {
   const Fixture& fx = TheFixture();
