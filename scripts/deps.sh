@@ -8,7 +8,11 @@
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-term)
+# The graphics library and its displays; the 8x8 font is read at run time.
+build_pkgs+=(libsdl2-dev libsixel-dev libpng-dev zlib1g-dev console-setup-linux)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux)
+# The snapshot chain end to end: a virtual X server and typed keys.
+test_pkgs+=(xvfb xauth xdotool x11-utils)
 fuzz_pkgs=(clang-14 libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")

@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "platform/console.h"
+#include "platform/input/keyboard_hook.h"
 #include "platform/input/keys.h"
 #include "platform/video/text_screen.h"
 
@@ -42,6 +43,9 @@ class Machine {
   // Waits for a keyboard word and takes it.
   KeyWord ReadKey();
   ShiftState Shift() const;
+  // Every key is shown to `hook` first (the residents' hot keys); a key it
+  // takes never reaches the program. Null: none. The hook outlives the machine.
+  void SetKeyboardHook(KeyboardHook* hook) { hook_ = hook; }
 
   // --- mouse driver ---
   bool MousePresent() const { return console_.HasMouse(); }
@@ -82,6 +86,7 @@ class Machine {
   std::uint16_t cursorMask_ = 0x7700;
   int mouseCol_ = 1, mouseRow_ = 1;
   bool mouseKnown_ = false;  // a mouse event has told where the pointer is
+  KeyboardHook* hook_ = nullptr;
 };
 
 }  // namespace vexo::platform

@@ -7,6 +7,8 @@
 
 #include "platform/dos/clock.h"
 #include "platform/machine.h"
+#include "platform/resident/resident_client.h"
+#include "platform/resident/resident_manager.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
@@ -49,6 +51,12 @@ int main(int argc, char** argv) {
     return vexo::kUsageExitCode;
   }
   vexo::platform::Machine machine(*console);
+  // The residents' hot keys: the reader's screen is the text screen.
+  std::unique_ptr<vexo::platform::HotKeyRelay> hotKeys;
+  if (auto dir = vexo::platform::ResidentDirectory(nullptr)) {
+    hotKeys = std::make_unique<vexo::platform::HotKeyRelay>(*dir, [] { return vexo::platform::VideoState{}; });
+    machine.SetKeyboardHook(hotKeys.get());
+  }
   vexo::platform::SystemCalendarClock clock;
   vexo::platform::SilentSpeaker speaker;
   vexo::Shell shell(machine, *heap, stack, clock, speaker);

@@ -1,0 +1,209 @@
+// The sixel and PNG back ends of the graphics display, and the choice of one.
+#include <fcntl.h>
+#include <poll.h>
+#include <sixel.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/cga_render.h"
+#include "platform/graphics/display/png_file.h"
+#include "platform/graphics/display/displays.h"
+
+namespace vexo::platform {
+namespace {
+
+constexpr int kQueryTimeoutMs = 300;
+constexpr int kSixelHeight = 480;  // 200 rows at 4:3 for 640 columns
+constexpr std::string_view kPrimaryAttributesQuery = "\x1b[c";
+constexpr std::string_view kEnterAltScreen = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
+constexpr std::string_view kLeaveAltScreen = "\x1b[?25h\x1b[?1049l";
+constexpr int kSixelAttribute = 4;  // in the DA1 answer: the terminal draws sixel
+
+bool WriteAll(int fd, std::string_view s) {
+  while (!s.empty()) {
+    ssize_t n = ::write(fd, s.data(), s.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    s.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Asks the terminal for its primary attributes (CSI c) and looks for the
+// sixel attribute in the answer, CSI ? a ; b ; ... c.
+bool TerminalSpeaksSixel(int fd) {
+  termios saved{};
+  if (tcgetattr(fd, &saved) != 0) return false;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(fd, TCSANOW, &raw) != 0) return false;
+  std::string answer;
+  bool done = false;
+  if (WriteAll(fd, kPrimaryAttributesQuery)) {
+    pollfd p{fd, POLLIN, 0};
+    while (!done && ::poll(&p, 1, kQueryTimeoutMs) > 0) {
+      char buf[64];
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      answer.append(buf, static_cast<std::size_t>(n));
+      done = answer.find('c') != std::string::npos || answer.size() > 256;
+    }
+  }
+  tcsetattr(fd, TCSANOW, &saved);
+  std::size_t start = answer.find("\x1b[?");
+  std::size_t end = answer.find('c', start == std::string::npos ? 0 : start);
+  if (start == std::string::npos || end == std::string::npos) return false;
+  std::string params = answer.substr(start + 3, end - start - 3);
+  std::size_t p = 0;
+  while (p <= params.size()) {
+    std::size_t semi = params.find(';', p);
+    if (semi == std::string::npos) semi = params.size();
+    if (std::atoi(params.substr(p, semi - p).c_str()) == kSixelAttribute) return true;
+    p = semi + 1;
+  }
+  return false;
+}
+
+int WriteToFd(char* data, int size, void* priv) {
+  return WriteAll(*static_cast<int*>(priv), std::string_view(data, static_cast<std::size_t>(size))) ? 0 : -1;
+}
+
+class SixelDisplay final : public GraphicsDisplay {
+ public:
+  explicit SixelDisplay(int fd) : fd_(fd) {}
+  ~SixelDisplay() override { Close(); }
+
+  void Show(const CgaMemory& memory, std::uint8_t biosMode) override {
+    if (fd_ < 0) return;
+    if (!entered_) {
+      WriteAll(fd_, kEnterAltScreen);
+      entered_ = true;
+    }
+    IndexedImage img = RenderCga(memory, biosMode);
+    // Rows repeated to stand at 4:3; columns doubled in the 320-pixel modes.
+    int outWidth = 640;
+    std::vector<unsigned char> scaled(static_cast<std::size_t>(outWidth) * kSixelHeight);
+    for (int y = 0; y < kSixelHeight; ++y) {
+      int sy = y * img.height / kSixelHeight;
+      for (int x = 0; x < outWidth; ++x) {
+        int sx = x * img.width / outWidth;
+        scaled[static_cast<std::size_t>(y) * outWidth + static_cast<std::size_t>(x)] =
+            img.pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(sx)];
+      }
+    }
+    std::vector<unsigned char> palette;
+    for (const Rgb& c : img.palette) palette.insert(palette.end(), {c.r, c.g, c.b});
+    sixel_output_t* out = nullptr;
+    sixel_dither_t* dither = nullptr;
+    if (SIXEL_FAILED(sixel_output_new(&out, WriteToFd, &fd_, nullptr))) return;
+    if (SIXEL_SUCCEEDED(sixel_dither_new(&dither, static_cast<int>(img.palette.size()), nullptr))) {
+      sixel_dither_set_palette(dither, palette.data());
+      sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+      WriteAll(fd_, "\x1b[H");
+      sixel_encode(scaled.data(), outWidth, kSixelHeight, 1, dither, out);
+      sixel_dither_unref(dither);
+    }
+    sixel_output_unref(out);
+  }
+
+  bool HasKeyboard() const override { return false; }
+  std::optional<InputEvent> WaitEvent(int) override { return std::nullopt; }
+
+  void Close() override {
+    if (fd_ < 0) return;
+    if (entered_) WriteAll(fd_, kLeaveAltScreen);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+  bool entered_ = false;
+};
+
+class PngDisplay final : public GraphicsDisplay {
+ public:
+  explicit PngDisplay(std::string_view baseName) : name_(std::string(baseName) + ".png") {}
+
+  void Show(const CgaMemory& memory, std::uint8_t biosMode) override {
+    std::string error;
+    if (!WritePng(name_, RenderCga(memory, biosMode), &error)) {
+      std::fprintf(stderr, "cannot write the screen: %s\n", error.c_str());
+      return;
+    }
+    if (!announced_) {
+      std::fprintf(stderr, "The graphics screen is in %s\n", name_.c_str());
+      announced_ = true;
+    }
+  }
+  bool HasKeyboard() const override { return false; }
+  std::optional<InputEvent> WaitEvent(int) override { return std::nullopt; }
+  void Close() override {}
+
+ private:
+  std::string name_;
+  bool announced_ = false;
+};
+
+bool HaveWindowSystem() {
+  auto set = [](const char* v) {
+    const char* s = std::getenv(v);
+    return s != nullptr && *s != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
+
+}  // namespace
+
+std::unique_ptr<GraphicsDisplay> OpenSixelDisplay(std::string* error) {
+  if (!::isatty(STDOUT_FILENO)) {
+    if (error) *error = "the standard output is not a terminal";
+    return nullptr;
+  }
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = std::string("/dev/tty: ") + std::strerror(errno);
+    return nullptr;
+  }
+  if (!TerminalSpeaksSixel(fd)) {
+    ::close(fd);
+    if (error) *error = "the terminal does not answer that it draws sixel";
+    return nullptr;
+  }
+  return std::make_unique<SixelDisplay>(fd);
+}
+
+std::unique_ptr<GraphicsDisplay> OpenPngDisplay(std::string_view baseName) {
+  return std::make_unique<PngDisplay>(baseName);
+}
+
+std::unique_ptr<GraphicsDisplay> ChooseDisplay(std::string_view programName) {
+  const char* forced = std::getenv("VEXO_GRAPHICS");
+  std::string want = forced ? forced : "";
+  std::string error;
+  if (want.empty() || want == "window") {
+    if (!want.empty() || HaveWindowSystem()) {
+      if (auto d = OpenWindowDisplay(programName, &error)) return d;
+      if (!want.empty()) std::fprintf(stderr, "%.*s: no window: %s\n", static_cast<int>(programName.size()),
+                                      programName.data(), error.c_str());
+    }
+  }
+  if (want.empty() || want == "sixel") {
+    if (auto d = OpenSixelDisplay(&error)) return d;
+    if (!want.empty()) std::fprintf(stderr, "%.*s: no sixel: %s\n", static_cast<int>(programName.size()),
+                                    programName.data(), error.c_str());
+  }
+  return OpenPngDisplay(programName);
+}
+
+}  // namespace vexo::platform

@@ -1,0 +1,29 @@
+// Writes the snapshot file that a capture of gpattern's screen must give,
+// CGAIMAGE.REF in the current directory, for snapshot_window_test.sh.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "pattern/pattern.h"
+#include "platform/sound/speaker.h"
+#include "snapshot/capture.h"
+
+int main() {
+  using namespace vexo;
+  platform::Graphics screen;
+  screen.RegisterDriver(platform::CgaDriver());
+  int driver = platform::kCgaDriverNumber, mode = platform::kCgaHiMode;
+  screen.InitGraph(driver, mode, "");
+  pattern::DrawPattern(screen, mode);
+
+  platform::Graphics library;
+  library.RegisterDriver(platform::CgaDriver());
+  library.InitGraph(driver, mode, "");
+  platform::SilentSpeaker speaker;
+  snapshot::SnapshotCapture capture(library, snapshot::Tunes{speaker, [](int) {}});
+  int dir = ::open(".", O_RDONLY | O_DIRECTORY);
+  capture.CaptureScreen(platform::PopUpRequest{screen.State(), dir});
+  ::close(dir);
+  return ::rename("CGAIMAGE.001", "CGAIMAGE.REF") == 0 ? 0 : 1;
+}
