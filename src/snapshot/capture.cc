@@ -56,7 +56,7 @@ void SnapshotCapture::CaptureScreen(const platform::PopUpRequest& request) {
     tunes_.PlayArcadeSound();
     return;
   }
-  graphics_.LoadScreen(request.video.mode, *request.video.memory);
+  graphics_.LoadScreenMemory(*request.video.memory);
   graphics_.GraphDefaults();
   if (graphics_.GraphResult() != platform::graph_error::kOk) {
     tunes_.PlayDownSound();

@@ -76,7 +76,6 @@ void Graphics::InitGraph(int& driver, int& mode, std::string_view /*path*/) {
   }
   driver_ = d;
   mode_ = &*m;
-  loadedMode_.reset();
   memory_.fill(0);  // setting a graphics mode clears the screen
   GraphDefaults();
 }
@@ -321,21 +320,15 @@ void Graphics::CloseGraph() {
   if (display_ != nullptr) display_->Close();
   driver_ = nullptr;
   mode_ = nullptr;
-  loadedMode_.reset();
 }
 
 void Graphics::Present() {
   if (display_ != nullptr && Started()) display_->Show(memory_, BiosMode());
 }
 
-void Graphics::LoadScreen(std::uint8_t biosMode, const CgaMemory& memory) {
-  if (!IsCgaGraphicsMode(biosMode)) Fatal("LoadScreen", "not a CGA graphics mode");
+void Graphics::LoadScreenMemory(const CgaMemory& memory) {
+  RequireStarted("LoadScreenMemory");
   memory_ = memory;
-  driver_ = &kCga;
-  const GraphMode& base = biosMode == bios_mode::kCga640 ? kCgaModes[4] : kCgaModes[0];
-  loadedMode_ = base;
-  loadedMode_->biosMode = biosMode;
-  mode_ = &*loadedMode_;
 }
 
 }  // namespace vexo::platform

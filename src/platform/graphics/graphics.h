@@ -127,9 +127,10 @@ class Graphics {
   std::uint8_t BiosMode() const { return mode_ ? mode_->biosMode : bios_mode::kText80; }
   const CgaMemory& memory() const { return memory_; }
   VideoState State() const { return VideoState{BiosMode(), mode_ ? &memory_ : nullptr}; }
-  // Takes over a screen another program handed over (the resident's capture
-  // reads it like its own): the BIOS mode and the memory.
-  void LoadScreen(std::uint8_t biosMode, const CgaMemory& memory);
+  // Takes over the screen memory another program handed over, so that the
+  // resident's capture reads it like its own. The library keeps its mode: a
+  // 320x200 screen is read with the 640x200 layout, its bytes unchanged.
+  void LoadScreenMemory(const CgaMemory& memory);
 
  private:
   const GraphDriver* FindDriver(int number) const;
@@ -143,7 +144,6 @@ class Graphics {
   std::vector<const GraphDriver*> drivers_;
   const GraphDriver* driver_ = nullptr;
   const GraphMode* mode_ = nullptr;
-  std::optional<GraphMode> loadedMode_;
   int error_ = graph_error::kOk;
   int colour_ = 0;
   int x_ = 0, y_ = 0;
