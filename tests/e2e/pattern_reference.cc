@@ -1,5 +1,6 @@
 // Writes the snapshot file that a capture of gpattern's screen must give,
-// CGAIMAGE.REF in the current directory, for snapshot_window_test.sh.
+// CGAIMAGE.REF in the current directory (which it uses for CGAIMAGE.001 on
+// the way), for the snapshot end-to-end tests.
 #include <fcntl.h>
 #include <unistd.h>
 

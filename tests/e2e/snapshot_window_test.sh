@@ -56,7 +56,8 @@ wait_for test -s "$T/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$T/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER VEXO_GRAPHICS
 
-(cd "$T/work" && "$B/tests/pattern_reference") || fail "no reference snapshot"
+mkdir "$T/ref"
+(cd "$T/ref" && "$B/tests/pattern_reference") || fail "no reference snapshot"
 
 "$B/cgasnap" > "$T/install.out" 2> "$T/daemon.log"
 rc=$?
@@ -93,7 +94,7 @@ sleep 1.5
 xdotool keydown 37 keydown 62 key 54 keyup 62 keyup 37
 wait_for size_is "$T/work/CGAIMAGE.001" 16023 || fail "no CGAIMAGE.001 of 16023 bytes"
 sleep 0.2
-cmp "$T/work/CGAIMAGE.001" "$T/work/CGAIMAGE.REF" || fail "CGAIMAGE.001 is not the pattern"
+cmp "$T/work/CGAIMAGE.001" "$T/ref/CGAIMAGE.REF" || fail "CGAIMAGE.001 is not the pattern"
 
 xdotool keydown 37 keydown 62 key 54 keyup 62 keyup 37
 wait_for size_is "$T/work/CGAIMAGE.002" 16023 || fail "no CGAIMAGE.002"
