@@ -85,6 +85,9 @@ for _ in $(seq 100); do
 done
 [ -n "$WIN" ] || fail "no gpattern window"
 sleep 0.3
+# 640x200 drawn at 4:3, twice the pixels across.
+geometry=$(xwininfo -id "$WIN" 2> /dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+[ "$geometry" = 1280x960 ] || fail "window of $geometry, not 1280x960"
 
 # Ctrl + Left Shift + C is not the hot key.
 xdotool keydown 37 keydown 50 key 54 keyup 50 keyup 37

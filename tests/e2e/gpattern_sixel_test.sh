@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# gpattern on a terminal that speaks sixel: a pseudo-terminal whose far end
+# answers the primary-attributes query with the sixel attribute (4). The
+# pattern must come as a sixel image with an exact two-colour palette on the
+# alternate screen, Enter must end it with code 0, and the terminal must be
+# given back (normal screen, cursor on). A terminal whose answer lacks the
+# attribute gets the PNG file instead.
+set -u
+command -v python3 > /dev/null 2>&1 || { echo "SKIP: python3 is not installed"; exit 77; }
+T=$(mktemp -d "${TMPDIR:-/tmp}/vexo-sixel.XXXXXX")
+trap 'rm -rf "$T"' EXIT
+cd "$T" || exit 1
+
+python3 - "$VEXO_BUILD_DIR/gpattern" << 'PY'
+import os, pty, select, sys, time
+
+def run(program, answer):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "VEXO_GRAPHICS")}
+    env["XDG_RUNTIME_DIR"] = os.getcwd()
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execve(program, [program], env)
+    out, answered, entered = b"", False, False
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        r, _, _ = select.select([fd], [], [], 0.1)
+        if r:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            out += chunk
+        if not answered and b"\x1b[c" in out:
+            os.write(fd, answer)
+            answered = True
+        shown = (b"\x1bP" in out and out.rstrip().endswith(b"\x1b\\")) or b"gpattern.png" in out
+        if answered and shown and not entered:
+            time.sleep(0.1)
+            os.write(fd, b"\n")
+            entered = True
+    _, status = os.waitpid(pid, 0)
+    return out, os.waitstatus_to_exitcode(status)
+
+def fail(why, out):
+    print("FAIL:", why)
+    print(repr(out[:400]), "...", repr(out[-200:]))
+    sys.exit(1)
+
+program = sys.argv[1]
+out, rc = run(program, b"\x1b[?62;4;22c")
+if rc != 0: fail("exit code %d" % rc, out)
+if b"\x1b[?1049h" not in out: fail("no alternate screen", out)
+start = out.find(b"\x1bP")
+end = out.find(b"\x1b\\", start)
+if start < 0 or end < 0: fail("no sixel image", out)
+image = out[start:end]
+if b"#0;2;0;0;0" not in image or b"#1;2;100;100;100" not in image: fail("palette is not black and white", out)
+if b"\x1b[?25h\x1b[?1049l" not in out[end:]:
+    fail("the terminal was not given back", out)
+if os.path.exists("gpattern.png"): fail("a PNG was written as well", out)
+
+out, rc = run(program, b"\x1b[?62;22c")
+if rc != 0: fail("without sixel: exit code %d" % rc, out)
+if b"The graphics screen is in gpattern.png" not in out: fail("without sixel: no PNG fallback", out)
+if b"\x1bP" in out: fail("without sixel: a sixel image was sent", out)
+print("PASS")
+PY
