@@ -43,6 +43,8 @@ int InstallSnapshot(platform::ResidentManager& manager, platform::Graphics& grap
   std::fprintf(out, "Only use for CGA Graphics.\n\n");
   std::fflush(out);
 
+  // The SideKick desk accessory does not exist on this system: the manager's
+  // test finds nothing, and the message can never come.
   if (manager.SideKickResident()) return stop("Can't be loaded after SideKick!");
   if (manager.IsResident(kSnapshotIdent)) return stop("Program already loaded. Aborting...");
   if (!manager.Register(kSnapshotIdent)) return stop("Unable to install.");

@@ -75,7 +75,12 @@ rc=$?
 # window can end it.
 mkfifo "$T/stdin"
 exec 4<> "$T/stdin"
-(cd "$T/work" && exec "$B/gpattern" < "$T/stdin" > "$T/gpattern.log" 2>&1) &
+# Under the sanitizers, gpattern's leak check is left out here: the X11 and
+# D-Bus libraries SDL's video loads keep allocations past exit, in libraries
+# already unloaded by then, so they cannot be told from ours. The drawing
+# code is leak-checked in process by the pattern tests.
+(cd "$T/work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  exec "$B/gpattern" < "$T/stdin" > "$T/gpattern.log" 2>&1) &
 GP_PID=$!
 WIN=""
 for _ in $(seq 100); do

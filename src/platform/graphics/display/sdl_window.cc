@@ -76,8 +76,9 @@ class WindowDisplay final : public GraphicsDisplay {
     window_ = SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
                                kWindowHeight, 0);
     if (window_ == nullptr) return Fail(error);
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // The software renderer: a 1280x960 nearest-neighbour copy costs little,
+    // and no GPU driver is loaded for it.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) return Fail(error);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -131,7 +132,11 @@ class WindowDisplay final : public GraphicsDisplay {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    if (inited_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (inited_) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      // The last part of SDL in use takes SDL down with it.
+      if (SDL_WasInit(0) == 0) SDL_Quit();
+    }
     inited_ = false;
   }
 
