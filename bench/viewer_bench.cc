@@ -47,6 +47,7 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
+#include "platform/sound/speaker_unit.h"
 #include "platform/terminal/terminal_console.h"
 #include "shell/message_boxes.h"
 #include "viewer/viewer.h"
@@ -135,7 +136,9 @@ Documents& TheDocuments() {
 // full-screen main window showing a document's MAIN section.
 struct ViewerStack {
   explicit ViewerStack(platform::Console& console)
-      : machine(console), viewer(Viewer::Services{kit, boxes, heap, stack, index, speaker}) {
+      : machine(console),
+        speakerUnit(speaker, console),
+        viewer(Viewer::Services{kit, boxes, heap, stack, index, speakerUnit}) {
     // A message box would wait for a key: counted and dismissed at once.
     boxes.SetCommandReader([this] {
       ++messages;
@@ -180,6 +183,7 @@ struct ViewerStack {
   TopicIndex index;
   platform::StackMeter stack;
   platform::SilentSpeaker speaker;
+  platform::SpeakerUnit speakerUnit;
   Viewer viewer;
   platform::TextFile file;
   DocWindow window;

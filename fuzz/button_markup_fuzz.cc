@@ -16,6 +16,7 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
+#include "platform/sound/speaker_unit.h"
 #include "support/str255.h"
 #include "viewer/button_actions.h"
 #include "viewer/buttons.h"
@@ -62,7 +63,8 @@ void CheckDrawing(std::string_view input) {
   QuietBoxes boxes;
   TopicIndex index;
   platform::StackMeter stack;
-  platform::SilentSpeaker speaker;
+  platform::SilentSpeaker silent;
+  platform::SpeakerUnit speaker(silent, console);
   Viewer viewer(Viewer::Services{kit, boxes, heap, stack, index, speaker});
   viewer.ResetForDocument();
 

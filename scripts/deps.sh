@@ -7,9 +7,9 @@
 #   scripts/deps.sh fuzz    that of build, plus clang and libFuzzer
 set -euo pipefail
 
-build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-term)
+build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-term libsdl2-dev)
 # The graphics library and its displays; the 8x8 font is read at run time.
-build_pkgs+=(libsdl2-dev libsixel-dev libpng-dev zlib1g-dev console-setup-linux)
+build_pkgs+=(libsixel-dev libpng-dev zlib1g-dev console-setup-linux)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux)
 # The snapshot chain end to end: a virtual X server and typed keys.
 test_pkgs+=(xvfb xauth xdotool x11-utils python3)

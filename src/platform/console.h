@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/input/keys.h"
+#include "platform/sound/millisecond_clock.h"
 #include "platform/video/text_screen.h"
 
 namespace vexo::platform {
@@ -50,9 +51,8 @@ struct InputEvent {
   }
 };
 
-class Console {
+class Console : public MillisecondClock {
  public:
-  virtual ~Console() = default;
 
   // Shows `screen`. Only cells that differ from what the device shows are sent.
   virtual void Present(const TextScreen& screen) = 0;
@@ -63,10 +63,8 @@ class Console {
   virtual ShiftState Shift() const = 0;
   // True when the device reports mouse clicks.
   virtual bool HasMouse() const = 0;
-  // Monotonic milliseconds; the headless console's virtual clock.
-  virtual std::uint64_t NowMs() = 0;
-  // Waits `ms` milliseconds (the headless console only advances its clock).
-  virtual void SleepMs(int ms) = 0;
+  // NowMs and SleepMs (MillisecondClock): under the headless console, its
+  // virtual clock, which SleepMs only advances.
   // Sounds the console's bell.
   virtual void Bell() = 0;
   // Hands the device to a child program (the normal screen, cooked mode)...

@@ -38,6 +38,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
       if (!SetHeap(line, args[++i], "for --heap")) return line;
     } else if (options && a.rfind("--heap=", 0) == 0) {
       if (!SetHeap(line, a.substr(7), "for --heap")) return line;
+    } else if (options && a == "--help-file") {
+      if (i + 1 == args.size()) {
+        line.error = "--help-file needs a file name";
+        return line;
+      }
+      line.helpFile = args[++i];
+    } else if (options && a.rfind("--help-file=", 0) == 0) {
+      line.helpFile = a.substr(12);
     } else if (options && a.size() > 1 && a[0] == '-') {
       line.error = "unknown option '" + a + "'";
       return line;
@@ -61,6 +69,8 @@ std::string UsageText() {
          "\n"
          "  --heap SIZE  memory for documents, e.g. 640K or 64M (default 64M);\n"
          "               the VEXO_HEAP environment variable sets it too\n"
+         "  --help-file FILE  use the compiled help block FILE in place of the\n"
+         "               built-in help (VEXO_HELP_FILE sets it too)\n"
          "  --help       show this text\n"
          "  --version    show the version\n"
          "\n"

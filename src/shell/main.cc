@@ -11,7 +11,7 @@
 #include "platform/resident/resident_manager.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
-#include "platform/sound/speaker.h"
+#include "platform/sound/sdl_speaker.h"
 #include "platform/terminal/terminal_console.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
@@ -44,6 +44,20 @@ int main(int argc, char** argv) {
     return vexo::kUsageExitCode;
   }
 
+  // A help author tries a changed help source through a compiled block file.
+  std::optional<std::vector<std::uint8_t>> helpBlock;
+  const char* helpEnv = std::getenv("VEXO_HELP_FILE");
+  std::optional<std::string> helpFile = line.helpFile;
+  if (!helpFile && helpEnv != nullptr && *helpEnv != '\0') helpFile = helpEnv;
+  if (helpFile) {
+    std::string reason;
+    helpBlock = vexo::ReadHelpBlockFile(*helpFile, reason);
+    if (!helpBlock) {
+      std::fprintf(stderr, "vexo: %s\n", reason.c_str());
+      return vexo::kUsageExitCode;
+    }
+  }
+
   std::string error;
   auto console = vexo::platform::TerminalConsole::Open({}, &error);
   if (!console) {
@@ -58,8 +72,9 @@ int main(int argc, char** argv) {
     machine.SetKeyboardHook(hotKeys.get());
   }
   vexo::platform::SystemCalendarClock clock;
-  vexo::platform::SilentSpeaker speaker;
+  vexo::platform::SdlSpeaker speaker;
   vexo::Shell shell(machine, *heap, stack, clock, speaker);
+  if (helpBlock) shell.help().UseBlock(std::move(*helpBlock));
   std::optional<std::string_view> document;
   if (line.document) document = *line.document;
   return shell.Run(document);

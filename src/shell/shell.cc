@@ -19,19 +19,27 @@ using platform::WindowLayout;
 
 Shell::Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMeter& stack,
              const platform::CalendarClock& clock, platform::Speaker& speaker)
-    : machine_(machine), heap_(heap), stack_(stack), kit_(machine, heap), boxes_(kit_) {
+    : machine_(machine),
+      heap_(heap),
+      stack_(stack),
+      speaker_(speaker, machine.console()),
+      kit_(machine, heap),
+      boxes_(kit_),
+      help_(kit_, speaker_) {
   (void)clock;
   // Every window gets a shadow and opens with the growing animation.
   kit_.SetShadow(true);
   kit_.SetExplode(true, 9);
-  viewer_ = std::make_unique<Viewer>(Viewer::Services{kit_, boxes_, heap_, stack_, index_, speaker});
+  viewer_ = std::make_unique<Viewer>(Viewer::Services{kit_, boxes_, heap_, stack_, index_, speaker_});
   boxes_.SetCommandReader([this] { return viewer_->ReadCommand(nullptr); });
+  commands_.SetHelp(&help_);
   viewer_->SetCommands(&commands_);
 }
 
 Shell::~Shell() = default;
 
 int Shell::Run(std::optional<std::string_view> document) {
+  speaker_.CalibrateDelay();
   startHeapFree_ = heap_.TotalFree();
   if (heap_.TotalFree() < place::kStartMemory) {
     platform::WritePlainLine(text::kNoMemoryToRun);
@@ -69,6 +77,7 @@ int Shell::Run(std::optional<std::string_view> document) {
 void Shell::GiveHeapBack() {
   boxes_.SetMessageWindow(nullptr);
   mainWindow_ = nullptr;
+  help_.CloseHelp();
   heap_.Reset();
 }
 
@@ -191,6 +200,7 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
   machine_.ShowMouse();
   viewer_->ResetForDocument();
   title_ = title;
+  help_.OpenHelp();
   OpenMainScreen();
   platform::TextFile file;
   if (boxes_.OpenTextFile(file, name)) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "commands/help_commands.h"
 #include "document/topic_index.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/text_file.h"
@@ -19,6 +20,7 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
+#include "platform/sound/speaker_unit.h"
 #include "shell/message_boxes.h"
 #include "shell/program_commands.h"
 #include "shell/shell_text.h"
@@ -47,6 +49,7 @@ class Shell {
 
   platform::WindowKit& kit() { return kit_; }
   MessageBoxes& boxes() { return boxes_; }
+  HelpCommands& help() { return help_; }
   Viewer& viewer() { return *viewer_; }
   const TopicIndex& index() const { return index_; }
   std::size_t startHeapFree() const { return startHeapFree_; }
@@ -62,12 +65,14 @@ class Shell {
   platform::Machine& machine_;
   platform::Heap& heap_;
   platform::StackMeter& stack_;
+  platform::SpeakerUnit speaker_;
   platform::WindowKit kit_;
   MessageBoxes boxes_;
   TopicIndex index_;
   std::unique_ptr<Viewer> viewer_;
   // The searches, output and help subsystems, routed to the viewer.
   ProgramCommands commands_;
+  HelpCommands help_;
   std::size_t startHeapFree_ = 0;
   platform::KitWindow* mainWindow_ = nullptr;
   std::uint8_t textAttr_ = 0x07;  // the colour plain screen clearing uses

@@ -3,7 +3,6 @@
 #include <new>
 #include <string>
 
-#include "commands/sound_effects.h"
 #include "document/document_format.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_text.h"
@@ -279,7 +278,7 @@ void Viewer::PageUp(DocWindow& window) {
   Redisplay(window);
 }
 
-void Viewer::PlayPip() { vexo::PlayPip(speaker_, machine().console()); }
+void Viewer::PlayPip() { speaker_.PlayPip(); }
 
 void Viewer::SetBookmark(DocWindow& window) {
   session_.bookmark = window.topLine;

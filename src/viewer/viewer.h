@@ -35,7 +35,7 @@
 #include "platform/kit/window_kit.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
-#include "platform/sound/speaker.h"
+#include "platform/sound/speaker_unit.h"
 #include "boxes/boxes.h"
 #include "support/str255.h"
 #include "viewer/buttons.h"
@@ -60,7 +60,7 @@ class Viewer {
     platform::Heap& heap;
     const platform::StackMeter& stack;
     const TopicIndex& index;
-    platform::Speaker& speaker;
+    platform::SpeakerUnit& speaker;
   };
 
   explicit Viewer(Services services, ViewerLimits limits = {});
@@ -176,7 +176,7 @@ class Viewer {
   platform::Heap& heap_;
   const platform::StackMeter& stack_;
   const TopicIndex& index_;
-  platform::Speaker& speaker_;
+  platform::SpeakerUnit& speaker_;
   ViewerLimits limits_;
   ViewerCommands noCommands_;
   ViewerCommands* commands_ = &noCommands_;

@@ -11,6 +11,26 @@
 namespace vexo::test {
 namespace {
 
+TEST(ParseCommandLine, HelpFile) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string helpFile;  // "?" for none
+    std::string document;
+    bool error;
+  } cases[] = {
+      {{"--help-file", "h.vxh", "A.DOC"}, "h.vxh", "A.DOC", false},
+      {{"--help-file=h.vxh"}, "h.vxh", "?", false},
+      {{"--help-file"}, "?", "?", true},
+      {{"A.DOC"}, "?", "A.DOC", false},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = ParseCommandLine(c.args, nullptr);
+    EXPECT_EQ(line.helpFile.value_or("?"), c.helpFile) << c.args[0];
+    EXPECT_EQ(line.document.value_or("?"), c.document) << c.args[0];
+    EXPECT_EQ(!line.error.empty(), c.error) << c.args[0];
+  }
+}
+
 TEST(ParseCommandLine, DocumentOptionsAndHeap) {
   struct Case {
     std::vector<std::string> args;

@@ -355,7 +355,7 @@ TEST(Navigation, PipOnMarkAndOnReturnWithoutMark) {
   for (int pip = 0; pip < 2; ++pip) {
     const std::size_t start = static_cast<std::size_t>(pip) * 81;
     for (std::size_t i = 0; i < 80; ++i) {
-      EXPECT_EQ(events[start + i].hz, 2000);
+      EXPECT_EQ(events[start + i].hz, 2001);  // 1193180 div (1193180 div 2000)
       EXPECT_EQ(events[start + i].atMs, events[start].atMs + i);
     }
     EXPECT_EQ(events[start + 80], (platform::RecordingSpeaker::Event{0, events[start].atMs + 80}));

@@ -31,7 +31,7 @@ std::string BoxLine(const platform::TextScreen& s, int interiorRow) {
 }  // namespace
 
 ViewerRig::ViewerRig(ViewerLimits limits)
-    : viewer(Viewer::Services{kit, boxes, heap, stack, index, speaker}, limits), dir_(FreshDir()) {
+    : viewer(Viewer::Services{kit, boxes, heap, stack, index, speakerUnit}, limits), dir_(FreshDir()) {
   stack.RecordBase();
   kit.SetFrameChars(platform::kDoubleFrameChars);
   viewer.SetCommands(&probe);

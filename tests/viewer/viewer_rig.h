@@ -15,6 +15,7 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
+#include "platform/sound/speaker_unit.h"
 #include "shell/message_boxes.h"
 #include "viewer/viewer.h"
 
@@ -74,6 +75,7 @@ class ViewerRig {
   TopicIndex index;
   platform::StackMeter stack;
   platform::RecordingSpeaker speaker{console};
+  platform::SpeakerUnit speakerUnit{speaker, console};
   Viewer viewer;
   Probe probe;
   std::vector<ShownBox> shownBoxes;

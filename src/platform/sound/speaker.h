@@ -1,8 +1,8 @@
 #pragma once
 // Speaker: the PC speaker as the program drives it, a square wave of a given
 // frequency that sounds until it is turned off or given another frequency.
-// Waiting between tones is not the speaker's business: the sound effects wait
-// on the console's clock, so that tests run on the virtual one.
+// Waiting between tones is not the speaker's business: the speaker unit waits
+// on a clock (speaker_unit.h), so that tests run on a virtual one.
 //
 // Call order: any number of On / Off calls, in any order; On with a new
 // frequency replaces the tone that sounds. Off when silent changes nothing.
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/sound/millisecond_clock.h"
 
 namespace vexo::platform {
 
@@ -31,7 +31,7 @@ class SilentSpeaker final : public Speaker {
 };
 
 // The speaker of the tests: records every tone and silence with the time of
-// the console's clock at which it came.
+// the clock at which it came.
 class RecordingSpeaker final : public Speaker {
  public:
   struct Event {
@@ -40,7 +40,7 @@ class RecordingSpeaker final : public Speaker {
     friend bool operator==(const Event&, const Event&) = default;
   };
 
-  explicit RecordingSpeaker(Console& clock) : clock_(clock) {}
+  explicit RecordingSpeaker(MillisecondClock& clock) : clock_(clock) {}
 
   void On(std::uint16_t hz) override { events_.push_back(Event{hz, clock_.NowMs()}); }
   void Off() override { events_.push_back(Event{0, clock_.NowMs()}); }
@@ -51,7 +51,7 @@ class RecordingSpeaker final : public Speaker {
   bool Sounding() const { return !events_.empty() && events_.back().hz != 0; }
 
  private:
-  Console& clock_;
+  MillisecondClock& clock_;
   std::vector<Event> events_;
 };
 

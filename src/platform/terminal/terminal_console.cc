@@ -539,6 +539,10 @@ void TerminalConsole::SleepMs(int ms) {
   }
 }
 
+std::uint64_t TerminalConsole::NowUs() { return MonotonicUs(); }
+
+void TerminalConsole::SleepUs(std::uint64_t us) { SleepMicroseconds(us); }
+
 void TerminalConsole::Bell() {
   if (impl_->active) beep();
 }

@@ -46,6 +46,8 @@ class TerminalConsole final : public Console {
   bool HasMouse() const override;
   std::uint64_t NowMs() override;
   void SleepMs(int ms) override;
+  std::uint64_t NowUs() override;
+  void SleepUs(std::uint64_t us) override;
   void Bell() override;
   void SuspendForChild() override;
   void ResumeAfterChild() override;
