@@ -26,7 +26,9 @@
 #include "platform/resident/hot_keys.h"
 #include "platform/resident/resident_client.h"
 #include "platform/resident/resident_manager.h"
+#include "platform/headless/headless_console.h"
 #include "platform/sound/speaker.h"
+#include "platform/sound/speaker_unit.h"
 #include "snapshot/capture.h"
 
 namespace vexo {
@@ -39,6 +41,8 @@ struct Fixture {
   fs::path root;
   int dirFd = -1;
   SilentSpeaker speaker;
+  HeadlessConsole virtualClock;  // the tunes aside: they take no real time
+  SpeakerUnit quiet{speaker, virtualClock};
   Graphics library;
   Graphics screen;
   std::unique_ptr<snapshot::SnapshotCapture> capture;
@@ -62,7 +66,6 @@ struct Fixture {
       g->InitGraph(driver, mode, "");
     }
     pattern::DrawPattern(screen, mode);
-    snapshot::Tunes quiet{speaker, [](int) {}};
     capture = std::make_unique<snapshot::SnapshotCapture>(library, quiet);
     daemonCapture = std::make_unique<snapshot::SnapshotCapture>(daemonLibrary, quiet);
     manager = std::make_unique<ResidentManager>((root / "run").string());

@@ -48,21 +48,21 @@ std::string ImageNames::NextImageName() {
   }
 }
 
-SnapshotCapture::SnapshotCapture(platform::Graphics& graphics, Tunes tunes)
-    : graphics_(graphics), tunes_(std::move(tunes)), buffer_(kCaptureBufferSize, 0) {}
+SnapshotCapture::SnapshotCapture(platform::Graphics& graphics, platform::SpeakerUnit& speaker)
+    : graphics_(graphics), speaker_(speaker), buffer_(kCaptureBufferSize, 0) {}
 
 void SnapshotCapture::CaptureScreen(const platform::PopUpRequest& request) {
   if (!platform::IsCgaGraphicsMode(request.video.mode) || request.video.memory == nullptr) {
-    tunes_.PlayArcadeSound();
+    speaker_.PlayArcadeSound();
     return;
   }
   graphics_.LoadScreenMemory(*request.video.memory);
   graphics_.GraphDefaults();
   if (graphics_.GraphResult() != platform::graph_error::kOk) {
-    tunes_.PlayDownSound();
+    speaker_.PlayDownSound();
     return;
   }
-  tunes_.PlayUpSound();
+  speaker_.PlayUpSound();
   WriteFile(request.directoryFd, names_.NextImageName());
 }
 

@@ -15,7 +15,7 @@
 
 #include "platform/graphics/graphics.h"
 #include "platform/resident/resident_manager.h"
-#include "snapshot/tunes.h"
+#include "platform/sound/speaker_unit.h"
 
 namespace vexo::snapshot {
 
@@ -37,8 +37,8 @@ class ImageNames {
 class SnapshotCapture {
  public:
   // The buffer is taken here and kept; `graphics` has been started (the CGA
-  // driver in its 640x200 mode).
-  SnapshotCapture(platform::Graphics& graphics, Tunes tunes);
+  // driver in its 640x200 mode). The signals go to `speaker`.
+  SnapshotCapture(platform::Graphics& graphics, platform::SpeakerUnit& speaker);
 
   void CaptureScreen(const platform::PopUpRequest& request);
   ImageNames& names() { return names_; }
@@ -47,7 +47,7 @@ class SnapshotCapture {
   void WriteFile(int directoryFd, const std::string& name);
 
   platform::Graphics& graphics_;
-  Tunes tunes_;
+  platform::SpeakerUnit& speaker_;
   ImageNames names_;
   std::vector<std::uint8_t> buffer_;
 };

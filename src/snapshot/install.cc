@@ -9,10 +9,10 @@ namespace vexo::snapshot {
 namespace {
 
 struct Stop {
-  Tunes& tunes;
+  platform::SpeakerUnit& speaker;
   std::FILE* out;
   int operator()(const char* message) const {
-    tunes.PlayDownSound();
+    speaker.PlayDownSound();
     std::fprintf(out, "%s\n", message);
     std::fflush(out);
     return kNotInstalledExitCode;
@@ -21,15 +21,15 @@ struct Stop {
 
 }  // namespace
 
-int InstallSnapshot(platform::ResidentManager& manager, platform::Graphics& graphics, Tunes tunes,
-                    std::FILE* out) {
+int InstallSnapshot(platform::ResidentManager& manager, platform::Graphics& graphics,
+                    platform::SpeakerUnit& speaker, std::FILE* out) {
   using namespace platform;
-  Stop stop{tunes, out};
+  Stop stop{speaker, out};
   // The text screen of the start needs no remembering here: starting the
   // graphics library below opens no window, so the terminal never leaves it.
 
   // The capture buffer is taken once and kept for the resident's life.
-  std::unique_ptr<SnapshotCapture> capture(new (std::nothrow) SnapshotCapture(graphics, tunes));
+  std::unique_ptr<SnapshotCapture> capture(new (std::nothrow) SnapshotCapture(graphics, speaker));
   if (!capture) return stop("Memory Allocation Error for buffer.");
 
   if (graphics.RegisterDriver(EgaVgaDriver()) < 0 || graphics.RegisterDriver(CgaDriver()) < 0) {

@@ -18,7 +18,9 @@
 #include "platform/resident/hot_keys.h"
 #include "platform/resident/resident_client.h"
 #include "platform/resident/resident_manager.h"
-#include "platform/sound/speaker.h"
+#include "platform/sound/millisecond_clock.h"
+#include "platform/sound/sdl_speaker.h"
+#include "platform/sound/speaker_unit.h"
 #include "snapshot/install.h"
 #include "snapshot/snapshot_png.h"
 
@@ -109,17 +111,22 @@ int ToPng(const std::vector<std::string>& args) {
 }
 
 int Install() {
+  // The speaker unit's start-up comes first, as the unit's initialisation.
+  // The sound device is opened at the first tone: in the daemon, at its
+  // first signal.
+  SdlSpeaker speaker;
+  SteadyMillisecondClock clock;
+  SpeakerUnit unit(speaker, clock);
+  unit.CalibrateDelay();
   auto dir = Directory();
-  SilentSpeaker speaker;
-  snapshot::Tunes tunes{speaker, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }};
   if (!dir) {
-    tunes.PlayDownSound();
+    unit.PlayDownSound();
     std::puts("Unable to install.");
     return snapshot::kNotInstalledExitCode;
   }
   ResidentManager manager(*dir);
   Graphics graphics;
-  return snapshot::InstallSnapshot(manager, graphics, tunes, stdout);
+  return snapshot::InstallSnapshot(manager, graphics, unit, stdout);
 }
 
 }  // namespace

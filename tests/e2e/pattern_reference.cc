@@ -7,7 +7,9 @@
 #include <cstdio>
 
 #include "pattern/pattern.h"
+#include "platform/headless/headless_console.h"
 #include "platform/sound/speaker.h"
+#include "platform/sound/speaker_unit.h"
 #include "snapshot/capture.h"
 
 int main() {
@@ -22,7 +24,9 @@ int main() {
   library.RegisterDriver(platform::CgaDriver());
   library.InitGraph(driver, mode, "");
   platform::SilentSpeaker speaker;
-  snapshot::SnapshotCapture capture(library, snapshot::Tunes{speaker, [](int) {}});
+  platform::HeadlessConsole clock;  // the tunes take no real time
+  platform::SpeakerUnit unit(speaker, clock);
+  snapshot::SnapshotCapture capture(library, unit);
   int dir = ::open(".", O_RDONLY | O_DIRECTORY);
   capture.CaptureScreen(platform::PopUpRequest{screen.State(), dir});
   ::close(dir);

@@ -58,11 +58,16 @@ class CaptureTest : public ::testing::Test {
   platform::HeadlessConsole clock_;
   platform::RecordingSpeaker speaker_{clock_};
   platform::Graphics library_;
-  SnapshotCapture capture_{library_, Tunes{speaker_, [this](int ms) { clock_.SleepMs(ms); }}};
+  platform::SpeakerUnit unit_{speaker_, clock_};
+  SnapshotCapture capture_{library_, unit_};
   CgaMemory memory_{};
 };
 
 std::uint8_t B(const std::string& s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
+
+// The frequency the speaker sounds for `hz`: the timer divides its clock by
+// a whole divisor.
+std::uint16_t Heard(int hz) { return static_cast<std::uint16_t>(1193180 / (1193180 / hz)); }
 
 TEST_F(CaptureTest, FileHoldsTheScreenMemoryInTwoGetImageBlocks) {
   for (std::uint8_t mode : {std::uint8_t{6}, std::uint8_t{4}, std::uint8_t{5}}) {
@@ -105,8 +110,8 @@ TEST_F(CaptureTest, TextScreenGivesTheArcadeTuneAndNoFile) {
   EXPECT_EQ(capture_.names().counter(), 0);
   std::vector<std::uint16_t> arcade;
   for (int pass = 0; pass < 5; ++pass) {
-    arcade.push_back(100);
-    for (int j = 10; j <= 20; ++j) arcade.push_back(static_cast<std::uint16_t>(100 * j));
+    arcade.push_back(Heard(100));
+    for (int j = 10; j <= 20; ++j) arcade.push_back(Heard(100 * j));
   }
   arcade.push_back(0);
   EXPECT_EQ(Tones(), arcade);
@@ -114,7 +119,7 @@ TEST_F(CaptureTest, TextScreenGivesTheArcadeTuneAndNoFile) {
   Capture(6);
   EXPECT_TRUE(fs::exists(dir_ / "CGAIMAGE.001"));
   std::vector<std::uint16_t> up;
-  for (int i = 2; i <= 12; ++i) up.insert(up.end(), {static_cast<std::uint16_t>(200 * i), 0});
+  for (int i = 2; i <= 12; ++i) up.insert(up.end(), {Heard(200 * i), 0});
   EXPECT_EQ(Tones(), up);
 }
 

@@ -59,8 +59,8 @@ class DaemonTest : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  ProgramRun Cgasnap(const std::string& args = "") {
-    std::string cmd = "cd '" + work_.string() + "' && XDG_RUNTIME_DIR='" + run_.string() + "' '" +
+  ProgramRun Cgasnap(const std::string& args = "", const std::string& env = "") {
+    std::string cmd = "cd '" + work_.string() + "' && " + env + " XDG_RUNTIME_DIR='" + run_.string() + "' '" +
                       VEXO_BINARY_DIR "/cgasnap' " + args + " 2>> '" + (root_ / "daemon.log").string() + "'";
     ProgramRun r;
     FILE* p = ::popen(cmd.c_str(), "r");
@@ -264,6 +264,23 @@ TEST_F(DaemonTest, RefusesAPeerOfAnotherUser) {
   EXPECT_NE(Log().find("refused a connection from uid 65534"), std::string::npos) << Log();
   // Its stop request did nothing: the daemon goes on.
   EXPECT_EQ(Call(RequestKind::kCapture, VideoState{6, &screen_}, work_).reply, ReplyCode::kDone);
+}
+
+// The signals come from the daemon's own speaker: here SDL's disk audio
+// driver, which writes the samples to a file in real time.
+TEST_F(DaemonTest, SignalsSoundOnTheDaemonsOwnSpeaker) {
+  fs::path audio = root_ / "audio.raw";
+  ProgramRun r = Cgasnap("", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + audio.string() + "'");
+  ASSERT_EQ(r.rc, 0) << Log();
+  EXPECT_FALSE(fs::exists(audio)) << "no sound before the first signal";
+  // A text screen: the arcade run, about a second of sound.
+  EXPECT_EQ(Call(RequestKind::kCapture, VideoState{3, nullptr}, work_).reply, ReplyCode::kDone);
+  auto sounded = [&] {
+    std::ifstream f(audio, std::ios::binary);
+    std::string samples((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return samples.find_first_not_of('\0') != std::string::npos;
+  };
+  EXPECT_TRUE(WaitFor(sounded)) << "the daemon's speaker stayed silent";
 }
 
 TEST_F(DaemonTest, AKilledDaemonDoesNotBlockANewInstall) {
