@@ -53,8 +53,11 @@ export XDG_RUNTIME_DIR="$T/run"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$T/display" 2> "$T/xvfb.log" &
 XVFB_PID=$!
 wait_for test -s "$T/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$T/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER VEXO_GRAPHICS
+# Only gpattern and xdotool are given the display: cgasnap needs none.
+X=":$(head -n1 "$T/display")"
+unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER VEXO_GRAPHICS
+xdotool() { DISPLAY=$X command xdotool "$@"; }
+xwininfo() { DISPLAY=$X command xwininfo "$@"; }
 
 mkdir "$T/ref"
 (cd "$T/ref" && "$B/tests/pattern_reference") || fail "no reference snapshot"
@@ -79,7 +82,7 @@ exec 4<> "$T/stdin"
 # D-Bus libraries SDL's video loads keep allocations past exit, in libraries
 # already unloaded by then, so they cannot be told from ours. The drawing
 # code is leak-checked in process by the pattern tests.
-(cd "$T/work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+(cd "$T/work" && DISPLAY=$X ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   exec "$B/gpattern" < "$T/stdin" > "$T/gpattern.log" 2>&1) &
 GP_PID=$!
 WIN=""
