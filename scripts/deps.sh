@@ -12,7 +12,7 @@ build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-term libsdl2-dev)
 build_pkgs+=(libsixel-dev libpng-dev zlib1g-dev console-setup-linux)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux)
 # The snapshot chain end to end: a virtual X server and typed keys.
-test_pkgs+=(xvfb xauth xdotool x11-utils python3)
+test_pkgs+=(xvfb xauth xdotool x11-utils x11-apps python3)
 fuzz_pkgs=(clang-14 libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")

@@ -8,7 +8,7 @@
 set -u
 
 B=${VEXO_BUILD_DIR:?}
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool xwininfo xwd python3; do
   command -v "$tool" > /dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -50,7 +50,7 @@ mkdir "$T/work"
 export XDG_RUNTIME_DIR="$T/run"
 
 # Xvfb picks a free display and says which on the descriptor given.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$T/display" 2> "$T/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$T/display" 2> "$T/xvfb.log" &
 XVFB_PID=$!
 wait_for test -s "$T/display" || fail "Xvfb did not start"
 # Only gpattern and xdotool are given the display: cgasnap needs none.
@@ -94,8 +94,11 @@ done
 [ -n "$WIN" ] || fail "no gpattern window"
 sleep 0.3
 # 640x200 drawn at 4:3, twice the pixels across.
-geometry=$(xwininfo -id "$WIN" 2> /dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-[ "$geometry" = 1280x960 ] || fail "window of $geometry, not 1280x960"
+geometry=$(xwininfo -id "$WIN" 2> /dev/null |
+  awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+       END { print x, y, w "x" h }')
+read -r WIN_X WIN_Y WIN_SIZE <<< "$geometry"
+[ "$WIN_SIZE" = 1280x960 ] || fail "window of $WIN_SIZE, not 1280x960"
 
 # Ctrl + Left Shift + C is not the hot key.
 xdotool keydown 37 keydown 50 key 54 keyup 50 keyup 37
@@ -109,6 +112,11 @@ cmp "$T/work/CGAIMAGE.001" "$T/ref/CGAIMAGE.REF" || fail "CGAIMAGE.001 is not th
 
 xdotool keydown 37 keydown 62 key 54 keyup 62 keyup 37
 wait_for size_is "$T/work/CGAIMAGE.002" 16023 || fail "no CGAIMAGE.002"
+
+# What the window shows, pixel by pixel, is the pattern captured.
+DISPLAY=$X xwd -root -silent > "$T/root.xwd" || fail "no screenshot"
+python3 "$(dirname "$0")/window_pixels.py" "$WIN_X" "$WIN_Y" "$T/root.xwd" "$T/ref/CGAIMAGE.REF" ||
+  fail "the window does not show the pattern exactly"
 
 "$B/cgasnap" --png "$T/work/CGAIMAGE.001" "$T/work/shot.png" || fail "--png failed"
 [ "$(head -c 8 "$T/work/shot.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "not a PNG"
