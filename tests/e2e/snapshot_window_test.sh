@@ -3,7 +3,9 @@
 # its pattern in a window, the hot key Ctrl + Right Shift + C is typed into
 # that window (X keycodes: xdotool's names for right-hand modifiers are not
 # reliable), and the CGAIMAGE.001 that appears in gpattern's directory must
-# equal the snapshot of the pattern. Ctrl + Left Shift + C must not capture.
+# equal the snapshot of the pattern, as must the window's own pixels. Ctrl +
+# Left Shift + C must not capture. Enter in the window ends gpattern, and so
+# does closing the window.
 # Xvfb, the daemon and gpattern are stopped by their ids, also on failure.
 set -u
 
@@ -128,6 +130,25 @@ wait "$GP_PID"
 rc=$?
 GP_PID=""
 [ $rc = 0 ] || fail "gpattern ended with $rc"
+
+# Closing the window works like Enter.
+(cd "$T/work" && DISPLAY=$X ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  exec "$B/gpattern" < "$T/stdin" >> "$T/gpattern.log" 2>&1) &
+GP_PID=$!
+WIN=""
+for _ in $(seq 100); do
+  WIN=$(xdotool search --name '^gpattern$' 2> /dev/null | head -n1)
+  [ -n "$WIN" ] && break
+  sleep 0.1
+done
+[ -n "$WIN" ] || fail "no second gpattern window"
+sleep 0.3
+DISPLAY=$X python3 "$(dirname "$0")/close_window.py" "$WIN" || fail "cannot ask the window to close"
+wait_for ended "$GP_PID" || fail "closing the window did not end gpattern"
+wait "$GP_PID"
+rc=$?
+GP_PID=""
+[ $rc = 0 ] || fail "gpattern ended with $rc after its window was closed"
 
 "$B/cgasnap" --stop || fail "--stop failed"
 wait_for ended "$DAEMON_PID" || fail "the daemon still runs after --stop"
