@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/video/cp437.h"
@@ -23,15 +25,27 @@ std::uint32_t Le32(std::string_view b, std::size_t at) {
          static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
 }
 
+// The code page 437 bytes by the character they show, sorted for lookup.
+struct ByUnicode {
+  std::array<std::pair<char32_t, std::uint8_t>, 256> entries;
+  ByUnicode() {
+    for (int c = 0; c < 256; ++c) {
+      entries[static_cast<std::size_t>(c)] = {Cp437ToUnicode(static_cast<std::uint8_t>(c)), static_cast<std::uint8_t>(c)};
+    }
+    std::sort(entries.begin(), entries.end());
+  }
+};
+
 // Which glyph each code page 437 byte shows: found through the Unicode table.
 struct GlyphMap {
   std::array<int, 256> glyphOf;
   GlyphMap() { glyphOf.fill(-1); }
   void Note(char32_t u, int glyph) {
-    for (int c = 0; c < 256; ++c) {
-      if (glyphOf[static_cast<std::size_t>(c)] < 0 && Cp437ToUnicode(static_cast<std::uint8_t>(c)) == u) {
-        glyphOf[static_cast<std::size_t>(c)] = glyph;
-      }
+    static const ByUnicode byUnicode;
+    auto it = std::lower_bound(byUnicode.entries.begin(), byUnicode.entries.end(),
+                               std::pair<char32_t, std::uint8_t>{u, 0});
+    for (; it != byUnicode.entries.end() && it->first == u; ++it) {
+      if (glyphOf[it->second] < 0) glyphOf[it->second] = glyph;
     }
   }
 };
