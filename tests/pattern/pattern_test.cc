@@ -77,7 +77,7 @@ TEST(PatternTest, TextsAtTheirPixelPositions) {
       {2, "Simple Graphics Pattern"},
       {10, "Driver Name: CGA"},
       {18, "Video Mode:6"},
-      {26, "Mode: 640 x 200 CGA two colour"},
+      {26, "Mode: CGA 640x200, 2 colours"},
   };
   for (const Text& t : texts) {
     for (std::size_t i = 0; i < t.text.size(); ++i) {

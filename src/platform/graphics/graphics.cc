@@ -12,11 +12,11 @@ namespace {
 // 640x200 two-colour mode. A 640x200 pixel is 5/12 as wide as it is high on
 // a 4:3 screen, a 320x200 pixel 5/6.
 constexpr GraphMode kCgaModes[] = {
-    {0, "320 x 200 CGA palette 0", 320, 200, bios_mode::kCga320, 4, 5, 6},
-    {1, "320 x 200 CGA palette 1", 320, 200, bios_mode::kCga320, 4, 5, 6},
-    {2, "320 x 200 CGA palette 2", 320, 200, bios_mode::kCga320, 4, 5, 6},
-    {3, "320 x 200 CGA palette 3", 320, 200, bios_mode::kCga320, 4, 5, 6},
-    {4, "640 x 200 CGA two colour", 640, 200, bios_mode::kCga640, 2, 5, 12},
+    {0, "CGA 320x200, 4 colours, palette 0", 320, 200, bios_mode::kCga320, 4, 5, 6},
+    {1, "CGA 320x200, 4 colours, palette 1", 320, 200, bios_mode::kCga320, 4, 5, 6},
+    {2, "CGA 320x200, 4 colours, palette 2", 320, 200, bios_mode::kCga320, 4, 5, 6},
+    {3, "CGA 320x200, 4 colours, palette 3", 320, 200, bios_mode::kCga320, 4, 5, 6},
+    {4, "CGA 640x200, 2 colours", 640, 200, bios_mode::kCga640, 2, 5, 12},
 };
 
 constexpr GraphDriver kCga{"CGA", kCgaDriverNumber, kCgaModes};

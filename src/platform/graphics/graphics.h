@@ -33,10 +33,10 @@ namespace graph_error {
 inline constexpr int kOk = 0;
 inline constexpr int kNotStarted = -1;      // no InitGraph yet
 inline constexpr int kNotDetected = -2;     // no adapter for the driver
-inline constexpr int kInvalidDriver = -4;   // driver not registered
-inline constexpr int kInvalidMode = -10;    // the driver has no such mode
-inline constexpr int kFontNotFound = -8;    // the 8x8 font could not be read
-inline constexpr int kTooManyDrivers = -11; // the driver table is full
+inline constexpr int kInvalidDriver = -3;   // driver not registered
+inline constexpr int kInvalidMode = -4;     // the driver has no such mode
+inline constexpr int kFontNotFound = -5;    // the 8x8 font could not be read
+inline constexpr int kTooManyDrivers = -6;  // the driver table is full
 }  // namespace graph_error
 
 // One graphics mode of a driver.
