@@ -25,10 +25,11 @@ using namespace vexo::platform;
 
 constexpr int kPollMs = 10;
 
-// Waits for Enter. The standard input is read as lines; once it ends, only a
-// window can still end the wait (without one, the end of input does).
+// Waits for Enter. The standard input is read as lines; once it ends, only the
+// display's keyboard can still end the wait (without one, the end of input
+// does). A display that reads the terminal itself takes the keys instead.
 void WaitForEnter(GraphicsDisplay& display, KeyboardHook* hook) {
-  bool stdinOpen = true;
+  bool stdinOpen = !(display.ReadsTerminal() && ::isatty(STDIN_FILENO));
   for (;;) {
     if (stdinOpen) {
       pollfd p{STDIN_FILENO, POLLIN, 0};

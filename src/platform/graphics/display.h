@@ -22,8 +22,12 @@ class GraphicsDisplay {
   virtual ~GraphicsDisplay() = default;
   // Shows the screen memory as the given BIOS mode draws it.
   virtual void Show(const CgaMemory& memory, std::uint8_t biosMode) = 0;
-  // True when the display brings a keyboard of its own (a window).
+  // True when the display brings a keyboard (a window, or the terminal that
+  // shows the sixel image).
   virtual bool HasKeyboard() const = 0;
+  // True when that keyboard is the terminal itself, read raw: the program
+  // then takes its keys here and not from the standard input.
+  virtual bool ReadsTerminal() const { return false; }
   // Waits at most `timeoutMs` (negative: without limit) for a key or shift
   // change typed into the display. Closing a window arrives as Enter.
   virtual std::optional<InputEvent> WaitEvent(int timeoutMs) = 0;

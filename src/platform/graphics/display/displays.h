@@ -18,7 +18,9 @@ namespace vexo::platform {
 // nearest-neighbour. Nothing when no display can be opened (`error` says why).
 std::unique_ptr<GraphicsDisplay> OpenWindowDisplay(std::string_view title, std::string* error);
 // Sixel on the terminal of the standard output, when it answers that it
-// speaks sixel. Drawn on the alternate screen, which is left at Close.
+// speaks sixel. Drawn on the alternate screen, which is left at Close; while
+// it shows, the terminal's keys are read raw (with the kitty keyboard
+// protocol where the terminal has it).
 std::unique_ptr<GraphicsDisplay> OpenSixelDisplay(std::string* error);
 // A PNG file `<baseName>.png` in the current directory, written at each Show.
 std::unique_ptr<GraphicsDisplay> OpenPngDisplay(std::string_view baseName);
