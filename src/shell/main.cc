@@ -7,10 +7,10 @@
 
 #include "platform/dos/clock.h"
 #include "platform/machine.h"
-#include "platform/resident/resident_client.h"
-#include "platform/resident/resident_manager.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
+#include "platform/resident/resident_client.h"
+#include "platform/resident/resident_manager.h"
 #include "platform/sound/sdl_speaker.h"
 #include "platform/terminal/terminal_console.h"
 #include "shell/command_line.h"
