@@ -80,5 +80,8 @@ int main(int argc, char** argv) {
   }
   WaitForEnter(*display, relay.get());
   graphics.CloseGraph();
+  // The screen is the text screen again: a capture asked for now finds no
+  // graphics to save.
+  if (relay) relay->NoteFocus();
   return 0;
 }

@@ -73,6 +73,9 @@ cmp "$E2E_DIR/CGAIMAGE.001" "$E2E_DIR/ref/CGAIMAGE.REF" || e2e_fail "CGAIMAGE.00
 e2e_keys Enter
 e2e_wait_exit || e2e_fail "Enter did not end gpattern"
 [ "$E2E_EXIT" = 0 ] || e2e_fail "gpattern ended with $E2E_EXIT"
+# Back on the text screen: nothing more to capture.
+snap --snap || e2e_fail "--snap after gpattern failed"
+[ -e "$E2E_DIR/CGAIMAGE.002" ] && e2e_fail "--snap captured gpattern's screen after it ended"
 
 snap --stop || e2e_fail "--stop failed"
 [ -e "$E2E_DIR/run/vexo-CGAPel.sock" ] && e2e_fail "the socket is left behind"
