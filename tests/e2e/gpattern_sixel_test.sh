@@ -7,6 +7,7 @@
 # attribute gets the PNG file instead. On a terminal that also speaks the
 # kitty keyboard protocol, the keys are read raw with Left and Right Shift
 # apart: Ctrl + Right Shift + C there makes the resident capture the pattern.
+# A DISPLAY naming no reachable X server is no window either.
 set -u
 command -v python3 > /dev/null 2>&1 || { echo "SKIP: python3 is not installed"; exit 77; }
 T=$(mktemp -d "${TMPDIR:-/tmp}/vexo-sixel.XXXXXX")
@@ -14,6 +15,13 @@ DAEMON_PID=""
 trap '[ -n "$DAEMON_PID" ] && kill "$DAEMON_PID" 2> /dev/null; rm -rf "$T"' EXIT
 cd "$T" || exit 1
 mkdir -m 700 run
+mkdir nodisplay
+(cd nodisplay && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u VEXO_GRAPHICS DISPLAY=:9999 \
+  timeout 20 "$VEXO_BUILD_DIR/gpattern" < /dev/null > out.log 2>&1)
+rc=$?
+[ $rc = 0 ] || { echo "FAIL: gpattern with an unreachable display ended with $rc"; cat nodisplay/out.log; exit 1; }
+grep -q "The graphics screen is in gpattern.png" nodisplay/out.log && [ -s nodisplay/gpattern.png ] ||
+  { echo "FAIL: no PNG without a reachable display"; cat nodisplay/out.log; exit 1; }
 XDG_RUNTIME_DIR="$T/run" "$VEXO_BUILD_DIR/cgasnap" > /dev/null 2> daemon.log || { echo "FAIL: cgasnap"; exit 1; }
 DAEMON_PID=$(head -n1 run/vexo-CGAPel.lock)
 

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,17 @@ class WindowDisplay final : public GraphicsDisplay {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error);
     inited_ = true;
+    // Without a reachable display SDL falls back to drivers that show
+    // nothing; a window there could never be seen or closed. They count only
+    // when asked for by name (SDL_VIDEODRIVER, as the tests do).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && (asked == nullptr || std::strcmp(asked, driver) != 0)) {
+      if (error) *error = std::string("no display (SDL found only its ") + driver + " driver)";
+      Close();
+      return false;
+    }
     std::string t(title);
     window_ = SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
                                kWindowHeight, 0);
