@@ -16,7 +16,10 @@ trap '[ -n "$DAEMON_PID" ] && kill "$DAEMON_PID" 2> /dev/null; rm -rf "$T"' EXIT
 cd "$T" || exit 1
 mkdir -m 700 run
 mkdir nodisplay
+# Under the sanitizers the leak check is left out for this run: SDL's video
+# start-up leaves D-Bus allocations behind that are not ours.
 (cd nodisplay && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u VEXO_GRAPHICS DISPLAY=:9999 \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   timeout 20 "$VEXO_BUILD_DIR/gpattern" < /dev/null > out.log 2>&1)
 rc=$?
 [ $rc = 0 ] || { echo "FAIL: gpattern with an unreachable display ended with $rc"; cat nodisplay/out.log; exit 1; }
