@@ -31,6 +31,6 @@ read -r samples changes < <(od -An -v -td2 -w2 "$E2E_DIR/audio.raw" | awk '
 ms=$((samples * 1000 / 44100))
 hz=$((changes * 44100 / 2 / samples))
 echo "pip: ${ms} ms at ${hz} Hz ($samples samples, $changes sign changes)"
-[ "$ms" -ge 72 ] && [ "$ms" -le 90 ] || e2e_fail "the pip lasted $ms ms"
+[ "$ms" -ge 78 ] && [ "$ms" -le 95 ] || e2e_fail "the pip lasted $ms ms"
 [ "$hz" -ge 1940 ] && [ "$hz" -le 2060 ] || e2e_fail "the pip sounded at $hz Hz"
 echo "PASS"

@@ -88,20 +88,53 @@ TEST_F(SdlSpeakerTest, OpensOnlyAtTheFirstTone) {
   speaker.Off();
 }
 
+// Notes when each tone started and stopped, as the speaker was told.
+class StampingSpeaker final : public Speaker {
+ public:
+  explicit StampingSpeaker(Speaker& inner) : inner_(inner) {}
+  // Stamped once the inner speaker has taken the call: the first tone opens
+  // the device, which takes its time before the tone starts.
+  void On(std::uint16_t hz) override {
+    inner_.On(hz);
+    if (!sounding_) startUs = MonotonicUs();
+    sounding_ = true;
+  }
+  void Off() override {
+    inner_.Off();
+    if (sounding_) heldMs.push_back((MonotonicUs() - startUs) / 1000.0);
+    sounding_ = false;
+  }
+  std::vector<double> heldMs;  // how long each tone was held
+  std::uint64_t startUs = 0;
+
+ private:
+  Speaker& inner_;
+  bool sounding_ = false;
+};
+
 TEST_F(SdlSpeakerTest, PipAndAShortStepLastAsLongAsTheyWereHeld) {
+  std::vector<double> held;
   {
     SdlSpeaker speaker;
+    StampingSpeaker stamping(speaker);
     SteadyMillisecondClock clock;
-    SpeakerUnit unit(speaker, clock);
+    SpeakerUnit unit(stamping, clock);
     unit.PlayPip();
     unit.WaitMs(60);
     unit.Tone(1000, 3);
+    held = stamping.heldMs;
   }
+  ASSERT_EQ(held.size(), 2u);
   std::vector<Burst> bursts = Bursts(Samples());
   ASSERT_EQ(bursts.size(), 2u);
-  EXPECT_NEAR(bursts[0].Ms(), 80, 8);
+  // Each tone sounds exactly as long as it was held (a busy machine may hold
+  // it longer than asked), not as long as the device's buffers are.
+  EXPECT_NEAR(bursts[0].Ms(), held[0], 0.3);
+  EXPECT_NEAR(bursts[1].Ms(), held[1], 0.3);
+  // Never shorter than asked; a loaded machine's late wake-ups only add.
+  EXPECT_GE(bursts[0].Ms(), 79.5);
+  EXPECT_GE(bursts[1].Ms(), 2.7);
   EXPECT_NEAR(bursts[0].Hz(), 2001, 60);
-  EXPECT_NEAR(bursts[1].Ms(), 3, 0.75);  // far from a 5.8 ms buffer
 }
 
 }  // namespace

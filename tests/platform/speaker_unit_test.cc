@@ -10,16 +10,18 @@
 namespace vexo::platform {
 namespace {
 
-// A virtual clock; `overshootMs` makes every sleep last that much longer, as a
-// busy system's sleeps do.
+// A virtual clock in microseconds; `overshootUs` makes every sleep last that
+// much longer, as real sleeps do.
 class TestClock final : public MillisecondClock {
  public:
-  std::uint64_t NowMs() override { return now; }
+  std::uint64_t NowMs() override { return now / 1000; }
   void SleepMs(int ms) override {
-    if (ms > 0) now += static_cast<std::uint64_t>(ms) + overshootMs;
+    if (ms > 0) SleepUs(static_cast<std::uint64_t>(ms) * 1000);
   }
-  std::uint64_t now = 1000;
-  std::uint64_t overshootMs = 0;
+  std::uint64_t NowUs() override { return now; }
+  void SleepUs(std::uint64_t us) override { now += us + overshootUs; }
+  std::uint64_t now = 1'000'000;
+  std::uint64_t overshootUs = 0;
 };
 
 using Event = RecordingSpeaker::Event;
@@ -34,7 +36,7 @@ class SpeakerUnitTest : public ::testing::Test {
   // The events from the start of the clock, as (hz, ms after the start).
   std::vector<Event> Events() const {
     std::vector<Event> out = speaker.events();
-    for (Event& e : out) e.atMs -= 1000;
+    for (Event& e : out) e.atMs -= 1000;  // the clock starts at 1000 ms
     return out;
   }
   // A Tone as the recording sees it: on at `at`, off `ms` later.
@@ -73,15 +75,15 @@ TEST_F(SpeakerUnitTest, PortsFollowTheGateAndTheDivisor) {
 
 TEST_F(SpeakerUnitTest, WaitsKeepTheirTotalLengthOnAnOvershootingClock) {
   unit.WaitMs(0);
-  EXPECT_EQ(clock.now, 1000u);
-  clock.overshootMs = 1;  // every sleep a millisecond too long
+  EXPECT_EQ(clock.now, 1'000'000u);
+  clock.overshootUs = 90;  // every sleep a little too long
   for (int i = 0; i < 80; ++i) unit.WaitMs(1);
-  EXPECT_LE(clock.now - 1000, 81u);
+  EXPECT_EQ(clock.now - 1'000'000, 80'090u);
   // A wait long after the last one counts from now.
-  clock.now += 500;
+  clock.now += 500'000;
   std::uint64_t before = clock.now;
   unit.WaitMs(10);
-  EXPECT_EQ(clock.now - before, 11u);
+  EXPECT_EQ(clock.now - before, 10'090u);
 }
 
 TEST_F(SpeakerUnitTest, UpAndDownTunes) {
@@ -92,7 +94,7 @@ TEST_F(SpeakerUnitTest, UpAndDownTunes) {
   EXPECT_EQ(Events(), want);
 
   speaker.Clear();
-  clock.now = 1000;
+  clock.now = 1'000'000;
   unit.PlayDownSound();
   std::vector<Event> down = Events();
   ASSERT_EQ(down.size(), want.size());
@@ -141,7 +143,7 @@ TEST_F(SpeakerUnitTest, TapsAndPip) {
   EXPECT_EQ(Events(), want);
 
   speaker.Clear();
-  clock.now = 1000;
+  clock.now = 1'000'000;
   unit.PlayPip();
   want.clear();
   for (std::uint64_t i = 0; i < 80; ++i) want.push_back({2001, i});

@@ -26,6 +26,9 @@ constexpr Sint16 kAmplitude = 6000;
 // buffers where the device insists on larger ones.
 constexpr std::int64_t kMinLatencyNs = 30'000'000;
 constexpr std::int64_t kDrainLimitNs = 500'000'000;
+// The longest the sound may lag behind the program before a tone is cut
+// short to catch up.
+constexpr std::int64_t kMaxLagNs = 1'000'000'000;
 
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
@@ -203,11 +206,15 @@ void SdlSpeaker::Impl::Render(Sint16* out, int count) {
     incoming.clear();
   }
   // An event is never due much more than a latency ahead; when it is, the
-  // device has fallen behind the clock during a long sound: catch up.
+  // device has fallen behind the clock: catch up, during a silence so that no
+  // tone is cut short, or at once when the lag has grown too long to wait.
   if (!queue.empty()) {
     const std::int64_t latencySamples = latencyNs * rate / 1'000'000'000;
     const std::int64_t lead = SampleOf(queue.front().atNs) - static_cast<std::int64_t>(rendered);
-    if (lead > 2 * latencySamples) originNs += (lead - latencySamples) * 1'000'000'000 / rate;
+    const bool behind = lead > 2 * latencySamples;
+    if (behind && (hz == 0 || lead > kMaxLagNs * rate / 1'000'000'000)) {
+      originNs += (lead - latencySamples) * 1'000'000'000 / rate;
+    }
   }
   const double step = 1.0 / rate;
   for (int i = 0; i < count; ++i) {

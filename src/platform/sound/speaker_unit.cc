@@ -39,7 +39,9 @@ void SpeakerUnit::CalibrateDelay() {
 
 void SpeakerUnit::WaitMs(std::uint16_t ms) {
   if (ms == 0) return;
-  constexpr std::uint64_t kCarryUs = 1000;
+  // A sleep overshoots by some tens of microseconds; a wait that starts later
+  // than this after the last one is on its own.
+  constexpr std::uint64_t kCarryUs = 250;
   std::uint64_t now = clock_.NowUs();
   // Carry on from where the last wait ended when it ended just now, so that a
   // run of short waits keeps its total length.

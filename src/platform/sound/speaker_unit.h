@@ -34,9 +34,9 @@ class SpeakerUnit {
   // no loop speed to measure; it only leaves the speaker off.
   void CalibrateDelay();
   // Waits `ms` milliseconds; nothing for 0. Waits that follow each other keep
-  // their total length: a wait that starts within a millisecond of the end of
-  // the one before counts from that end, so that the overshoot of each sleep
-  // does not add up over a run of short steps.
+  // their total length: a wait that starts within a quarter of a millisecond
+  // of the end of the one before counts from that end, so that the overshoot
+  // of each sleep does not add up over a run of short steps.
   void WaitMs(std::uint16_t ms);
   // Starts a square wave of `hz` hertz (from 19 Hz up; 0 is a broken
   // precondition and aborts).
