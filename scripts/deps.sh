@@ -15,6 +15,10 @@ test_pkgs+=(console-data)  # the 8x16 font of vexo --render --png
 # Printing: the spooler's client for the program, a private scheduler for the tests.
 build_pkgs+=(cups-client)
 test_pkgs+=(cups-daemon cups-core-drivers)
+# The graphics library and its displays; the 8x8 font is read at run time.
+build_pkgs+=(libsixel-dev console-setup-linux)
+# The snapshot chain end to end: a virtual X server and typed keys.
+test_pkgs+=(xvfb xauth xdotool x11-utils x11-apps python3)
 fuzz_pkgs=(clang-14 libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")

@@ -79,6 +79,7 @@ void Machine::Absorb(const InputEvent& e) {
   shift_ = e.shift;
   switch (e.kind) {
     case K::kKey:
+      if (hook_ != nullptr && hook_->TakeKey(e.key, e.shift)) break;
       typeAhead_.push_back(Pending{false, e.key, MouseButton::kNone, 0, 0});
       break;
     case K::kMousePress:

@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "platform/console.h"
+#include "platform/input/keyboard_hook.h"
 #include "platform/input/keys.h"
 #include "platform/video/text_screen.h"
 
@@ -48,6 +49,9 @@ class Machine {
   // Waits for a keyboard word and takes it.
   KeyWord ReadKey();
   ShiftState Shift() const;
+  // Every key is shown to `hook` first (the residents' hot keys); a key it
+  // takes never reaches the program. Null: none. The hook outlives the machine.
+  void SetKeyboardHook(KeyboardHook* hook) { hook_ = hook; }
 
   // --- mouse driver ---
   bool MousePresent() const { return console_.HasMouse(); }
@@ -100,6 +104,7 @@ class Machine {
   int mouseCol_ = 1, mouseRow_ = 1;
   bool mouseKnown_ = false;  // a mouse event has told where the pointer is
   bool wheelWanted_ = false;
+  KeyboardHook* hook_ = nullptr;
 };
 
 }  // namespace vexo::platform

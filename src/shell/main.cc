@@ -12,6 +12,8 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/printer/printer.h"
+#include "platform/resident/resident_client.h"
+#include "platform/resident/resident_manager.h"
 #include "platform/sound/sdl_speaker.h"
 #include "platform/terminal/terminal_console.h"
 #include "shell/command_line.h"
@@ -101,6 +103,12 @@ int main(int argc, char** argv) {
     return vexo::kUsageExitCode;
   }
   vexo::platform::Machine machine(*console);
+  // The residents' hot keys: the reader's screen is the text screen.
+  std::unique_ptr<vexo::platform::HotKeyRelay> hotKeys;
+  if (auto dir = vexo::platform::ResidentDirectory(nullptr)) {
+    hotKeys = std::make_unique<vexo::platform::HotKeyRelay>(*dir, [] { return vexo::platform::VideoState{}; });
+    machine.SetKeyboardHook(hotKeys.get());
+  }
   vexo::platform::SystemCalendarClock clock;
   vexo::platform::SdlSpeaker speaker;
   vexo::Shell shell(machine, *heap, stack, clock, speaker);
