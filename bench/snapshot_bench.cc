@@ -143,23 +143,10 @@ BENCHMARK(HotKeyToClosedFile)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Us
 BENCHMARK(DrawPatternScreen)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(EveryPixelOnce)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.aggregate_name != "median") continue;
-      seconds[run.run_name.function_name] = run.GetAdjustedRealTime() * bench::TimeUnitSeconds(run.time_unit);
-    }
-  }
-  std::map<std::string, double> seconds;
-};
+using SummaryReporter = bench::MedianReporter;
 
 void PrintSummary(const SummaryReporter& r) {
-  auto s = [&](const char* name) {
-    auto it = r.seconds.find(name);
-    return it == r.seconds.end() ? 0.0 : it->second;
-  };
+  auto s = [&](const char* name) { return r.Of(name); };
   double plain = s("PlainFileWrite"), inProcess = s("CaptureInProcess"), hotKey = s("HotKeyToClosedFile");
   double draw = s("DrawPatternScreen"), pixels = s("EveryPixelOnce");
   std::printf("\nSnapshot and pattern summary (medians of 5, same run)\n");
