@@ -64,6 +64,13 @@ e2e_keys Tab
 wait_colours 2 '\e\[4mFirst.*\e\[7mSecond' || e2e_fail "Tab did not make Second current"
 e2e_keys BTab
 wait_colours 2 '\e\[7mFirst.*\e\[4mSecond' || e2e_fail "Shift-Tab did not go back"
+# The command menu's highlighted item stands out the same way.
+e2e_keys M-F1
+e2e_wait_text "Vexo Menu" || e2e_fail "Alt-F1 did not open the menu"
+wait_colours 3 '\e\[7m║ Help Subsystem' ||
+  e2e_fail "the menu's highlight is not in reverse: $(e2e_screen_colours | sed -n 3p | cat -v)"
+e2e_keys Escape
+e2e_wait_text "Two First and Second." || e2e_fail "Esc did not close the menu"
 e2e_keys Tab
 wait_colours 2 '\e\[7mSecond' || e2e_fail "Tab did not make Second current again"
 e2e_keys Enter

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "platform/kit/key_table.h"
 
@@ -442,6 +443,17 @@ MenuChoice PullDownMenu::Choose() {
   Machine& m = kit_.machine();
   const bool pointerWasVisible = m.MouseVisible();
   m.ShowMouse();
+  // Without colours the highlighted item shows in reverse, the others plain;
+  // what the device did with those attributes before comes back at the end.
+  struct Saved {
+    std::uint8_t attr;
+    Emphasis was;
+  };
+  std::vector<Saved> saved;
+  for (Box* b = root_; b != nullptr; b = b->nextInTree) {
+    saved.push_back({b->colours.item, m.SetEmphasis(b->colours.item, Emphasis::kPlain)});
+    saved.push_back({b->colours.highlight, m.SetEmphasis(b->colours.highlight, Emphasis::kReverse)});
+  }
   for (;;) {
     Box& box = *open_[openCount_ - 1];
     DrawHelp(box);
@@ -473,6 +485,7 @@ MenuChoice PullDownMenu::Choose() {
       CloseTopBox();
     }
   }
+  for (auto it = saved.rbegin(); it != saved.rend(); ++it) m.SetEmphasis(it->attr, it->was);
   if (!pointerWasVisible) m.HideMouse();
   return choice;
 }
