@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "document/document_format.h"
+#include "platform/video/cp437.h"
 #include "viewer/buttons.h"
 
 namespace vexo {
@@ -45,11 +46,6 @@ constexpr ConditionRule kConditions[] = {
 
 }  // namespace
 
-// The export form of a stored line without its buttons replaced: the tabs
-// expanded to the next stop of tabSize columns and the result cut at 255
-// columns, exactly as DetabLine gives it, and the code-1 characters (which
-// count as columns until then) left out. One pass: this is the hot loop of an
-// export. Gives the length; `tilde` tells whether a "~" is left.
 // The shown form of a stored line, exactly as DetabLine gives it: the runs
 // between tabs copied whole, each tab blanks up to the next stop, the result
 // cut at 255 columns. The tabs are found first, all at once, so that copying
@@ -237,6 +233,20 @@ PrinterStatus PrinterStatusCheck(platform::Printer& printer) {
   return PrinterStatusOf(printer.Status());
 }
 
+std::string FileNameOfTyped(std::string_view typed) {
+  std::string name;
+  name.reserve(typed.size());
+  for (char c : typed) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 0x80) {
+      name += c;
+    } else {
+      platform::AppendUtf8(name, platform::Cp437ToUnicode(code));
+    }
+  }
+  return name;
+}
+
 void ExportWindow(Boxes& boxes, platform::Printer& printer, ExportTarget target,
                   std::string_view title, const TextLine* first, platform::TextEncoding encoding) {
   if (target == ExportTarget::kDiskFile) {
@@ -244,7 +254,7 @@ void ExportWindow(Boxes& boxes, platform::Printer& printer, ExportTarget target,
     if (!boxes.PromptForText(kFilePrompt, kFilePromptRow, kFileNameMax, name) || name.empty()) {
       return;
     }
-    const std::string reason = WriteExportFile(name.view(), title, first, encoding);
+    const std::string reason = WriteExportFile(FileNameOfTyped(name.view()), title, first, encoding);
     if (!reason.empty()) boxes.ShowMessage(false, name.view(), (Str255(kExportFailed) + reason).view());
     return;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -156,9 +157,16 @@ TEST_F(OutputTest, AUtf8DocumentIsExportedInUtf8) {
   Write("UTF.DOC", "Gr\xC3\xBC\xC3\x9F \xE2\x96\x88 ~\xC3\xA9t\xC3\xA9~\tx\r\n.END: MAIN\r\n");
   PushF(4, kShift);
   PushLine("utf.txt");
+  // A name typed with letters beyond ASCII ("grüß.txt", CP437 in the prompt)
+  // names the file in UTF-8, as the user saw it.
+  PushF(4, kShift);
+  PushLine("gr\x81\xE1.txt");
   PushF(10);
   ASSERT_EQ(MakeShell().Run("UTF.DOC"), 0);
-  EXPECT_EQ(ReadFile("utf.txt"), "\r\nGr\xC3\xBC\xC3\x9F \xE2\x96\x88 \xC3\xA9t\xC3\xA9    x\r\n");
+  const std::string utf8Export = "\r\nGr\xC3\xBC\xC3\x9F \xE2\x96\x88 \xC3\xA9t\xC3\xA9    x\r\n";
+  EXPECT_EQ(ReadFile("utf.txt"), utf8Export);
+  EXPECT_EQ(ReadFile("gr\xC3\xBC\xC3\x9F.txt"), utf8Export);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "gr\x81\xE1.txt"));
 }
 
 TEST_F(OutputTest, FailedExportsShowTheNameAndReasonAndTheProgramGoesOn) {
