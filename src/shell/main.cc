@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
   const char* noAnimation = std::getenv("VEXO_NO_ANIMATION");
   if (line.noAnimation || (noAnimation != nullptr && *noAnimation != '\0')) {
     shell.kit().SetExplode(false, 0);
+    shell.kit().SetAnimationsOff(true);
   }
   if (helpBlock) shell.help().UseBlock(std::move(*helpBlock));
   shell.output().SetPrinter(vexo::platform::MakePrinter(line.printer));

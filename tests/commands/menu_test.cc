@@ -202,6 +202,19 @@ TEST(CommandMenu, MouseChoosesAndLeaves) {
   EXPECT_EQ(RunCommandMenu(rig.kit, rig.heap), 0);
 }
 
+// Each box grows in steps of 5 ms (the main box from its centre: 17 steps),
+// unless the user turned animations off.
+TEST(CommandMenu, BoxesExplodeUnlessAnimationsAreOff) {
+  for (const auto& [off, ms] : {std::pair{false, 17u * 5u}, std::pair{true, 0u}}) {
+    MenuRig rig;
+    rig.kit.SetExplode(!off, 9);
+    rig.kit.SetAnimationsOff(off);
+    rig.console.PushKey(keys::kEsc);
+    EXPECT_EQ(RunCommandMenu(rig.kit, rig.heap), 0);
+    EXPECT_EQ(rig.console.NowMs(), ms) << off;
+  }
+}
+
 TEST(CommandMenu, WithoutMemoryNothingIsShownOrChosen) {
   MenuRig rig;
   platform::Heap tiny(4096);

@@ -184,7 +184,7 @@ bool WindowKit::DisplayWindow(KitWindow* w) {
   int i = 0;
   ForEachCoveredCell(outer, shadow, [&](int col, int row) { under[i++] = s.at(col, row); });
 
-  if (explode_) {
+  if (explode_ && !animationsOff_) {
     Explode(*w);
     // Put back what the animation drew over, so the window ends up exactly as
     // one shown without it.

@@ -124,6 +124,9 @@ class WindowKit {
   // When on, a key or click that arrives during the animation ends it at once
   // (the window is shown whole; the input waits to be read as usual).
   void SetExplodeEndsOnInput(bool on) { explodeEndsOnInput_ = on; }
+  // The user's wish for no animation at all: every window then opens at once,
+  // whatever SetExplode asks for later (the menu's boxes set it for each box).
+  void SetAnimationsOff(bool off) { animationsOff_ = off; }
 
   // --- windows ---
   // Makes a window record with the frame characters in force now. nullptr when
@@ -199,6 +202,7 @@ class WindowKit {
   bool explode_ = false;
   int explodeMs_ = 0;
   bool explodeEndsOnInput_ = false;
+  bool animationsOff_ = false;
   KitWindow* top_ = nullptr;
 };
 
