@@ -233,6 +233,11 @@ PrinterStatus PrinterStatusCheck(platform::Printer& printer) {
   return PrinterStatusOf(printer.Status());
 }
 
+namespace {
+
+// The file name for a name typed in the prompt: the prompt holds code page 437
+// characters, the file system names files in UTF-8, so each character beyond
+// ASCII becomes the UTF-8 form of the glyph the user saw and typed.
 std::string FileNameOfTyped(std::string_view typed) {
   std::string name;
   name.reserve(typed.size());
@@ -246,6 +251,8 @@ std::string FileNameOfTyped(std::string_view typed) {
   }
   return name;
 }
+
+}  // namespace
 
 void ExportWindow(Boxes& boxes, platform::Printer& printer, ExportTarget target,
                   std::string_view title, const TextLine* first, platform::TextEncoding encoding) {

@@ -39,11 +39,6 @@ std::string ExportText(std::string_view title, const TextLine* first, ExportTarg
 std::string WriteExportFile(std::string_view name, std::string_view title, const TextLine* first,
                             platform::TextEncoding encoding = platform::TextEncoding::kCp437);
 
-// The file name for a name typed in the prompt: the prompt holds code page 437
-// characters, the file system names files in UTF-8, so each character beyond
-// ASCII becomes the UTF-8 form of the glyph the user saw and typed.
-std::string FileNameOfTyped(std::string_view typed);
-
 // The printer's condition, from its status byte.
 struct PrinterStatus {
   Str255 message;  // empty: no known error condition
