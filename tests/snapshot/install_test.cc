@@ -17,14 +17,29 @@ namespace {
 std::atomic<std::size_t> failingSize{0};
 }  // namespace
 
-// The test program's allocations, with one size that can be made to fail.
-void* operator new(std::size_t n) {
-  if (n != 0 && n == failingSize.load()) throw std::bad_alloc();
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+namespace {
+void* Allocate(std::size_t n) noexcept {
+  if (n != 0 && n == failingSize.load()) return nullptr;
+  return std::malloc(n == 0 ? 1 : n);
+}
+void* AllocateOrThrow(std::size_t n) {
+  if (void* p = Allocate(n)) return p;
   throw std::bad_alloc();
 }
+}  // namespace
+
+// The test program's allocations, every plain form, with one size that can be
+// made to fail.
+void* operator new(std::size_t n) { return AllocateOrThrow(n); }
+void* operator new[](std::size_t n) { return AllocateOrThrow(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace vexo::snapshot {
 namespace {
