@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
+#include <span>
 
 #include "support/strings.h"
 
@@ -49,7 +51,9 @@ std::string ImageNames::NextImageName() {
 }
 
 SnapshotCapture::SnapshotCapture(platform::Graphics& graphics, platform::SpeakerUnit& speaker)
-    : graphics_(graphics), speaker_(speaker), buffer_(kCaptureBufferSize, 0) {}
+    : graphics_(graphics),
+      speaker_(speaker),
+      buffer_(new (std::nothrow) std::uint8_t[kCaptureBufferSize]()) {}
 
 void SnapshotCapture::CaptureScreen(const platform::PopUpRequest& request) {
   if (!platform::IsCgaGraphicsMode(request.video.mode) || request.video.memory == nullptr) {
@@ -70,6 +74,7 @@ void SnapshotCapture::CaptureScreen(const platform::PopUpRequest& request) {
 // no file or a shortened one, and its number is used up. The name is opened
 // only inside the given directory and never through a symbolic link.
 void SnapshotCapture::WriteFile(int directoryFd, const std::string& name) {
+  const std::span<std::uint8_t> buffer(buffer_.get(), kCaptureBufferSize);
   int fd = ::openat(directoryFd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return;
   int maxX = graphics_.GetMaxX(), maxY = graphics_.GetMaxY();
@@ -79,12 +84,12 @@ void SnapshotCapture::WriteFile(int directoryFd, const std::string& name) {
   bool ok = WriteAll(fd, kFileLead, sizeof kFileLead);
   PutLe32(len, static_cast<std::int32_t>(firstSize));
   ok = ok && WriteAll(fd, len, 4);
-  graphics_.GetImage(0, 0, maxX, kFirstBlockRows - 1, buffer_);
-  ok = ok && WriteAll(fd, buffer_.data(), firstSize);
+  graphics_.GetImage(0, 0, maxX, kFirstBlockRows - 1, buffer);
+  ok = ok && WriteAll(fd, buffer.data(), firstSize);
   PutLe32(len, -static_cast<std::int32_t>(secondSize));
   ok = ok && WriteAll(fd, len, 4);
-  graphics_.GetImage(0, kFirstBlockRows, maxX, maxY, buffer_);
-  ok = ok && WriteAll(fd, buffer_.data(), secondSize);
+  graphics_.GetImage(0, kFirstBlockRows, maxX, maxY, buffer);
+  ok = ok && WriteAll(fd, buffer.data(), secondSize);
   ::close(fd);
 }
 

@@ -10,8 +10,8 @@
 // its rows included (whatever the buffer holds there).
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/graphics/graphics.h"
 #include "platform/resident/resident_manager.h"
@@ -36,9 +36,12 @@ class ImageNames {
 
 class SnapshotCapture {
  public:
-  // The buffer is taken here and kept; `graphics` has been started (the CGA
-  // driver in its 640x200 mode). The signals go to `speaker`.
+  // The buffer is taken here and kept (HasBuffer tells whether it could be
+  // had); `graphics` has been started (the CGA driver in its 640x200 mode)
+  // before the first capture. The signals go to `speaker`.
   SnapshotCapture(platform::Graphics& graphics, platform::SpeakerUnit& speaker);
+
+  bool HasBuffer() const { return buffer_ != nullptr; }
 
   void CaptureScreen(const platform::PopUpRequest& request);
   ImageNames& names() { return names_; }
@@ -49,7 +52,7 @@ class SnapshotCapture {
   platform::Graphics& graphics_;
   platform::SpeakerUnit& speaker_;
   ImageNames names_;
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
 };
 
 }  // namespace vexo::snapshot

@@ -30,7 +30,7 @@ int InstallSnapshot(platform::ResidentManager& manager, platform::Graphics& grap
 
   // The capture buffer is taken once and kept for the resident's life.
   std::unique_ptr<SnapshotCapture> capture(new (std::nothrow) SnapshotCapture(graphics, speaker));
-  if (!capture) return stop("Memory Allocation Error for buffer.");
+  if (!capture || !capture->HasBuffer()) return stop("Memory Allocation Error for buffer.");
 
   if (graphics.RegisterDriver(EgaVgaDriver()) < 0 || graphics.RegisterDriver(CgaDriver()) < 0) {
     return stop("Register BGI Driver Error. ");

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "platform/graphics/cga_render.h"
 #include "platform/graphics/display/png_file.h"
@@ -56,8 +55,11 @@ bool SnapshotToPng(const std::string& in, const std::string& out, std::uint8_t b
     if (error) *error = in + ": " + std::strerror(errno);
     return false;
   }
-  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (bytes.size() > kSnapshotFileSize) bytes.resize(kSnapshotFileSize + 1);
+  // One byte more than a snapshot is enough to tell a longer file, and an
+  // endless one (a device, a pipe) is never read to its end.
+  std::string bytes(kSnapshotFileSize + 1, '\0');
+  f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(f.gcount()));
   std::string why;
   auto memory = ReadSnapshot(bytes, &why);
   if (!memory) {

@@ -189,5 +189,13 @@ TEST(ReadSnapshotTest, RefusesWhatIsNotASnapshot) {
   }
 }
 
+TEST(ReadSnapshotTest, AnEndlessInputIsRefusedAfterOneByteTooMany) {
+  const fs::path out = fs::temp_directory_path() / ("vexo-endless-" + std::to_string(::getpid()) + ".png");
+  std::string why;
+  EXPECT_FALSE(SnapshotToPng("/dev/zero", out.string(), 6, &why));
+  EXPECT_NE(why.find("not 16023 bytes long"), std::string::npos) << why;
+  EXPECT_FALSE(fs::exists(out));
+}
+
 }  // namespace
 }  // namespace vexo::snapshot

@@ -295,5 +295,18 @@ TEST_F(DaemonTest, AKilledDaemonDoesNotBlockANewInstall) {
   EXPECT_EQ(Call(RequestKind::kCapture, VideoState{6, &screen_}, work_).reply, ReplyCode::kDone);
 }
 
+TEST_F(DaemonTest, ALockThatCannotBeOpenedIsNoCopyAlreadyLoaded) {
+  fs::create_directory(run_ / "vexo-CGAPel.lock");
+  ProgramRun r = Cgasnap();
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out,
+            "CGA Pelkor Graphics SnapShot Utility Program V1.00\n"
+            "Only use for CGA Graphics.\n"
+            "\n"
+            "Unable to install.\n");
+  EXPECT_NE(Log().find("cannot open the lock"), std::string::npos) << Log();
+  EXPECT_FALSE(fs::exists(run_ / "vexo-CGAPel.sock"));
+}
+
 }  // namespace
 }  // namespace vexo::platform

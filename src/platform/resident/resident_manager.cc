@@ -82,8 +82,9 @@ bool ResidentManager::IsResident(std::string_view ident) {
   int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     Log("resident: cannot open the lock %s\n", lockPath + ": " + std::strerror(errno));
-    // Without a lock there is no telling; refuse rather than run twice.
-    return true;
+    // No copy was found, but without the lock Register refuses, so this copy
+    // cannot be installed beside another either.
+    return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);

@@ -51,7 +51,9 @@ class ResidentManager {
   // the installation can ask, as it always has.
   bool SideKickResident() const { return false; }
   // True when a copy with this identification is resident (its lock is held).
-  // When false, this manager holds the lock from now on.
+  // When false, this manager holds the lock from now on, unless the lock file
+  // cannot be opened at all (logged on the standard error): then Register
+  // fails.
   bool IsResident(std::string_view ident);
   // Registers this copy under its identification: the socket is bound and
   // listens (a stale one is removed first). False on failure.
