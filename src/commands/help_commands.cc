@@ -41,11 +41,13 @@ int HelpCommands::TryOpenHelp() {
 void HelpCommands::OpenHelp() {
   int code = TryOpenHelp();
   if (code == platform::kHelpOpened) return;
-  if (code == platform::kHelpNoMemory) {
-    platform::WritePlainLine(kNoSpaceForHelp);
-  } else {
-    platform::WritePlainLine(Str255(kHelpInitError) + IntToText(code).view());
-  }
+  const std::string line = code == platform::kHelpNoMemory
+                               ? std::string(kNoSpaceForHelp)
+                               : std::string(kHelpInitError) + std::string(IntToText(code).view());
+  platform::WritePlainLine(line);
+  // Like every other bad ending, the reason also stands on the standard error
+  // when that is not where the line just went.
+  platform::WriteErrorLineIfApart("vexo: " + line);
   platform::EndProgram(kHelpExitCode);
 }
 

@@ -154,7 +154,7 @@ TEST_F(HelpRig, DamagedHelpEndsTheProgramWithCodeFour) {
         if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
         shell.Run("T.DOC");
       },
-      ::testing::ExitedWithCode(4), "");
+      ::testing::ExitedWithCode(4), "vexo: Help initialization error 106\n");
   EXPECT_EQ(ReadFile(out), "Help initialization error 106\n");
 }
 
@@ -170,7 +170,7 @@ TEST_F(HelpRig, NoRoomForTheHelpBufferEndsTheProgramWithCodeFour) {
         if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
         shell.OpenDocument("Vexo", "T.DOC");
       },
-      ::testing::ExitedWithCode(4), "");
+      ::testing::ExitedWithCode(4), "vexo: Insufficient space available for help system\\.\n");
   EXPECT_EQ(ReadFile(out), "Insufficient space available for help system.\n");
 }
 

@@ -27,6 +27,37 @@ e2e_keys F10
 e2e_wait_exit || e2e_fail "vexo did not end on F10"
 [ "$E2E_EXIT" = 0 ] || e2e_fail "exit code $E2E_EXIT"
 
+# Without colours: the highlighted cross-reference in reverse, the others
+# underlined, and nothing else of the topic in reverse.
+colour_row() { e2e_screen_colours | sed -n "${1}p"; }
+wait_colour_row() {
+  local row=$1 pattern=${2//\\e/$'\e'} i=0
+  while [ "$i" -lt $((E2E_TIMEOUT * 10)) ]; do
+    colour_row "$row" | grep -qE -- "$pattern" && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}
+e2e_run "clear; NO_COLOR=1 $VEXO --no-animation HELP.DOC"
+e2e_wait_text "A document with help." || e2e_fail "the document did not open without colours"
+e2e_keys F1
+e2e_wait_text "═ Topics ═" || e2e_fail "F1 did not show the help index without colours"
+e2e_keys Enter
+e2e_wait_text "═Special Function Keys═" || e2e_fail "Enter did not show the first topic"
+wait_colour_row 7 '\e\[([0-9]+;)*7mWord Similarity Index' ||
+  e2e_fail "the highlighted reference is not in reverse: $(colour_row 7 | cat -v)"
+wait_colour_row 8 '\e\[([0-9]+;)*4mTopic Selection Menu' ||
+  e2e_fail "another reference is not underlined: $(colour_row 8 | cat -v)"
+colour_row 6 | grep -qE $'\e\\[([0-9]+;)*7mF1' && e2e_fail "a key stands out like the highlight"
+e2e_keys Tab
+wait_colour_row 8 '\e\[([0-9]+;)*7mTopic Selection Menu' ||
+  e2e_fail "Tab did not move the reverse highlight: $(colour_row 8 | cat -v)"
+e2e_keys Escape
+e2e_wait_text "═ Topics ═" || e2e_fail "Esc did not go back to the index without colours"
+e2e_keys Escape F10
+e2e_wait_exit || e2e_fail "vexo did not end without colours"
+
 # A block whose identification is damaged.
 cp "$BLOCK" "$E2E_DIR/bad.vxh"
 printf 'X' | dd of="$E2E_DIR/bad.vxh" bs=1 seek=0 conv=notrunc status=none

@@ -346,11 +346,23 @@ bool ShowHelpTopic(WindowKit& kit, HelpHandle& handle, int topic) {
     return false;
   }
   kit.HideCursor();
+  // Without colours only the highlighted reference shows in reverse, the
+  // other references underlined, everything else plain (bright text bold),
+  // as the viewer shows its buttons.
+  Machine& m = kit.machine();
+  std::array<Emphasis, std::tuple_size_v<HelpColours>> before{};
+  for (std::size_t k = 0; k < before.size(); ++k) {
+    const Emphasis e = k == kHelpCurrentRef ? Emphasis::kReverse
+                       : k == kHelpOtherRef ? Emphasis::kUnderline
+                                            : Emphasis::kPlain;
+    before[k] = m.SetEmphasis(handle.colours[k], e);
+  }
   TopicView view(kit, handle, *window);
   view.Load(topic);
   do {
     view.Draw();
-  } while (view.Handle(kit.machine().ReadKeyOrButton()));
+  } while (view.Handle(m.ReadKeyOrButton()));
+  for (std::size_t k = before.size(); k-- > 0;) m.SetEmphasis(handle.colours[k], before[k]);
   kit.EraseTopWindow();
   kit.DisposeWindow(window);
   if (cursorShape == CursorShape::kNormal) kit.NormalCursor();
