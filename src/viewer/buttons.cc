@@ -179,7 +179,14 @@ std::uint8_t SoundNumberOf(std::string_view name) {
   return sound::kUnknown;
 }
 
-void ParseButtons(Str255& line, DocWindow& window, std::uint8_t row, platform::Heap& heap) {
+namespace {
+
+// Walks the button markups of `line` from left to right and puts in place of
+// each "~body~" what `shown` makes of it; each body is parsed once, and the
+// walk goes on after what was put in, so that nothing is parsed twice. A "~"
+// without a partner is left to `lone`, which is given its position.
+template <typename Shown, typename Lone>
+void RewriteMarkup(Str255& line, Shown&& shown, Lone&& lone) {
   std::size_t from = 0;  // where the next opening "~" is looked for (0-based)
   for (;;) {
     std::string_view view = line.view();
@@ -187,44 +194,42 @@ void ParseButtons(Str255& line, DocWindow& window, std::uint8_t row, platform::H
     if (p1 == std::string_view::npos) return;
     std::size_t p2 = view.find('~', p1 + 1);
     if (p2 == std::string_view::npos) {
-      line[p1] = ' ';  // a "~" without a partner is shown as a space
+      lone(p1);
       return;
     }
-    ParsedBody body = ParseBody(view.substr(p1 + 1, p2 - p1 - 1));
-    // The shown text starts in the cell after everything before p1 that takes
-    // a cell: the attribute codes 1 to 3 take none, neither the marks that
-    // earlier buttons left nor those written in the line itself.
-    const std::size_t column = 1 + ShownCells(view.substr(0, p1));
-
     std::string rebuilt(view.substr(0, p1));
-    rebuilt += kButtonMark;
-    rebuilt += body.shown;
-    rebuilt += kButtonMark;
+    shown(ParseBody(view.substr(p1 + 1, p2 - p1 - 1)), view.substr(0, p1), rebuilt);
     from = rebuilt.size();
     rebuilt.append(view.substr(p2 + 1));
     line.Assign(rebuilt);
-
-    if (Button* b = MakeButton(body, static_cast<std::uint8_t>(column), row, heap)) {
-      AppendButton(window, b);
-    }
   }
 }
 
+}  // namespace
+
+void ParseButtons(Str255& line, DocWindow& window, std::uint8_t row, platform::Heap& heap) {
+  RewriteMarkup(
+      line,
+      [&](const ParsedBody& body, std::string_view before, std::string& rebuilt) {
+        // The shown text starts in the cell after everything before it that
+        // takes a cell: the attribute codes 1 to 3 take none, neither the
+        // marks that earlier buttons left nor those written in the line itself.
+        const std::size_t column = 1 + ShownCells(before);
+        rebuilt += kButtonMark;
+        rebuilt += body.shown;
+        rebuilt += kButtonMark;
+        if (Button* b = MakeButton(body, static_cast<std::uint8_t>(column), row, heap)) {
+          AppendButton(window, b);
+        }
+      },
+      [&](std::size_t p1) { line[p1] = ' '; });  // a lone "~" is shown as a space
+}
+
 void ReplaceButtonMarkup(Str255& line) {
-  std::size_t from = 0;  // where the next opening "~" is looked for (0-based)
-  for (;;) {
-    std::string_view view = line.view();
-    std::size_t p1 = view.find('~', from);
-    if (p1 == std::string_view::npos) return;
-    std::size_t p2 = view.find('~', p1 + 1);
-    if (p2 == std::string_view::npos) return;
-    ParsedBody body = ParseBody(view.substr(p1 + 1, p2 - p1 - 1));
-    std::string rebuilt(view.substr(0, p1));
-    rebuilt += body.shown;
-    from = rebuilt.size();
-    rebuilt.append(view.substr(p2 + 1));
-    line.Assign(rebuilt);
-  }
+  RewriteMarkup(
+      line,
+      [](const ParsedBody& body, std::string_view, std::string& rebuilt) { rebuilt += body.shown; },
+      [](std::size_t) {});  // a lone "~" stays as it is
 }
 
 void FreeButtons(DocWindow& window, platform::Heap& heap) {

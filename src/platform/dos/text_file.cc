@@ -160,6 +160,31 @@ struct TextFile::Impl {
     next = at + 1;
     if (buffer[at] == kCarriageReturn && Fill() && buffer[next] == kLineFeed) ++next;
   }
+
+  // Hands the bytes of the line that starts at `next` to `take`, one run per
+  // buffer fill, and moves past its line end. A Ctrl-Z ends the line and the
+  // file; the last line of a file needs no line end.
+  template <typename Take>
+  void GatherLine(Take&& take) {
+    while (true) {
+      const char* start = buffer.get() + next;
+      std::size_t available = length - next;
+      std::size_t end = FindLineEnd(start, available);
+      take(std::string_view(start, end));
+      if (end < available) {
+        std::size_t at = next + end;
+        if (buffer[at] == kEndOfFileMark) {
+          next = at;
+          stopped = true;
+        } else {
+          TakeLineEnd(at);
+        }
+        return;
+      }
+      next = length;
+      if (!Fill()) return;
+    }
+  }
 };
 
 TextFile::TextFile() : impl_(std::make_unique<Impl>()) {}
@@ -231,25 +256,11 @@ bool TextFile::ReadLine(Str255& line) {
   if (f.encoding == TextEncoding::kUtf8) return ReadUtf8Line(line);
   line.Assign({});
   if (AtEnd()) return false;
-  while (true) {
-    const char* start = f.buffer.get() + f.next;
-    std::size_t available = f.length - f.next;
-    std::size_t end = FindLineEnd(start, available);
-    // Append keeps the first 255 bytes and drops the rest of a long line.
-    if (line.size() < Str255::kMax) line.Append(std::string_view(start, end));
-    if (end < available) {
-      std::size_t at = f.next + end;
-      if (f.buffer[at] == kEndOfFileMark) {
-        f.next = at;
-        f.stopped = true;
-      } else {
-        f.TakeLineEnd(at);
-      }
-      return true;
-    }
-    f.next = f.length;
-    if (!f.Fill()) return true;  // the last line has no line end
-  }
+  // Append keeps the first 255 bytes and drops the rest of a long line.
+  f.GatherLine([&](std::string_view run) {
+    if (line.size() < Str255::kMax) line.Append(run);
+  });
+  return true;
 }
 
 bool TextFile::ReadUtf8Line(Str255& line) {
@@ -259,26 +270,11 @@ bool TextFile::ReadUtf8Line(Str255& line) {
   if (AtEnd()) return false;
   if (!f.decoder) f.decoder = std::make_unique<Utf8ToCp437>();
   const bool firstLine = Position() == 0;
-  while (true) {
-    const char* start = f.buffer.get() + f.next;
-    std::size_t available = f.length - f.next;
-    std::size_t end = FindLineEnd(start, available);
+  f.GatherLine([&](std::string_view run) {
     if (f.raw.size() < kMaxUtf8LineBytes) {
-      f.raw.append(start, std::min(end, kMaxUtf8LineBytes - f.raw.size()));
+      f.raw.append(run.data(), std::min(run.size(), kMaxUtf8LineBytes - f.raw.size()));
     }
-    if (end < available) {
-      std::size_t at = f.next + end;
-      if (f.buffer[at] == kEndOfFileMark) {
-        f.next = at;
-        f.stopped = true;
-      } else {
-        f.TakeLineEnd(at);
-      }
-      break;
-    }
-    f.next = f.length;
-    if (!f.Fill()) break;  // the last line has no line end
-  }
+  });
   // The byte order mark some editors put first is no character of the text.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (firstLine && f.raw.rfind(kByteOrderMark, 0) == 0) f.raw.erase(0, kByteOrderMark.size());
