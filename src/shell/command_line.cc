@@ -1,6 +1,7 @@
 #include "shell/command_line.h"
 
 #include <string>
+#include <string_view>
 
 #include "platform/memory/heap.h"
 #include "support/str255.h"
@@ -31,6 +32,26 @@ bool TakeValue(CommandLine& line, const std::vector<std::string>& args, std::siz
   }
   value = args[++i];
   return true;
+}
+
+// Whether args[i] is the option `name`, given as "NAME VALUE" or "NAME=VALUE";
+// `value` is then its value, or the error is `missing` when there is none.
+bool OptionWithValue(CommandLine& line, const std::vector<std::string>& args, std::size_t& i,
+                     std::string_view name, std::string_view missing, std::string& value) {
+  const std::string& a = args[i];
+  if (a == name) {
+    if (i + 1 == args.size()) {
+      line.error = missing;
+    } else {
+      value = args[++i];
+    }
+    return true;
+  }
+  if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
+    value = a.substr(name.size() + 1);
+    return true;
+  }
+  return false;
 }
 
 // The options of the author tools; false when args[i] is none of them.
@@ -87,6 +108,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
   CommandLine line;
   if (printerEnv != nullptr) line.printer = printerEnv;
   bool options = true;
+  std::string value;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (options && a == "--") {
@@ -95,29 +117,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
       line.showHelp = true;
     } else if (options && a == "--version") {
       line.showVersion = true;
-    } else if (options && a == "--heap") {
-      if (i + 1 == args.size()) {
-        line.error = "--heap needs a size";
-        return line;
-      }
-      if (!SetHeap(line, args[++i], "for --heap")) return line;
-    } else if (options && a.rfind("--heap=", 0) == 0) {
-      if (!SetHeap(line, a.substr(7), "for --heap")) return line;
+    } else if (options && OptionWithValue(line, args, i, "--heap", "--heap needs a size", value)) {
+      if (!line.error.empty() || !SetHeap(line, value, "for --heap")) return line;
     } else if (options && ParseToolOption(line, args, i)) {
       if (!line.error.empty()) return line;
     } else if (options && a == "--no-animation") {
       line.noAnimation = true;
-    } else if (options && (a == "--encoding" || a.rfind("--encoding=", 0) == 0)) {
-      std::string value;
-      if (a == "--encoding") {
-        if (i + 1 == args.size()) {
-          line.error = "--encoding needs cp437 or utf-8";
-          return line;
-        }
-        value = args[++i];
-      } else {
-        value = a.substr(11);
-      }
+    } else if (options &&
+               OptionWithValue(line, args, i, "--encoding", "--encoding needs cp437 or utf-8", value)) {
+      if (!line.error.empty()) return line;
       if (value == "cp437" || value == "CP437" || value == "437") {
         line.encoding = "cp437";
       } else if (value == "utf-8" || value == "UTF-8" || value == "utf8" || value == "UTF8") {
@@ -126,22 +134,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
         line.error = "unknown encoding '" + value + "' (use cp437 or utf-8)";
         return line;
       }
-    } else if (options && a == "--help-file") {
-      if (i + 1 == args.size()) {
-        line.error = "--help-file needs a file name";
-        return line;
-      }
-      line.helpFile = args[++i];
-    } else if (options && a.rfind("--help-file=", 0) == 0) {
-      line.helpFile = a.substr(12);
-    } else if (options && a == "--printer") {
-      if (i + 1 == args.size()) {
-        line.error = "--printer needs a destination";
-        return line;
-      }
-      line.printer = args[++i];
-    } else if (options && a.rfind("--printer=", 0) == 0) {
-      line.printer = a.substr(10);
+    } else if (options &&
+               OptionWithValue(line, args, i, "--help-file", "--help-file needs a file name", value)) {
+      if (!line.error.empty()) return line;
+      line.helpFile = value;
+    } else if (options &&
+               OptionWithValue(line, args, i, "--printer", "--printer needs a destination", value)) {
+      if (!line.error.empty()) return line;
+      line.printer = value;
     } else if (options && a.size() > 1 && a[0] == '-') {
       line.error = "unknown option '" + a + "'";
       return line;
