@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/text_encoding.h"
 #include "platform/memory/heap.h"
 #include "tools/check/document_check.h"
 #include "tools_fixture.h"
@@ -112,6 +113,40 @@ TEST_F(CheckTest, DuplicateNamesAreWarnedWithTheFirstInTheFileAsTheOneFound) {
     for (const check::Diagnostic& d : report.diagnostics) got.push_back(check::FormatDiagnostic(d));
     EXPECT_EQ(got, c.want) << c.topics;
   }
+}
+
+// A UTF-8 document is checked as the reader sees it: decoded, its lines
+// counted in characters, its names matched and reported as written; with
+// every file read as UTF-8, bytes that are not UTF-8 are warned about.
+TEST_F(CheckTest, Utf8DocumentsAreCheckedAsTheReaderDecodesThem) {
+  using platform::EncodingChoice;
+  std::string box, accents;
+  for (int i = 0; i < 100; ++i) box += "\u2550";
+  for (int i = 0; i < 300; ++i) accents += "\u00e9";
+  struct Case {
+    EncodingChoice choice;
+    std::string body;               // the lines after the MAIN line
+    std::vector<std::string> want;  // the report's diagnostics
+  };
+  const Case cases[] = {
+      {EncodingChoice::kDetect, box + "\n" + accents + "\n",
+       {"doc.doc:3: error: line is 300 characters long; the reader keeps the first 255"}},
+      {EncodingChoice::kDetect, "~Caf\u00e9~\n.END: MAIN\n.TOPIC: Caf\u00e9\nx\n", {}},
+      {EncodingChoice::kDetect, "~Gar\u00e7on~\n.END: MAIN\n",
+       {"doc.doc:2: error: button \"Gar\u00e7on\" opens the topic \"Gar\u00e7on\", which is not in the "
+        "topic index"}},
+      {EncodingChoice::kUtf8, "Caf\xe9\n", {"doc.doc:2: warning: not valid UTF-8: byte 0xE9 at column 4, in a file read as UTF-8"}},
+      {EncodingChoice::kCp437, "Caf\xc3\xa9 and caf\xe9\n", {}},
+  };
+  for (const Case& c : cases) {
+    platform::SetEncodingChoice(c.choice);
+    Write("doc.doc", ".TOPIC: MAIN\n" + c.body);
+    check::DocumentReport report = check::CheckDocument("doc.doc", heap_);
+    std::vector<std::string> got;
+    for (const check::Diagnostic& d : report.diagnostics) got.push_back(check::FormatDiagnostic(d));
+    EXPECT_EQ(got, c.want) << c.body;
+  }
+  platform::SetEncodingChoice(EncodingChoice::kDetect);
 }
 
 }  // namespace

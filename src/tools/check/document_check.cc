@@ -19,6 +19,7 @@
 #include "document/section_loader.h"
 #include "document/topic_index.h"
 #include "platform/dos/line_scan.h"
+#include "platform/dos/text_encoding.h"
 #include "platform/dos/text_file.h"
 #include "support/strings.h"
 #include "viewer/button_actions.h"
@@ -40,6 +41,7 @@ struct RawLine {
   std::int64_t start = 0;
   std::int64_t end = 0;  // after the line end
   std::string text;
+  std::size_t length = 0;  // in characters, as the reader counts them before cutting
 };
 
 std::vector<RawLine> SplitLines(const std::string& bytes) {
@@ -50,6 +52,7 @@ std::vector<RawLine> SplitLines(const std::string& bytes) {
     line.start = static_cast<std::int64_t>(at);
     std::size_t end = at + platform::FindLineEnd(bytes.data() + at, bytes.size() - at);
     line.text = bytes.substr(at, end - at);
+    line.length = line.text.size();
     at = end;
     if (at < bytes.size() && bytes[at] != platform::kEndOfFileMark) {
       if (bytes[at] == platform::kCarriageReturn && at + 1 < bytes.size() &&
@@ -157,7 +160,24 @@ class RecordingBoxes final : public Boxes {
 struct SourceFile {
   std::string name;  // as reported
   std::vector<RawLine> lines;
+  bool utf8 = false;  // read as UTF-8: lines hold their CP437 decoding
 };
+
+// A file the reader takes as UTF-8 reaches it decoded to CP437, each
+// character counted once: the checker looks at the same text.
+void DecodeAsTheReaderDoes(SourceFile& f, std::string_view path) {
+  if (platform::EncodingOfFileNamed(path) != platform::TextEncoding::kUtf8) return;
+  f.utf8 = true;
+  platform::Utf8ToCp437 decoder;
+  Str255 decoded;
+  for (RawLine& l : f.lines) {
+    l.length = static_cast<std::size_t>(std::count_if(l.text.begin(), l.text.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+    decoder.Decode(l.text, decoded);
+    l.text.assign(decoded.view());
+  }
+}
 
 // One line as the reader shows it, and where it came from.
 struct ShownLine {
@@ -230,7 +250,9 @@ class Checker {
     }
     doc_.name = path_;
     doc_.lines = SplitLines(bytes);
-    CheckRawLines(doc_);
+    CheckEncoding(doc_);
+    DecodeAsTheReaderDoes(doc_, path_);
+    CheckLineLengths(doc_);
     BuildIndex();
     report.topics = index_.count();
     if (docFile_.Open(path_) == platform::DosError::kNone) {
@@ -246,33 +268,39 @@ class Checker {
   }
 
  private:
+  // The report is in the file's own encoding, so names read as written.
+  static std::string InFileEncoding(const SourceFile& f, std::string message) {
+    return f.utf8 ? platform::Cp437LineToUtf8(message) : message;
+  }
   void Error(const SourceFile& f, int index, std::string message) {
-    sink_.Add(f.name, index + 1, Severity::kError, std::move(message));
+    sink_.Add(f.name, index + 1, Severity::kError, InFileEncoding(f, std::move(message)));
   }
   void Warning(const SourceFile& f, int index, std::string message) {
-    sink_.Add(f.name, index + 1, Severity::kWarning, std::move(message));
+    sink_.Add(f.name, index + 1, Severity::kWarning, InFileEncoding(f, std::move(message)));
   }
   // The first 255 bytes of a line: what the reader keeps.
   static std::string_view Kept(const RawLine& l) {
     return std::string_view(l.text).substr(0, std::min(l.text.size(), Str255::kMax));
   }
 
-  // Lines cut on reading, and text that is not valid in its encoding.
-  void CheckRawLines(const SourceFile& f) {
+  // Lines cut on reading.
+  void CheckLineLengths(const SourceFile& f) {
     for (std::size_t i = 0; i < f.lines.size(); ++i) {
-      std::size_t n = f.lines[i].text.size();
+      std::size_t n = f.lines[i].length;
       if (n > Str255::kMax) {
         Error(f, static_cast<int>(i),
               "line is " + std::to_string(n) + " characters long; the reader keeps the first 255");
       }
     }
-    CheckEncoding(f);
   }
 
   // A file with UTF-8 sequences in it is taken as UTF-8; one without any is
   // code page 437, in which every byte is a character. The first byte that
-  // breaks UTF-8 in a UTF-8 file is reported.
+  // breaks UTF-8 in a UTF-8 file is reported, and in any file when every file
+  // is read as UTF-8 (the reader shows such bytes as "?").
   void CheckEncoding(const SourceFile& f) {
+    platform::EncodingChoice choice = platform::CurrentEncodingChoice();
+    if (choice == platform::EncodingChoice::kCp437) return;
     int firstBad = -1, badCol = 0, badLines = 0;
     unsigned badByte = 0;
     bool anyUtf8 = false;
@@ -302,11 +330,13 @@ class Checker {
       }
       if (lineBad) ++badLines;
     }
-    if (!anyUtf8 || firstBad < 0) return;
+    bool forced = choice == platform::EncodingChoice::kUtf8;
+    if ((!anyUtf8 && !forced) || firstBad < 0) return;
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%02X", badByte);
     std::string message = "not valid UTF-8: byte " + std::string(hex) + " at column " +
-                          std::to_string(badCol) + ", in a file that is UTF-8 elsewhere";
+                          std::to_string(badCol) +
+                          (forced ? ", in a file read as UTF-8" : ", in a file that is UTF-8 elsewhere");
     if (badLines > 1) message += " (" + std::to_string(badLines - 1) + " more lines like it)";
     Warning(f, firstBad, message);
   }
@@ -410,7 +440,9 @@ class Checker {
       return nullptr;
     }
     f->lines = SplitLines(bytes);
-    CheckRawLines(*f);
+    CheckEncoding(*f);
+    DecodeAsTheReaderDoes(*f, path);
+    CheckLineLengths(*f);
     const SourceFile* result = f.get();
     includes_[path] = std::move(f);
     return result;
