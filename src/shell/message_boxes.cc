@@ -6,6 +6,7 @@
 #include "platform/kit/line_editor.h"
 #include "platform/process.h"
 #include "platform/video/cp437.h"
+#include "viewer/viewer_text.h"
 
 namespace vexo {
 
@@ -13,6 +14,8 @@ using platform::KitWindow;
 using platform::WindowKit;
 using platform::WindowLayout;
 namespace place = box_layout;
+// The viewer cuts long texts into pieces of a message line's width.
+static_assert(viewer_text::kMessageLineWidth == place::kMessageRight - place::kMessageLeft - 1);
 
 namespace {
 constexpr int kFatalExitCode = 9;

@@ -182,7 +182,13 @@ Str255 Viewer::PickMenuTopic() {
 
 void Viewer::RunProgramButton(const Button& button) {
   if (restricted_) {
-    boxes_.ShowMessage(false, text::kProgramNotRun, button.target());
+    std::string_view command = button.target();
+    std::size_t at = 0;
+    do {
+      boxes_.ShowMessage(false, at == 0 ? text::kProgramNotRun : text::kProgramNotRunMore,
+                         command.substr(at, text::kMessageLineWidth));
+      at += text::kMessageLineWidth;
+    } while (at < command.size());
     return;
   }
   if (heap_.LargestFree() < limits_.programMemory) {

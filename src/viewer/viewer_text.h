@@ -14,6 +14,10 @@ inline constexpr std::string_view kNoMemoryForButton = "Insufficient memory to p
 inline constexpr std::string_view kBackOut = "If possible, back out of window(s) to recover memory.";
 inline constexpr std::string_view kErrorCodeReturned = "Error Code returned: ";
 inline constexpr std::string_view kProgramNotRun = "Restricted mode: this button runs nothing. Command:";
+inline constexpr std::string_view kProgramNotRunMore = "Restricted mode: the command goes on:";
+// The characters a message box line shows: a longer command is shown in
+// pieces, one box each, so that no part of it stays hidden.
+inline constexpr std::size_t kMessageLineWidth = 62;
 inline constexpr std::string_view kProgramStatusLead = "[exit status ";
 inline constexpr std::string_view kProgramSignalLead = "[ended by signal ";
 inline constexpr std::string_view kProgramStatusTail = "] Press Enter to return";

@@ -2,6 +2,8 @@
 // runs nothing.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "common/screen_text.h"
 #include "shell_fixture.h"
@@ -34,6 +36,32 @@ TEST_F(ShellTest, RestrictedModeShowsTheProgramButtonsCommandAndRunsNothing) {
   EXPECT_NE(box.find("touch ran.txt"), std::string::npos) << box;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ran.txt"));
   EXPECT_EQ(console_.SuspendCount(), 0);  // the terminal was never handed to a child
+}
+
+// A command longer than a box line goes on in further boxes: no part of it
+// stays hidden.
+TEST_F(ShellTest, RestrictedModeShowsALongCommandWhole) {
+  const std::string head(62, 'a');
+  Write("RUN.DOC", ".TOPIC: MAIN\n~PROGRAM:" + head + " && rm -rf $HOME/keep TEXT:Run it~\n"
+                   ".END: MAIN\n.TOPIC: Other\nx\n.END: Other\n");
+  Shell& shell = MakeShell();
+  shell.SetRestricted(true);
+  std::vector<std::string> boxes;
+  console_.OnEvent([&](const platform::TextScreen& s) {
+    if (s.RowText(2).find("Message") != std::string::npos) {
+      std::string box = RectText(s, 3, 3, 64, 7);
+      if (boxes.empty() || boxes.back() != box) boxes.push_back(box);
+    }
+  });
+  console_.PushKey(kEnter);  // the button
+  console_.PushKey(kEnter);  // the first box
+  console_.PushKey(kEnter);  // the second box
+  console_.PushKey(kEsc);    // the main window
+  EXPECT_EQ(shell.Run("RUN.DOC"), 0);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find(head), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("Restricted mode: the command goes on:"), std::string::npos) << boxes[1];
+  EXPECT_NE(boxes[1].find(" && rm -rf $HOME/keep"), std::string::npos) << boxes[1];
 }
 
 TEST_F(ShellTest, WithoutRestrictedModeTheProgramButtonRuns) {
