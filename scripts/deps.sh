@@ -35,8 +35,12 @@ if ! command -v dpkg-query > /dev/null 2>&1 || ! command -v apt-get > /dev/null 
 deps.sh: this system has no apt; install these with its package manager:
   build: a C++20 compiler (g++ 12 or newer, or clang 14 or newer), CMake 3.25 or
          newer, make, pkg-config, the ncursesw development files and the full
-         terminfo database (with the *-direct entries)
-  test:  GoogleTest and GoogleMock, Google Benchmark, tmux, less
+         terminfo database (with the *-direct entries), the SDL2, libpng,
+         zlib and libsixel development files, the CUPS client (lp) and the
+         Linux console fonts (the 8x8 PC font of the graphics programs)
+  test:  GoogleTest and GoogleMock, Google Benchmark, tmux, less, the Linux
+         console data (the 8x16 font), the CUPS scheduler, Xvfb, xauth,
+         xdotool, the X11 utilities (xwininfo, xwd) and python3
   fuzz:  clang 14 with its libFuzzer runtime
 MSG
   exit 1
