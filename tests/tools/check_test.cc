@@ -87,6 +87,35 @@ TEST_F(CheckTest, ExitCodesAndSummary) {
             "1 document checked: 1 error, 0 warnings\n");
 }
 
+// A UTF-8 file is read as CP437, one character for each UTF-8 sequence: its
+// lengths and the reader's cut at 255 count characters, not bytes.
+TEST_F(CheckTest, UTF8LinesAreCountedInCharactersAsTheReaderReadsThem) {
+  auto repeat = [](std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    std::string line;               // the second line of MAIN
+    std::vector<std::string> want;  // the diagnostics
+  };
+  const Case cases[] = {
+      {repeat("\u00fc", 200) + "~Next~", {}},  // the button lies past byte 255
+      {"~Next~" + repeat("\u00fc", 249), {}},
+      {"~Next~" + repeat("\u00fc", 250),
+       {"doc.doc:2: error: line is 256 characters long; the reader keeps the first 255"}},
+      {"~Next~" + repeat("\x81", 250),  // CP437: every byte is a character
+       {"doc.doc:2: error: line is 256 characters long; the reader keeps the first 255"}},
+  };
+  for (const Case& c : cases) {
+    Write("doc.doc", ".TOPIC: MAIN\n" + c.line + "\n.END: MAIN\n.TOPIC: Next\nx\n.END: Next\n");
+    check::DocumentReport report = check::CheckDocument("doc.doc", heap_);
+    std::vector<std::string> got;
+    for (const check::Diagnostic& d : report.diagnostics) got.push_back(check::FormatDiagnostic(d));
+    EXPECT_EQ(got, c.want) << c.line.size() << " bytes";
+  }
+}
+
 // Of topics whose names are equal in upper case, buttons open the first in
 // the file; each later one is named with the line of the one that wins.
 TEST_F(CheckTest, DuplicateNamesAreWarnedWithTheFirstInTheFileAsTheOneFound) {
