@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -87,6 +90,18 @@ TEST_F(TextEncodingTest, AChoiceForcesEitherEncoding) {
   EXPECT_EQ(Lines("\xC3\xBC\n"), std::vector<std::string>{"\xC3\xBC"});
   SetEncodingChoice(EncodingChoice::kUtf8);
   EXPECT_EQ(Lines("\x81\xC3\xBC\n"), std::vector<std::string>{"?\x81"});
+}
+
+// The detection reads no further than the size it is given: procfs files
+// report 0 and may give bytes for ever or block.
+TEST_F(TextEncodingTest, DetectionLooksOnlyAtTheGivenSize) {
+  std::ofstream(path_, std::ios::binary) << "abc\xC3\xA9\n";
+  const int fd = ::open(path_.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(EncodingOfFile(fd, 6), TextEncoding::kUtf8);
+  EXPECT_EQ(EncodingOfFile(fd, 3), TextEncoding::kCp437);
+  EXPECT_EQ(EncodingOfFile(fd, 0), TextEncoding::kCp437);
+  ::close(fd);
 }
 
 TEST(Cp437LineToUtf8, WritesEachGlyphAndKeepsTabs) {

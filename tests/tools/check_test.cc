@@ -64,6 +64,8 @@ TEST_F(CheckTest, MoreThan512TopicsIsAnErrorAtThe513th) {
 TEST_F(CheckTest, ExitCodesAndSummary) {
   Write("clean.doc", ".TOPIC: MAIN\n~Next~\n.END: MAIN\n.TOPIC: Next\nHello\n.END: Next\n");
   Write("broken.doc", ".TOPIC: MAIN\n~Nowhere~\n");
+  // Kernel files report size 0 and fail or never end a read.
+  Write("kernel.doc", "a\n.INCLUDE: /proc/self/pagemap\nb\n.END: MAIN\n");
   struct Case {
     std::vector<std::string> docs;
     int code;
@@ -72,6 +74,8 @@ TEST_F(CheckTest, ExitCodesAndSummary) {
   const Case cases[] = {
       {{"clean.doc"}, check::kCheckClean, "1 document checked: 0 errors, 0 warnings\n"},
       {{"clean.doc", "broken.doc"}, check::kCheckErrors, "2 documents checked: 1 error, 0 warnings\n"},
+      {{"kernel.doc", "/proc/self/pagemap"}, check::kCheckClean,
+       "2 documents checked: 0 errors, 0 warnings\n"},
       {{"broken.doc", "absent.doc"}, check::kCheckUnreadable,
        "2 documents checked: 2 errors, 0 warnings\n"},
   };

@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -113,7 +114,7 @@ void ScanUtf8(Utf8Scan& scan, std::string_view bytes) {
   }
 }
 
-TextEncoding EncodingOfFile(int fd) {
+TextEncoding EncodingOfFile(int fd, std::int64_t size) {
   switch (g_choice) {
     case EncodingChoice::kCp437: return TextEncoding::kCp437;
     case EncodingChoice::kUtf8: return TextEncoding::kUtf8;
@@ -122,8 +123,10 @@ TextEncoding EncodingOfFile(int fd) {
   std::string buffer(kScanChunk, '\0');
   Utf8Scan scan;
   off_t at = 0;
-  for (;;) {
-    ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
+  while (at < size) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::int64_t>(size - at, static_cast<std::int64_t>(buffer.size())));
+    ssize_t got = ::pread(fd, buffer.data(), want, at);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     ScanUtf8(scan, std::string_view(buffer.data(), static_cast<std::size_t>(got)));

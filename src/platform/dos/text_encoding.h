@@ -37,8 +37,10 @@ struct Utf8Scan {
 };
 void ScanUtf8(Utf8Scan& scan, std::string_view bytes);
 // The encoding of the open file `fd` under the current choice (its read
-// position is not moved).
-TextEncoding EncodingOfFile(int fd);
+// position is not moved). Only its first `size` bytes are looked at: a file
+// that reports a size smaller than what it yields (procfs files report 0 and
+// may never end) is read no further than the size that was allowed for.
+TextEncoding EncodingOfFile(int fd, std::int64_t size);
 // The same for a named file; kCp437 when it cannot be read.
 TextEncoding EncodingOfFileNamed(std::string_view name);
 

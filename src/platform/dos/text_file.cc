@@ -224,7 +224,7 @@ DosError TextFile::Open(std::string_view name) {
   f.fd = fd;
   f.size = st.st_size;
   f.Reset(0);
-  f.encoding = EncodingOfFile(fd);
+  f.encoding = EncodingOfFile(fd, f.size);
   return DosError::kNone;
 }
 

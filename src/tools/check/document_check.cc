@@ -4,10 +4,12 @@
 
 #include "tools/check/document_check.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 #include <tuple>
@@ -83,13 +85,25 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why
     why = OpenFailureReason(error).line2;
     return false;
   }
+  // Only the size the file reports is read: procfs files report 0 and may
+  // give bytes for ever, block, or fail the read.
+  const std::int64_t size = probe.Size();
   probe.Close();
-  std::ifstream in(platform::ResolveDosName(path), std::ios::binary);
-  if (!in) {
+  const int fd = ::open(platform::ResolveDosName(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     why = std::strerror(errno);
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  bytes.assign(static_cast<std::size_t>(size), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  bytes.resize(done);
   return true;
 }
 
