@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_units.h"
+#include "bench/silent_boxes.h"
 #include "document/section_loader.h"
 #include "document/topic_index.h"
 #include "platform/memory/heap.h"
@@ -32,20 +33,7 @@ constexpr std::size_t kBigSectionBytes = 1u << 20;
 constexpr std::string_view kBigSection = "Big Section";
 constexpr std::size_t kReadBuffer = 1u << 20;
 
-// Shows nothing; the benchmarks never meet a failure.
-class SilentBoxes final : public Boxes {
- public:
-  void ShowMessage(bool, std::string_view, std::string_view) override { ++messages; }
-  void WaitForAnyKey() override {}
-  void ShowPleaseWait() override {}
-  void HidePleaseWait() override {}
-  bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
-  bool OpenTextFile(platform::TextFile& file, std::string_view name) override {
-    return file.Open(name) == platform::DosError::kNone;
-  }
-  void CloseAllWindows() override {}
-  int messages = 0;
-};
+using bench::SilentBoxes;
 
 // Lines of documentation prose: words, sentences with full stops inside the
 // line, now and then an indented line, a button or an empty line.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_units.h"
+#include "bench/silent_boxes.h"
 #include "document/section_loader.h"
 #include "platform/memory/heap.h"
 #include "search/pattern_matcher.h"
@@ -41,19 +42,7 @@ constexpr int kAdversarialWords = 1000;
 // then a delimiter or the line's end).
 constexpr const char* kGrepPattern = "ING[.,;?!]?([] !(),;?[]|$)";
 
-class SilentBoxes final : public Boxes {
- public:
-  void ShowMessage(bool, std::string_view, std::string_view) override { ++messages; }
-  void WaitForAnyKey() override {}
-  void ShowPleaseWait() override {}
-  void HidePleaseWait() override {}
-  bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
-  bool OpenTextFile(platform::TextFile& file, std::string_view name) override {
-    return file.Open(name) == platform::DosError::kNone;
-  }
-  void CloseAllWindows() override {}
-  int messages = 0;
-};
+using bench::SilentBoxes;
 
 // Documentation prose without a word ending in ING, without Q, and without
 // the absent string: every scan reads the whole section.

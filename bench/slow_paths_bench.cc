@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_units.h"
+#include "bench/silent_boxes.h"
 #include "document/section_loader.h"
 #include "document/topic_index.h"
 #include "platform/dos/text_file.h"
@@ -127,20 +128,7 @@ Documents& TheDocuments() {
   return documents;
 }
 
-// Shows nothing; the benchmarks never meet a failure.
-class SilentBoxes final : public Boxes {
- public:
-  void ShowMessage(bool, std::string_view, std::string_view) override { ++messages; }
-  void WaitForAnyKey() override {}
-  void ShowPleaseWait() override {}
-  void HidePleaseWait() override {}
-  bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
-  bool OpenTextFile(platform::TextFile& file, std::string_view name) override {
-    return file.Open(name) == platform::DosError::kNone;
-  }
-  void CloseAllWindows() override {}
-  int messages = 0;
-};
+using bench::SilentBoxes;
 
 // --- hidden lines ---
 

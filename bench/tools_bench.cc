@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_units.h"
+#include "bench/silent_boxes.h"
 #include "document/section_loader.h"
 #include "document/topic_index.h"
 #include "platform/memory/heap.h"
@@ -29,18 +30,7 @@ namespace {
 constexpr int kTopics = 512;
 constexpr int kLinesPerTopic = 60;
 
-class SilentBoxes final : public Boxes {
- public:
-  void ShowMessage(bool, std::string_view, std::string_view) override {}
-  void WaitForAnyKey() override {}
-  void ShowPleaseWait() override {}
-  void HidePleaseWait() override {}
-  bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
-  bool OpenTextFile(platform::TextFile& file, std::string_view name) override {
-    return file.Open(name) == platform::DosError::kNone;
-  }
-  void CloseAllWindows() override {}
-};
+using bench::SilentBoxes;
 
 struct Fixture {
   std::filesystem::path dir;
