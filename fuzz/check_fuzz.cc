@@ -17,47 +17,21 @@
 #include <string>
 #include <string_view>
 
+#include "scratch_dir.h"
 #include "platform/memory/heap.h"
 #include "tools/check/document_check.h"
 #include "tools/render/key_names.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-std::filesystem::path scratch;
-
-void RemoveScratch() {
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
-}
-
-const std::filesystem::path& ScratchDirectory() {
-  if (scratch.empty()) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vexo-check-fuzz-XXXXXX").string();
-    Check(::mkdtemp(pattern.data()) != nullptr);
-    scratch = pattern;
-    std::filesystem::current_path(scratch);
-    std::atexit(RemoveScratch);
-  }
-  return scratch;
-}
-
-void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  Check(f != nullptr);
-  if (!bytes.empty()) Check(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
-  std::fclose(f);
-}
+using vexo::fuzz::Check;
+using vexo::fuzz::WriteFile;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const std::filesystem::path& dir = ScratchDirectory();
+  const std::filesystem::path& dir = vexo::fuzz::ScratchDirectory("vexo-check-fuzz");
   std::size_t heapSize = (16u << 10) + (data[0] % 8u) * (8u << 10);
   std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
   std::size_t split = rest.size() * data[1] / 256;

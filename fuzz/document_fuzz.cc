@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "scratch_dir.h"
 #include "document/document_format.h"
 #include "document/section_loader.h"
 #include "document/topic_index.h"
@@ -46,37 +47,8 @@ class FuzzBoxes final : public Boxes {
   void CloseAllWindows() override {}
 };
 
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-std::filesystem::path scratch;
-
-void RemoveScratch() {
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
-}
-
-// A scratch directory made once and made current, so that ".INCLUDE: INC.TXT"
-// in a document finds the include file. It goes when the fuzzer exits.
-const std::filesystem::path& ScratchDirectory() {
-  if (scratch.empty()) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vexo-document-fuzz-XXXXXX").string();
-    Check(::mkdtemp(pattern.data()) != nullptr);
-    scratch = pattern;
-    std::filesystem::current_path(scratch);
-    std::atexit(RemoveScratch);
-  }
-  return scratch;
-}
-
-void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  Check(f != nullptr);
-  if (!bytes.empty()) Check(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
-  std::fclose(f);
-}
+using vexo::fuzz::Check;
+using vexo::fuzz::WriteFile;
 
 // Walks the list both ways, expands every line, and frees it; the heap must
 // be back where it was before the load.
@@ -108,7 +80,7 @@ void Load(platform::TextFile& doc, std::string_view name, WindowSettings& settin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const std::filesystem::path& dir = ScratchDirectory();
+  const std::filesystem::path& dir = vexo::fuzz::ScratchDirectory("vexo-document-fuzz");
   std::size_t heapSize = (16u << 10) + (data[0] % 8u) * (8u << 10);
   std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
   std::size_t split = rest.size() * data[1] / 256;
