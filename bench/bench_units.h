@@ -33,7 +33,8 @@ class MedianReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.aggregate_name != "median") continue;
       const std::string& args = run.run_name.args;
-      const double time = clock_ == Clock::kReal ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+      const double time =
+          clock_ == Clock::kReal ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
       seconds_[run.run_name.function_name + (args.empty() ? "" : "/" + args)] =
           time * TimeUnitSeconds(run.time_unit);
     }

@@ -41,10 +41,10 @@ class ProseWriter {
  public:
   void AppendLines(std::string& out, std::size_t bytes) {
     static const char* const kWords[] = {
-        "the",    "window", "topic",   "button", "memory",  "section", "screen", "colour",
-        "press",  "Enter",  "to",      "open",   "a",       "list",    "of",     "files",
-        "and",    "then",   "choose",  "one",    "printer", "search",  "index",  "text",
-        "with",   "its",    "default", "value",  "is",      "shown",   "below",  "in"};
+        "the",   "window", "topic",   "button", "memory",  "section", "screen", "colour",
+        "press", "Enter",  "to",      "open",   "a",       "list",    "of",     "files",
+        "and",   "then",   "choose",  "one",    "printer", "search",  "index",  "text",
+        "with",  "its",    "default", "value",  "is",      "shown",   "below",  "in"};
     std::size_t end = out.size() + bytes;
     while (out.size() < end) {
       std::size_t start = out.size();
@@ -212,8 +212,10 @@ void FindAndLoadSection(benchmark::State& state) {
   if (boxes.messages != 0) state.SkipWithError("messages shown");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bigLength));
   state.counters["lines"] = static_cast<double>(lines);
-  state.counters["heap_bytes_per_line"] = static_cast<double>(heapBytes) / static_cast<double>(lines);
-  state.counters["stored_text_per_line"] = static_cast<double>(textBytes) / static_cast<double>(lines);
+  state.counters["heap_bytes_per_line"] =
+      static_cast<double>(heapBytes) / static_cast<double>(lines);
+  state.counters["stored_text_per_line"] =
+      static_cast<double>(textBytes) / static_cast<double>(lines);
   state.counters["file_bytes_per_line"] =
       static_cast<double>(fx.bigLength) / static_cast<double>(lines);
 }
@@ -264,8 +266,7 @@ void PrintSummary(const SummaryReporter& reporter) {
     std::printf("  plain read()           %8.2f ms  %6.2f GB/s\n", read * 1e3, mb / 1e3 / read);
     std::printf("  BuildTopicIndex        %8.2f ms  %6.2f GB/s\n", index * 1e3, mb / 1e3 / index);
     if (grep > 0) {
-      std::printf("  grep -c '^\\.TOPIC:'    %8.2f ms  %6.2f GB/s\n", grep * 1e3,
-                  mb / 1e3 / grep);
+      std::printf("  grep -c '^\\.TOPIC:'    %8.2f ms  %6.2f GB/s\n", grep * 1e3, mb / 1e3 / grep);
     }
     std::printf("  BuildTopicIndex / plain read = %.2fx (target below 1.5x)%s\n", index / read,
                 index / read < 1.5 ? "" : "  ** ABOVE TARGET **");
@@ -273,10 +274,11 @@ void PrintSummary(const SummaryReporter& reporter) {
   }
   if (readSection > 0 && loadSection > 0) {
     double sectionMb = static_cast<double>(fx.bigLength) / 1e6;
-    std::printf("  %.2f MB section: plain read %.1f us, FindTopic + LoadSection %.1f us"
-                " (%.0f MB/s) = %.1fx\n",
-                sectionMb, readSection * 1e6, loadSection * 1e6, sectionMb / loadSection,
-                loadSection / readSection);
+    std::printf(
+        "  %.2f MB section: plain read %.1f us, FindTopic + LoadSection %.1f us"
+        " (%.0f MB/s) = %.1fx\n",
+        sectionMb, readSection * 1e6, loadSection * 1e6, sectionMb / loadSection,
+        loadSection / readSection);
   }
   auto load = reporter.figures.find("FindAndLoadSection");
   if (load != reporter.figures.end()) {
@@ -285,11 +287,11 @@ void PrintSummary(const SummaryReporter& reporter) {
       auto it = c.find(name);
       return it == c.end() ? 0.0 : it->second;
     };
-    std::printf("  heap per loaded line: %.1f bytes for %.1f bytes of stored text"
-                " (%.1f bytes a line in the file, %.0f lines) = %.2fx the text\n",
-                get("heap_bytes_per_line"), get("stored_text_per_line"),
-                get("file_bytes_per_line"), get("lines"),
-                get("heap_bytes_per_line") / get("stored_text_per_line"));
+    std::printf(
+        "  heap per loaded line: %.1f bytes for %.1f bytes of stored text"
+        " (%.1f bytes a line in the file, %.0f lines) = %.2fx the text\n",
+        get("heap_bytes_per_line"), get("stored_text_per_line"), get("file_bytes_per_line"),
+        get("lines"), get("heap_bytes_per_line") / get("stored_text_per_line"));
   }
 }
 

@@ -37,8 +37,8 @@ constexpr std::size_t kSectionBytes = 10u << 20;
 constexpr int kWindowLines = 10000;
 
 std::string MakeLine(std::mt19937& rng, int n) {
-  static const char* const kWords[] = {"the", "reader", "window", "shows", "topic", "button",
-                                       "text", "of", "a", "document", "line", "export"};
+  static const char* const kWords[] = {"the",  "reader", "window", "shows",    "topic", "button",
+                                       "text", "of",     "a",      "document", "line",  "export"};
   std::string line = n % 7 == 0 ? "\t\t" : n % 3 == 0 ? "    " : "";
   const int words = 8 + static_cast<int>(rng() % 20);
   for (int w = 0; w < words; ++w) {
@@ -46,7 +46,11 @@ std::string MakeLine(std::mt19937& rng, int n) {
     line += kWords[rng() % 12];
   }
   if (n % 5 == 0) line += " ~BUTTON:Topic TEXT:see the topic~ and ~Other~";
-  if (n % 11 == 0) line = "\x01" "alternate\x01 " + line;
+  if (n % 11 == 0)
+    line =
+        "\x01"
+        "alternate\x01 " +
+        line;
   if (line.size() > 250) line.resize(250);
   return line;
 }
@@ -132,9 +136,7 @@ void CpSameBytes(benchmark::State& state) {
 void ExportWindowOf10000Lines(benchmark::State& state) {
   Fixture& fx = TheFixture();
   const std::string out = (fx.dir / "window.txt").string();
-  for (auto _ : state) {
-    WriteExportFile(out, "Window", fx.window.first);
-  }
+  for (auto _ : state) { WriteExportFile(out, "Window", fx.window.first); }
 }
 
 // Builds the menu, shows the main box and closes it again (Esc).
@@ -158,9 +160,7 @@ BENCHMARK(OpenAndCloseMenu)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 using SummaryReporter = bench::MedianReporter;
 
 void PrintSummary(const SummaryReporter& r) {
-  auto get = [&](const char* name) {
-    return r.Of(name);
-  };
+  auto get = [&](const char* name) { return r.Of(name); };
   const Fixture& fx = TheFixture();
   const double mb = static_cast<double>(fx.exported.size()) / 1e6;
   const double exp = get("ExportBigSection"), cp = get("CpSameBytes");

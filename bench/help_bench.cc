@@ -115,7 +115,8 @@ void PrintSummary(const SummaryReporter& r) {
               TheLargest().block.largestTopic);
   if (r.Of("OpenHelp") > 0 && r.Of("CopyBlock") > 0) {
     std::printf("  OpenHelp %.1f us, plain copy of the block %.2f us = %.1fx\n",
-                r.Of("OpenHelp") * 1e6, r.Of("CopyBlock") * 1e6, r.Of("OpenHelp") / r.Of("CopyBlock"));
+                r.Of("OpenHelp") * 1e6, r.Of("CopyBlock") * 1e6,
+                r.Of("OpenHelp") / r.Of("CopyBlock"));
   }
   if (r.Of("DecodeLargestTopic") > 0 && r.Of("CopyLargestTopic") > 0) {
     std::printf("  decoding the largest topic %.2f us, plain copy %.3f us = %.1fx\n",

@@ -48,11 +48,11 @@ using bench::SilentBoxes;
 // the absent string: every scan reads the whole section.
 void AppendProse(std::string& out, std::size_t bytes, std::mt19937& rng) {
   static const char* const kWords[] = {
-      "the",    "window", "topic",   "button", "memory",  "section", "screen", "colour",
-      "press",  "Enter",  "to",      "open",   "a",       "list",    "of",     "files",
-      "and",    "then",   "choose",  "one",    "printer", "search",  "index",  "text",
-      "with",   "its",    "default", "value",  "is",      "shown",   "below",  "in",
-      "(see",   "also)",  "first;",  "last!",  "each",    "word",    "line",   "end"};
+      "the",   "window", "topic",   "button", "memory",  "section", "screen", "colour",
+      "press", "Enter",  "to",      "open",   "a",       "list",    "of",     "files",
+      "and",   "then",   "choose",  "one",    "printer", "search",  "index",  "text",
+      "with",  "its",    "default", "value",  "is",      "shown",   "below",  "in",
+      "(see",  "also)",  "first;",  "last!",  "each",    "word",    "line",   "end"};
   const std::size_t end = out.size() + bytes;
   while (out.size() < end) {
     const std::size_t start = out.size();
@@ -236,16 +236,18 @@ void PrintSummary(const SummaryReporter& r) {
   std::printf("\nSearch summary (medians, same run)\n");
   std::printf("  section: %.1f MB, %zu lines\n", mb, fx.lines);
   if (string > 0 && grepF > 0) {
-    std::printf("  string scan  %8.1f ms %7.0f MB/s | grep -c -i -F %8.1f ms | ratio %.2fx"
-                " (goal at most 1.5x)%s\n",
-                string * 1e3, mb / string, grepF * 1e3, string / grepF,
-                string / grepF <= 1.5 ? "" : "  ** ABOVE GOAL **");
+    std::printf(
+        "  string scan  %8.1f ms %7.0f MB/s | grep -c -i -F %8.1f ms | ratio %.2fx"
+        " (goal at most 1.5x)%s\n",
+        string * 1e3, mb / string, grepF * 1e3, string / grepF,
+        string / grepF <= 1.5 ? "" : "  ** ABOVE GOAL **");
   }
   if (pattern > 0 && grepE > 0) {
-    std::printf("  pattern scan %8.1f ms %7.0f MB/s | grep -c -i -E %8.1f ms | ratio %.2fx"
-                " (goal at most 3x)%s\n",
-                pattern * 1e3, mb / pattern, grepE * 1e3, pattern / grepE,
-                pattern / grepE <= 3 ? "" : "  ** ABOVE GOAL **");
+    std::printf(
+        "  pattern scan %8.1f ms %7.0f MB/s | grep -c -i -E %8.1f ms | ratio %.2fx"
+        " (goal at most 3x)%s\n",
+        pattern * 1e3, mb / pattern, grepE * 1e3, pattern / grepE,
+        pattern / grepE <= 3 ? "" : "  ** ABOVE GOAL **");
   }
   const double everyWord = r.Of("PatternScanEveryWord");
   if (everyWord > 0 && grepE > 0) {
@@ -254,10 +256,11 @@ void PrintSummary(const SummaryReporter& r) {
                 everyWord / grepE);
   }
   if (word > 0 && grepE > 0) {
-    std::printf("  word scan    %8.1f ms %7.0f MB/s | grep -c -i -E %8.1f ms | ratio %.2fx"
-                " (goal at most 3x)%s\n",
-                word * 1e3, mb / word, grepE * 1e3, word / grepE,
-                word / grepE <= 3 ? "" : "  ** ABOVE GOAL **");
+    std::printf(
+        "  word scan    %8.1f ms %7.0f MB/s | grep -c -i -E %8.1f ms | ratio %.2fx"
+        " (goal at most 3x)%s\n",
+        word * 1e3, mb / word, grepE * 1e3, word / grepE,
+        word / grepE <= 3 ? "" : "  ** ABOVE GOAL **");
   }
   if (adversarial > 0) {
     std::printf("  %s against %d words of 255 A's: %.1f ms in all (goal under 1 s)%s\n",
@@ -266,9 +269,10 @@ void PrintSummary(const SummaryReporter& r) {
   }
   const double plain24 = r.Of("PlainAdversarial/24"), plain32 = r.Of("PlainAdversarial/32");
   if (plain24 > 0 && plain32 > 0) {
-    std::printf("  plain procedure, one word: 24 A's %.2f ms, 32 A's %.2f ms (x%.1f for 8 more"
-                " letters; 255 A's is out of reach)\n",
-                plain24 * 1e3, plain32 * 1e3, plain32 / plain24);
+    std::printf(
+        "  plain procedure, one word: 24 A's %.2f ms, 32 A's %.2f ms (x%.1f for 8 more"
+        " letters; 255 A's is out of reach)\n",
+        plain24 * 1e3, plain32 * 1e3, plain32 / plain24);
   }
 }
 

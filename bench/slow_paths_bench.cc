@@ -269,9 +269,7 @@ BENCHMARK(LoadIncludes)->Unit(benchmark::kMillisecond)->Repetitions(5);
 using SummaryReporter = bench::MedianReporter;
 
 void PrintSummary(const SummaryReporter& reporter) {
-  auto get = [&](const char* name) {
-    return reporter.Of(name);
-  };
+  auto get = [&](const char* name) { return reporter.Of(name); };
   auto line = [&](const char* what, const char* peer, const char* subject, double scale,
                   const char* unit) {
     double p = get(peer), s = get(subject);

@@ -23,10 +23,10 @@
 
 #include "bench/bench_units.h"
 #include "pattern/pattern.h"
+#include "platform/headless/headless_console.h"
 #include "platform/resident/hot_keys.h"
 #include "platform/resident/resident_client.h"
 #include "platform/resident/resident_manager.h"
-#include "platform/headless/headless_console.h"
 #include "platform/sound/speaker.h"
 #include "platform/sound/speaker_unit.h"
 #include "snapshot/capture.h"
@@ -70,14 +70,16 @@ struct Fixture {
     daemonCapture = std::make_unique<snapshot::SnapshotCapture>(daemonLibrary, quiet);
     manager = std::make_unique<ResidentManager>((root / "run").string());
     if (manager->IsResident(kSnapshotIdent) || !manager->Register(kSnapshotIdent) ||
-        !manager->DefinePopUp(kSnapshotHotKey, [this](const PopUpRequest& r) { daemonCapture->CaptureScreen(r); })) {
+        !manager->DefinePopUp(kSnapshotHotKey,
+                              [this](const PopUpRequest& r) { daemonCapture->CaptureScreen(r); })) {
       std::abort();
     }
     manager->PopUpsOn();
     daemon = std::thread([this] { manager->Serve(); });
   }
   ~Fixture() {
-    CallResident((root / "run").string(), kSnapshotIdent, ResidentCall{RequestKind::kStop, {}, false, 5000});
+    CallResident((root / "run").string(), kSnapshotIdent,
+                 ResidentCall{RequestKind::kStop, {}, false, 5000});
     daemon.join();
     ::close(dirFd);
     fs::current_path("/");
@@ -94,7 +96,8 @@ void PlainFileWrite(benchmark::State& state) {
   Fixture& fx = TheFixture();
   for (auto _ : state) {
     int fd = ::openat(fx.dirFd, "PLAIN.BIN", O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (::write(fd, fx.bytes.data(), fx.bytes.size()) != static_cast<ssize_t>(fx.bytes.size())) std::abort();
+    if (::write(fd, fx.bytes.data(), fx.bytes.size()) != static_cast<ssize_t>(fx.bytes.size()))
+      std::abort();
     ::close(fd);
   }
 }
@@ -108,7 +111,8 @@ void HotKeyToClosedFile(benchmark::State& state) {
   Fixture& fx = TheFixture();
   std::string dir = (fx.root / "run").string();
   for (auto _ : state) {
-    CallOutcome o = CallResident(dir, kSnapshotIdent, ResidentCall{RequestKind::kCapture, fx.screen.State(), true, 5000});
+    CallOutcome o = CallResident(
+        dir, kSnapshotIdent, ResidentCall{RequestKind::kCapture, fx.screen.State(), true, 5000});
     if (o.result != CallResult::kAnswered) std::abort();
   }
 }
@@ -147,18 +151,23 @@ using SummaryReporter = bench::MedianReporter;
 
 void PrintSummary(const SummaryReporter& r) {
   auto s = [&](const char* name) { return r.Of(name); };
-  double plain = s("PlainFileWrite"), inProcess = s("CaptureInProcess"), hotKey = s("HotKeyToClosedFile");
+  double plain = s("PlainFileWrite"), inProcess = s("CaptureInProcess"),
+         hotKey = s("HotKeyToClosedFile");
   double draw = s("DrawPatternScreen"), pixels = s("EveryPixelOnce");
   std::printf("\nSnapshot and pattern summary (medians of 5, same run)\n");
   if (plain > 0 && hotKey > 0) {
     std::printf("  plain write of 16023 bytes        %8.1f us\n", plain * 1e6);
-    std::printf("  capture in process                %8.1f us = %.1fx plain\n", inProcess * 1e6, inProcess / plain);
-    std::printf("  hot key to closed file (daemon)   %8.1f us = %.1fx plain (target below 50 ms)%s\n",
-                hotKey * 1e6, hotKey / plain, hotKey < 0.050 ? "" : "  ** ABOVE TARGET **");
+    std::printf("  capture in process                %8.1f us = %.1fx plain\n", inProcess * 1e6,
+                inProcess / plain);
+    std::printf(
+        "  hot key to closed file (daemon)   %8.1f us = %.1fx plain (target below 50 ms)%s\n",
+        hotKey * 1e6, hotKey / plain, hotKey < 0.050 ? "" : "  ** ABOVE TARGET **");
   }
   if (draw > 0 && pixels > 0) {
-    std::printf("  gpattern's drawing                %8.1f us = %.2fx every pixel once (target below 10 ms)%s\n",
-                draw * 1e6, draw / pixels, draw < 0.010 ? "" : "  ** ABOVE TARGET **");
+    std::printf(
+        "  gpattern's drawing                %8.1f us = %.2fx every pixel once (target below 10 "
+        "ms)%s\n",
+        draw * 1e6, draw / pixels, draw < 0.010 ? "" : "  ** ABOVE TARGET **");
     std::printf("  every pixel once                  %8.1f us\n", pixels * 1e6);
   }
 }

@@ -46,7 +46,8 @@ struct Fixture {
 const Fixture& TheFixture() {
   static Fixture fx = [] {
     Fixture f;
-    std::string pattern = (std::filesystem::temp_directory_path() / "vexo-tools-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vexo-tools-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     f.dir = pattern;
     f.doc = (f.dir / "doc.doc").string();
@@ -67,8 +68,9 @@ const Fixture& TheFixture() {
     f.size = text.size();
     for (int row = 1; row <= platform::kScreenRows; ++row) {
       for (int col = 1; col <= platform::kScreenColumns; ++col) {
-        f.screen.Put(col, row, platform::Cell{static_cast<std::uint8_t>(32 + (row * 80 + col) % 95),
-                                               static_cast<std::uint8_t>((row * 16 + col) & 0x7F)});
+        f.screen.Put(col, row,
+                     platform::Cell{static_cast<std::uint8_t>(32 + (row * 80 + col) % 95),
+                                    static_cast<std::uint8_t>((row * 16 + col) & 0x7F)});
       }
     }
     return f;

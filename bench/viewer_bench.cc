@@ -67,10 +67,10 @@ constexpr std::string_view kMainTitle = "\"Vexo\" for HyperText Applications";
 // indented line, and about one line in six with a button.
 std::string SectionText(std::size_t lines) {
   static const char* const kWords[] = {
-      "the",    "window", "topic",   "button", "memory",  "section", "screen", "colour",
-      "press",  "Enter",  "to",      "open",   "a",       "list",    "of",     "files",
-      "and",    "then",   "choose",  "one",    "printer", "search",  "index",  "text",
-      "with",   "its",    "default", "value",  "is",      "shown",   "below",  "in"};
+      "the",   "window", "topic",   "button", "memory",  "section", "screen", "colour",
+      "press", "Enter",  "to",      "open",   "a",       "list",    "of",     "files",
+      "and",   "then",   "choose",  "one",    "printer", "search",  "index",  "text",
+      "with",  "its",    "default", "value",  "is",      "shown",   "below",  "in"};
   static const char* const kButtons[] = {"~Setup~", "~See the index~", "~Printer settings~",
                                          "~Colours~"};
   constexpr std::string_view kFill = "documentation";
@@ -241,8 +241,8 @@ class MarkingConsole final : public platform::Console {
   options.mouse = false;          // no pointer: the figures are the text's alone
   options.kittyKeyboard = false;  // nobody answers the query on this pty
   std::string error;
-  std::unique_ptr<platform::TerminalConsole> terminal = platform::TerminalConsole::Open(options,
-                                                                                       &error);
+  std::unique_ptr<platform::TerminalConsole> terminal =
+      platform::TerminalConsole::Open(options, &error);
   if (terminal == nullptr) ReportAndExit(report, error, 2);
   MarkingConsole::Mark();  // the end of what Open sent
   {
@@ -269,9 +269,9 @@ class MarkingConsole final : public platform::Console {
 struct TerminalFigures {
   std::string term;
   int columns = 0, rows = 0;
-  std::string error;         // empty when measured
-  std::size_t openBytes = 0; // taking the terminal over
-  std::size_t fullBytes = 0; // the first Present: the whole screen
+  std::string error;          // empty when measured
+  std::size_t openBytes = 0;  // taking the terminal over
+  std::size_t fullBytes = 0;  // the first Present: the whole screen
   std::vector<std::size_t> pageDown, lineDown;
 };
 
@@ -309,8 +309,8 @@ TerminalFigures MeasureTerminal(const char* term, int columns, int rows) {
   bool terminalOpen = true, reportOpen = true;
   char buf[65536];
   while (terminalOpen || reportOpen) {
-    pollfd fds[2] = {{terminalOpen ? master : -1, POLLIN, 0}, {reportOpen ? report[0] : -1,
-                                                                POLLIN, 0}};
+    pollfd fds[2] = {{terminalOpen ? master : -1, POLLIN, 0},
+                     {reportOpen ? report[0] : -1, POLLIN, 0}};
     int r = ::poll(fds, 2, 30000);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
@@ -352,8 +352,8 @@ TerminalFigures MeasureTerminal(const char* term, int columns, int rows) {
   }
   const std::size_t expected = 2 + 2 * kTerminalCommands;
   if (segments.size() != expected) {
-    fig.error = "found " + std::to_string(segments.size()) + " markers, not " +
-                std::to_string(expected);
+    fig.error =
+        "found " + std::to_string(segments.size()) + " markers, not " + std::to_string(expected);
     return fig;
   }
   fig.openBytes = segments[0];
@@ -382,9 +382,10 @@ Spread SpreadOf(std::vector<std::size_t> v) {
 }
 
 void PrintTerminalFigures(const std::vector<TerminalFigures>& all) {
-  std::printf("Terminal bytes: TerminalConsole (ncursesw) on a pseudo-terminal, full-screen main"
-              " window (78x23 interior), %zu-line section, %d commands each\n",
-              kTerminalSectionLines, kTerminalCommands);
+  std::printf(
+      "Terminal bytes: TerminalConsole (ncursesw) on a pseudo-terminal, full-screen main"
+      " window (78x23 interior), %zu-line section, %d commands each\n",
+      kTerminalSectionLines, kTerminalCommands);
   for (const TerminalFigures& f : all) {
     std::printf("  TERM=%s, %dx%d terminal:", f.term.c_str(), f.columns, f.rows);
     if (!f.error.empty()) {
@@ -396,12 +397,14 @@ void PrintTerminalFigures(const std::vector<TerminalFigures>& all) {
     const double full = static_cast<double>(f.fullBytes);
     std::printf(" Open %zu bytes, full repaint (first Present) %zu bytes\n", f.openBytes,
                 f.fullBytes);
-    std::printf("    PageDown  median %6zu bytes (min %zu, max %zu, mean %.0f) = %.2fx full"
-                " repaint\n",
-                pd.median, pd.min, pd.max, pd.mean, static_cast<double>(pd.median) / full);
-    std::printf("    LineDown  median %6zu bytes (min %zu, max %zu, mean %.0f) = %.2fx full"
-                " repaint\n",
-                ld.median, ld.min, ld.max, ld.mean, static_cast<double>(ld.median) / full);
+    std::printf(
+        "    PageDown  median %6zu bytes (min %zu, max %zu, mean %.0f) = %.2fx full"
+        " repaint\n",
+        pd.median, pd.min, pd.max, pd.mean, static_cast<double>(pd.median) / full);
+    std::printf(
+        "    LineDown  median %6zu bytes (min %zu, max %zu, mean %.0f) = %.2fx full"
+        " repaint\n",
+        ld.median, ld.min, ld.max, ld.mean, static_cast<double>(ld.median) / full);
   }
   std::printf("\n");
   std::fflush(stdout);
@@ -444,7 +447,10 @@ void RunCommand(benchmark::State& state, platform::KeyWord key, Command command)
   std::size_t steps = 0;
   switch (command) {
     case Command::kPageDown: steps = (n - 2 * kPage) / kPage; break;
-    case Command::kPageUp: start = nodes[n - kPage]; steps = (n - 2 * kPage) / kPage; break;
+    case Command::kPageUp:
+      start = nodes[n - kPage];
+      steps = (n - 2 * kPage) / kPage;
+      break;
     case Command::kLineDown: steps = n - 2 * kPage; break;
     default: break;
   }
@@ -542,8 +548,8 @@ int main(int argc, char** argv) {
   // The terminal figures first: forkpty while the process has one thread.
   std::vector<vexo::TerminalFigures> terminal;
   for (const char* term : {"xterm-256color", "xterm-direct"}) {
-    terminal.push_back(vexo::MeasureTerminal(term, vexo::platform::kScreenColumns,
-                                             vexo::platform::kScreenRows));
+    terminal.push_back(
+        vexo::MeasureTerminal(term, vexo::platform::kScreenColumns, vexo::platform::kScreenRows));
     terminal.push_back(vexo::MeasureTerminal(term, 120, 40));
   }
   vexo::PrintTerminalFigures(terminal);

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "scratch_dir.h"
 #include "platform/memory/heap.h"
+#include "scratch_dir.h"
 #include "tools/check/document_check.h"
 #include "tools/render/key_names.h"
 

@@ -20,11 +20,11 @@
 #include <string>
 #include <string_view>
 
-#include "scratch_dir.h"
 #include "document/document_format.h"
 #include "document/section_loader.h"
 #include "document/topic_index.h"
 #include "platform/memory/heap.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ void CheckAndFree(const SectionList& list, platform::Heap& heap, std::size_t fre
 }
 
 void Load(platform::TextFile& doc, std::string_view name, WindowSettings& settings,
-                 FuzzBoxes& boxes, platform::Heap& heap) {
+          FuzzBoxes& boxes, platform::Heap& heap) {
   std::size_t freeBefore = heap.TotalFree();
   SectionList list = LoadSection(doc, name, settings, boxes, heap);
   CheckAndFree(list, heap, freeBefore);

@@ -15,7 +15,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vexo;
-  const std::string_view stored(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 255));
+  const std::string_view stored(reinterpret_cast<const char*>(data),
+                                std::min<std::size_t>(size, 255));
   Str255 fast;
   const bool kept = ExportLine(stored, fast);
   if (!stored.empty() && stored.front() == '.') {

@@ -41,14 +41,12 @@ void CheckEvent(const InputEvent& e) {
     case Kind::kMouseMove:
       if (e.col < 1 || e.row < 1 || e.col > 10000 || e.row > 10000) Fail("mouse cell out of range");
       break;
-    case Kind::kShift:
-      break;
+    case Kind::kShift: break;
     case Kind::kWheel:
       if (e.wheel != -1 && e.wheel != 1) Fail("a wheel notch other than up or down");
       if (e.col < 1 || e.row < 1 || e.col > 10000 || e.row > 10000) Fail("wheel cell out of range");
       break;
-    default:
-      Fail("unknown event kind");
+    default: Fail("unknown event kind");
   }
 }
 
@@ -63,8 +61,8 @@ void Drain(KeyDecoder& d, std::vector<Summary>* out) {
   while (d.Next(e)) {
     CheckEvent(e);
     if (out) {
-      out->push_back(Summary{static_cast<std::uint8_t>(e.kind), e.key.ch, e.key.scan,
-                             e.shift.bits, static_cast<std::uint8_t>(e.button), e.col, e.row});
+      out->push_back(Summary{static_cast<std::uint8_t>(e.kind), e.key.ch, e.key.scan, e.shift.bits,
+                             static_cast<std::uint8_t>(e.button), e.col, e.row});
     }
   }
 }

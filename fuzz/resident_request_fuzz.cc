@@ -42,7 +42,8 @@ Outcome ReadInPieces(std::string_view input, std::size_t piece) {
     if (!q.memory.empty() && q.memory.size() != vexo::platform::kCgaMemorySize) Fail("odd payload");
     if (taken != vexo::platform::kRequestHeaderSize + q.memory.size()) Fail("request length");
   }
-  if (r.state() == RequestReader::State::kBad && r.error().empty()) Fail("no reason for a bad request");
+  if (r.state() == RequestReader::State::kBad && r.error().empty())
+    Fail("no reason for a bad request");
   return Outcome{r.state(), taken};
 }
 

@@ -14,7 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  if (vexo::snapshot::ReadSnapshot(bytes, nullptr) && size != vexo::snapshot::kSnapshotFileSize) std::abort();
+  if (vexo::snapshot::ReadSnapshot(bytes, nullptr) && size != vexo::snapshot::kSnapshotFileSize)
+    std::abort();
   (void)vexo::platform::ParsePsfFont(bytes);
   return 0;
 }

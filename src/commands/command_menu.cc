@@ -13,12 +13,12 @@ using platform::MenuOrientation;
 // of the item before it; a close row goes back to the box above.
 struct MenuRow {
   enum class Kind : std::uint8_t { kBox, kItem, kClose } kind;
-  int col = 0, row = 0;        // box: corner; item: row in its box
-  std::string_view text;       // box: header; item: shown text
+  int col = 0, row = 0;   // box: corner; item: row in its box
+  std::string_view text;  // box: header; item: shown text
   int hot = 0;
   MenuItemKey key = 0;
   std::string_view help;
-  KeyCode code = 0;            // appended when chosen; 0: opens a sub-menu
+  KeyCode code = 0;  // appended when chosen; 0: opens a sub-menu
 };
 
 constexpr MenuRow Box(int col, int row, std::string_view header = {}) {

@@ -174,7 +174,8 @@ std::string ExportText(std::string_view title, const TextLine* first, ExportTarg
                        platform::TextEncoding encoding) {
   std::string bytes;
   std::size_t estimate = title.size() + 2 * kLineEnd.size() + 1;
-  for (const TextLine* l = first; l != nullptr; l = l->next) estimate += l->length + kLineEnd.size() + 8;
+  for (const TextLine* l = first; l != nullptr; l = l->next)
+    estimate += l->length + kLineEnd.size() + 8;
   bytes.reserve(estimate);
   MakeExport(title, first, target, encoding, bytes, std::string::npos,
              [](const std::string&) { return true; });
@@ -261,8 +262,10 @@ void ExportWindow(Boxes& boxes, platform::Printer& printer, ExportTarget target,
     if (!boxes.PromptForText(kFilePrompt, kFilePromptRow, kFileNameMax, name) || name.empty()) {
       return;
     }
-    const std::string reason = WriteExportFile(FileNameOfTyped(name.view()), title, first, encoding);
-    if (!reason.empty()) boxes.ShowMessage(false, name.view(), (Str255(kExportFailed) + reason).view());
+    const std::string reason =
+        WriteExportFile(FileNameOfTyped(name.view()), title, first, encoding);
+    if (!reason.empty())
+      boxes.ShowMessage(false, name.view(), (Str255(kExportFailed) + reason).view());
     return;
   }
   const PrinterStatus status = PrinterStatusCheck(printer);

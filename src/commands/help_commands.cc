@@ -34,8 +34,8 @@ void HelpCommands::UseBlock(std::vector<std::uint8_t> block) { block_ = std::mov
 int HelpCommands::TryOpenHelp() {
   std::span<const std::uint8_t> data =
       block_ ? std::span<const std::uint8_t>(*block_) : std::span(HelpData, HelpDataSize);
-  return platform::OpenHelp(kit_, data, kTopicLeft, kTopicTop, kTopicBottom,
-                            kIndexColumnsAllowed, kHelpColours, handle_);
+  return platform::OpenHelp(kit_, data, kTopicLeft, kTopicTop, kTopicBottom, kIndexColumnsAllowed,
+                            kHelpColours, handle_);
 }
 
 void HelpCommands::OpenHelp() {
@@ -57,8 +57,8 @@ void HelpCommands::ShowHelpIndex(Viewer&) {
   platform::Machine& machine = kit_.machine();
   if (machine.MousePresent()) machine.HideMouse();
   for (;;) {
-    int topic = platform::PickHelpTopic(kit_, handle_, kIndexLeft, kIndexTop, kIndexBottom,
-                                        kIndexColumns);
+    int topic =
+        platform::PickHelpTopic(kit_, handle_, kIndexLeft, kIndexTop, kIndexBottom, kIndexColumns);
     if (topic == 0) break;
     platform::ShowHelpTopic(kit_, handle_, topic);
   }

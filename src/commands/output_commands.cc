@@ -15,9 +15,12 @@ platform::Printer& OutputCommands::printer() {
 }
 
 void OutputCommands::ShowStatusWindow(Viewer& viewer) {
-  const StatusSources sources{viewer.kit(),         viewer.boxes(),
-                              viewer.heap(),        services_.stack,
-                              services_.clock,      services_.startHeapFree,
+  const StatusSources sources{viewer.kit(),
+                              viewer.boxes(),
+                              viewer.heap(),
+                              services_.stack,
+                              services_.clock,
+                              services_.startHeapFree,
                               services_.similarityIndex};
   vexo::ShowStatusWindow(sources, viewer.openWindowCount, viewer.limits().minFreeMemory);
 }

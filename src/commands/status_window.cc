@@ -75,8 +75,8 @@ void ShowStatusWindow(const StatusSources& s, std::uint16_t openWindowCount,
   const double start = static_cast<double>(s.startHeapFree());
   const std::size_t startFree = s.startHeapFree();
   WriteRow(kit, 2, "Total Memory Available...: ", Decimal(Bytes(startFree)));
-  WriteRow(kit, 3, "Memory bytes used........: ",
-           Decimal(Bytes(startFree) - Bytes(heap.TotalFree())));
+  WriteRow(kit, 3,
+           "Memory bytes used........: ", Decimal(Bytes(startFree) - Bytes(heap.TotalFree())));
   WriteRow(kit, 4, "Memory Available.........: ", Decimal(Bytes(heap.TotalFree())));
   {
     const double free = static_cast<double>(Bytes(heap.TotalFree()));

@@ -46,7 +46,8 @@ class SectionBuilder {
     if (needed > static_cast<double>(heap_.TotalFree())) {
       Str255 line1 = Str255("Include file \"") + fname.view();
       line1.Append("\" too large for avail memory.");
-      boxes_.ShowMessage(false, line1.view(), "If possible, back out of window(s) to recover memory.");
+      boxes_.ShowMessage(false, line1.view(),
+                         "If possible, back out of window(s) to recover memory.");
       return true;
     }
     boxes_.sectionLoadFailed = false;
@@ -78,9 +79,7 @@ SectionList LoadSection(platform::TextFile& file, std::string_view name, WindowS
     // Most directives are only skipped: their kind is told from the first
     // bytes, and only the three that act have their argument taken.
     switch (DirectiveKindOf(line.view())) {
-      case Directive::kText:
-        done = !builder.Append(line.view());
-        break;
+      case Directive::kText: done = !builder.Append(line.view()); break;
       case Directive::kEnd:
         // Only as many characters as the name has are compared: an empty
         // name is ended by every ".END:" line.
@@ -94,8 +93,7 @@ SectionList LoadSection(platform::TextFile& file, std::string_view name, WindowS
         break;
       case Directive::kTopic:
       case Directive::kComment:
-      case Directive::kOther:
-        break;
+      case Directive::kOther: break;
     }
   }
   return builder.list();

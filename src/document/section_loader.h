@@ -15,12 +15,12 @@
 
 #include <string_view>
 
+#include "boxes/boxes.h"
 #include "document/include_names.h"
 #include "document/text_line.h"
 #include "document/window_settings.h"
 #include "platform/dos/text_file.h"
 #include "platform/memory/heap.h"
-#include "boxes/boxes.h"
 
 namespace vexo {
 

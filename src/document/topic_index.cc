@@ -78,10 +78,7 @@ bool SortTopics(TopicEntry* table, std::uint16_t count, platform::Heap& heap) {
         return NameLess(static_cast<const TopicEntry*>(a)->Name(),
                         static_cast<const TopicEntry*>(b)->Name());
       },
-      [&](const void* record) {
-        std::memcpy(&table[taken++], record, sizeof(TopicEntry));
-      },
-      heap);
+      [&](const void* record) { std::memcpy(&table[taken++], record, sizeof(TopicEntry)); }, heap);
   return status == platform::SortStatus::kDone;
 }
 
@@ -101,8 +98,8 @@ void BuildTopicIndex(TopicIndex& index, std::string_view fileName, Boxes& boxes,
                      platform::Heap& heap) {
   boxes.ShowPleaseWait();
   index.Forget();
-  index.table_ = static_cast<TopicEntry*>(
-      heap.TryAllocate(sizeof(TopicEntry) * TopicIndex::kMaxTopics));
+  index.table_ =
+      static_cast<TopicEntry*>(heap.TryAllocate(sizeof(TopicEntry) * TopicIndex::kMaxTopics));
   if (index.table_ == nullptr) {
     ShowNoMemoryForIndex(boxes);
   } else {

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "boxes/boxes.h"
 #include "platform/dos/text_file.h"
 #include "platform/memory/heap.h"
-#include "boxes/boxes.h"
 
 namespace vexo {
 

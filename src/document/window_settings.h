@@ -9,8 +9,8 @@
 namespace vexo {
 
 struct WindowSettings {
-  std::uint8_t left = 2;   // screen column of the frame's top-left corner
-  std::uint8_t top = 2;    // screen row of the frame's top-left corner
+  std::uint8_t left = 2;     // screen column of the frame's top-left corner
+  std::uint8_t top = 2;      // screen row of the frame's top-left corner
   std::uint8_t width = 65;   // interior columns
   std::uint8_t height = 15;  // interior rows
   std::uint8_t textAttr = 0x1E;

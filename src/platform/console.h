@@ -27,12 +27,12 @@ enum class MouseButton : std::uint8_t { kNone, kLeft, kRight, kBoth };
 
 struct InputEvent {
   enum class Kind : std::uint8_t {
-    kKey,          // `key` was typed
-    kMousePress,   // `button` went down at (col, row); kBoth when the second of two is pressed
-    kMouseRelease, // all buttons are up
-    kMouseMove,    // the pointer moved to (col, row)
-    kShift,        // only the shift state changed (a modifier key alone)
-    kWheel,        // one notch of the wheel at (col, row): `wheel` -1 up, +1 down
+    kKey,           // `key` was typed
+    kMousePress,    // `button` went down at (col, row); kBoth when the second of two is pressed
+    kMouseRelease,  // all buttons are up
+    kMouseMove,     // the pointer moved to (col, row)
+    kShift,         // only the shift state changed (a modifier key alone)
+    kWheel,         // one notch of the wheel at (col, row): `wheel` -1 up, +1 down
   };
   Kind kind = Kind::kKey;
   KeyWord key;
@@ -69,7 +69,6 @@ struct InputEvent {
 
 class Console : public MillisecondClock {
  public:
-
   // Shows `screen`. Only cells that differ from what the device shows are sent.
   virtual void Present(const TextScreen& screen) = 0;
   // Waits at most `timeoutMs` milliseconds (negative: without limit) for the

@@ -15,13 +15,10 @@ constexpr int kPointerFloor = 0;
 
 std::uint16_t ButtonCode(MouseButton b) {
   switch (b) {
-    case MouseButton::kRight:
-      return kMouseRightCode;
-    case MouseButton::kBoth:
-      return kMouseBothCode;
+    case MouseButton::kRight: return kMouseRightCode;
+    case MouseButton::kBoth: return kMouseBothCode;
     case MouseButton::kLeft:
-    case MouseButton::kNone:
-      break;
+    case MouseButton::kNone: break;
   }
   return kMouseLeftCode;
 }
@@ -102,8 +99,7 @@ void Machine::Absorb(const InputEvent& e) {
       }
       break;
     case K::kMouseRelease:
-    case K::kShift:
-      break;
+    case K::kShift: break;
   }
 }
 

@@ -50,7 +50,8 @@ void WritePlainLine(std::string_view line) { WriteLine(stdout, line); }
 void WriteErrorLine(std::string_view line) { WriteLine(stderr, line); }
 
 void WriteErrorLineIfApart(std::string_view line) {
-  struct stat out {}, err {};
+  struct stat out {
+  }, err{};
   const bool same = ::fstat(STDOUT_FILENO, &out) == 0 && ::fstat(STDERR_FILENO, &err) == 0 &&
                     out.st_dev == err.st_dev && out.st_ino == err.st_ino;
   if (!same) WriteErrorLine(line);

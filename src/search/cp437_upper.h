@@ -17,6 +17,7 @@ struct Pair {
 };
 
 // The small letters outside a..z and what they become.
+// clang-format off
 inline constexpr Pair kAccented[] = {
     {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},  // ü é ä å
     {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},  // ç æ ö ñ
@@ -27,6 +28,7 @@ inline constexpr Pair kAccented[] = {
     {0x96, 'U'},  {0x97, 'U'},  {0xA3, 'U'},                 // û ù ú
     {0x98, 'Y'},                                             // ÿ
 };
+// clang-format on
 
 constexpr std::array<std::uint8_t, 256> BuildTable() {
   std::array<std::uint8_t, 256> table{};

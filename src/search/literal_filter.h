@@ -35,9 +35,9 @@ class LiteralFilter {
 
  private:
   struct Look {
-    bool found = false;  // the literal occurs
-    bool marks = false;  // "~" or code 1 occurs (only known when not found)
-    bool anchor = false; // a byte that reads as the anchor occurs
+    bool found = false;   // the literal occurs
+    bool marks = false;   // "~" or code 1 occurs (only known when not found)
+    bool anchor = false;  // a byte that reads as the anchor occurs
   };
   Look LookAt(std::string_view text) const;
   bool Verify(const std::uint8_t* t, std::size_t start) const;
@@ -45,10 +45,10 @@ class LiteralFilter {
   bool active_ = false;
   // How a text byte compares with the literal: its key.
   std::array<std::uint8_t, 256> keys_{};
-  Str255 needle_;                // the literal's keys
-  std::size_t anchor_ = 0;       // the needle position searched for first
+  Str255 needle_;                              // the literal's keys
+  std::size_t anchor_ = 0;                     // the needle position searched for first
   std::array<std::uint8_t, 8> anchorBytes_{};  // the text bytes whose key is the anchor's
-  std::size_t anchorCount_ = 0;  // 0: too many, looked up by key one by one
+  std::size_t anchorCount_ = 0;                // 0: too many, looked up by key one by one
 };
 
 }  // namespace vexo

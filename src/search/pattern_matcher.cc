@@ -14,9 +14,7 @@ constexpr char kEscape = '/';
 // The escapable characters in the order of their codes 250..255.
 constexpr char kEscaped[] = {'|', '?', '*', '{', '}', '/'};
 
-bool IsMeta(std::uint8_t c) {
-  return c == '*' || c == '?' || c == '{' || c == '|' || c == '}';
-}
+bool IsMeta(std::uint8_t c) { return c == '*' || c == '?' || c == '{' || c == '|' || c == '}'; }
 
 // The code an escaped character is held as; others stay as they are.
 std::uint8_t EscapeCode(std::uint8_t c) {

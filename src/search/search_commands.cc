@@ -117,8 +117,7 @@ const text::SearchKindText& SearchCommands::TextOf(Kind kind) {
   return text::kString;
 }
 
-bool SearchCommands::TakeSearchText(Viewer& viewer, const text::SearchKindText& kind,
-                                    bool askNew) {
+bool SearchCommands::TakeSearchText(Viewer& viewer, const text::SearchKindText& kind, bool askNew) {
   Boxes& boxes = viewer.boxes();
   if (askNew) {
     if (!boxes.PromptForText(kind.prompt, text::kPromptRow, text::kPromptLength, searchText_)) {

@@ -10,27 +10,36 @@ namespace vexo::search_text {
 // What one kind of text search says. A message naming the search text S is
 // lead + "\"" + S + "\"" + tail.
 struct SearchKindText {
-  std::string_view prompt;                 // the title of the new-search prompt
-  std::string_view problem, solution;      // a repeat with no search text
-  std::string_view noLineLead;             // no line below the top line
-  std::string_view notFoundLead;           // no line holds a hit
-  std::string_view foundLead, foundTail;   // line 1 of a hit; empty: no message
+  std::string_view prompt;                // the title of the new-search prompt
+  std::string_view problem, solution;     // a repeat with no search text
+  std::string_view noLineLead;            // no line below the top line
+  std::string_view notFoundLead;          // no line holds a hit
+  std::string_view foundLead, foundTail;  // line 1 of a hit; empty: no message
 };
 
 inline constexpr std::string_view kNotFoundTail = " was not found.";
 
-inline constexpr SearchKindText kString{
-    " Please enter string to search for: ",
-    "Problem: No search string specified.", "Solution: Enter new search string.",
-    "Search string ", "Search string ", "", ""};
-inline constexpr SearchKindText kWord{
-    " Please enter <word> to search for: ",
-    "Problem: No search string specified.", "Solution: Enter new search string.",
-    "Search string ", "Search string ", "Search word: ", ". Found close word match of"};
-inline constexpr SearchKindText kPattern{
-    " Please enter <pattern> to search for: ",
-    "Problem: No pattern specified.", "Solution: Enter new search pattern.",
-    "Search pattern ", "Pattern ", " Search pattern: ", ". Found following::"};
+inline constexpr SearchKindText kString{" Please enter string to search for: ",
+                                        "Problem: No search string specified.",
+                                        "Solution: Enter new search string.",
+                                        "Search string ",
+                                        "Search string ",
+                                        "",
+                                        ""};
+inline constexpr SearchKindText kWord{" Please enter <word> to search for: ",
+                                      "Problem: No search string specified.",
+                                      "Solution: Enter new search string.",
+                                      "Search string ",
+                                      "Search string ",
+                                      "Search word: ",
+                                      ". Found close word match of"};
+inline constexpr SearchKindText kPattern{" Please enter <pattern> to search for: ",
+                                         "Problem: No pattern specified.",
+                                         "Solution: Enter new search pattern.",
+                                         "Search pattern ",
+                                         "Pattern ",
+                                         " Search pattern: ",
+                                         ". Found following::"};
 
 inline constexpr int kPromptRow = 20;
 inline constexpr int kPromptLength = 50;

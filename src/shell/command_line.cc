@@ -123,8 +123,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
       if (!line.error.empty()) return line;
     } else if (options && a == "--no-animation") {
       line.noAnimation = true;
-    } else if (options &&
-               OptionWithValue(line, args, i, "--encoding", "--encoding needs cp437 or utf-8", value)) {
+    } else if (options && OptionWithValue(line, args, i, "--encoding",
+                                          "--encoding needs cp437 or utf-8", value)) {
       if (!line.error.empty()) return line;
       if (value == "cp437" || value == "CP437" || value == "437") {
         line.encoding = "cp437";
@@ -134,12 +134,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
         line.error = "unknown encoding '" + value + "' (use cp437 or utf-8)";
         return line;
       }
-    } else if (options &&
-               OptionWithValue(line, args, i, "--help-file", "--help-file needs a file name", value)) {
+    } else if (options && OptionWithValue(line, args, i, "--help-file",
+                                          "--help-file needs a file name", value)) {
       if (!line.error.empty()) return line;
       line.helpFile = value;
-    } else if (options &&
-               OptionWithValue(line, args, i, "--printer", "--printer needs a destination", value)) {
+    } else if (options && OptionWithValue(line, args, i, "--printer",
+                                          "--printer needs a destination", value)) {
       if (!line.error.empty()) return line;
       line.printer = value;
     } else if (options && a.size() > 1 && a[0] == '-') {
@@ -149,8 +149,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
       // A name is at most 255 characters: a longer one is refused rather
       // than cut into the name of some other file.
       if (a.size() > kMaxDocumentName) {
-        line.error = "document name longer than " + std::to_string(kMaxDocumentName) +
-                     " characters";
+        line.error =
+            "document name longer than " + std::to_string(kMaxDocumentName) + " characters";
         return line;
       }
       line.documents.push_back(a);

@@ -14,15 +14,15 @@ namespace vexo {
 
 struct CommandLine {
   std::optional<std::string> document;
-  std::size_t heapSize = 0;   // 0: the default
+  std::size_t heapSize = 0;             // 0: the default
   std::optional<std::string> helpFile;  // a compiled help block to use instead of the built-in one
-  std::string printer;        // where printed exports go; empty: the print spooler
+  std::string printer;                  // where printed exports go; empty: the print spooler
   bool showHelp = false;
   bool showVersion = false;
-  bool noAnimation = false;   // --no-animation (VEXO_NO_ANIMATION does the same)
+  bool noAnimation = false;  // --no-animation (VEXO_NO_ANIMATION does the same)
   // --encoding=cp437|utf-8 forces how documents are read; empty: each file decides.
   std::string encoding;
-  std::string error;          // not empty: the line could not be understood
+  std::string error;  // not empty: the line could not be understood
 
   // The tools for document authors.
   std::vector<std::string> documents;  // every document name, for --check

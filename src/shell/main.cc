@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/clock.h"
@@ -77,9 +77,9 @@ int main(int argc, char** argv) {
     return vexo::kUsageExitCode;
   }
   if (line.check) {
-    return vexo::check::RunCheck(line.documents, stdout, *heap,
-                                 line.restricted ? vexo::IncludePolicy::kInsideDocumentDir
-                                                 : vexo::IncludePolicy::kAnywhere);
+    return vexo::check::RunCheck(
+        line.documents, stdout, *heap,
+        line.restricted ? vexo::IncludePolicy::kInsideDocumentDir : vexo::IncludePolicy::kAnywhere);
   }
 
   // A help author tries a changed help source through a compiled block file.
@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
   // The residents' hot keys: the reader's screen is the text screen.
   std::unique_ptr<vexo::platform::HotKeyRelay> hotKeys;
   if (auto dir = vexo::platform::ResidentDirectory(nullptr)) {
-    hotKeys = std::make_unique<vexo::platform::HotKeyRelay>(*dir, [] { return vexo::platform::VideoState{}; });
+    hotKeys = std::make_unique<vexo::platform::HotKeyRelay>(
+        *dir, [] { return vexo::platform::VideoState{}; });
     machine.SetKeyboardHook(hotKeys.get());
   }
   vexo::platform::SystemCalendarClock clock;

@@ -1,7 +1,7 @@
 #include "shell/message_boxes.h"
 
-#include <optional>
 #include <cctype>
+#include <optional>
 
 #include "platform/kit/line_editor.h"
 #include "platform/process.h"
@@ -81,8 +81,8 @@ MessageBoxes::MessageBoxes(WindowKit& kit) : kit_(kit) {}
 
 WindowLayout MessageBoxes::MessageWindowLayout() {
   return WindowLayout::Framed(place::kMessageLeft, place::kMessageTop, place::kMessageRight,
-                            place::kMessageBottom, place::kMessageText, place::kMessageFrame,
-                            place::kMessageHeader, place::kMessageHeaderText);
+                              place::kMessageBottom, place::kMessageText, place::kMessageFrame,
+                              place::kMessageHeader, place::kMessageHeaderText);
 }
 
 platform::KeyCode MessageBoxes::ReadCommand() {
@@ -188,8 +188,8 @@ bool MessageBoxes::PromptForText(std::string_view prompt, int row, int maxLength
       kit_.SaveRect(place::kPromptLeft, row - 1, place::kPromptRight, row + 1);
   if (saved == nullptr) return false;
   kit_.SetFrameChars(platform::kDoubleFrameChars);
-  kit_.DrawFrame(place::kPromptLeft, row - 1, place::kPromptRight, row + 1,
-                 place::kPromptFrame, place::kPromptHeader, prompt);
+  kit_.DrawFrame(place::kPromptLeft, row - 1, place::kPromptRight, row + 1, place::kPromptFrame,
+                 place::kPromptHeader, prompt);
   platform::LineEditLayout layout;
   layout.row = row;
   layout.col = place::kPromptFieldColumn;

@@ -11,24 +11,24 @@
 #include <string>
 #include <string_view>
 
+#include "boxes/boxes.h"
 #include "platform/input/keys.h"
 #include "platform/kit/window_kit.h"
-#include "boxes/boxes.h"
 
 namespace vexo {
 
 // Geometry and colours of the boxes, kept in one place.
 namespace box_layout {
-inline constexpr std::uint8_t kMessageText = 0x4E;     // yellow on red
-inline constexpr std::uint8_t kMessageFrame = 0x4F;    // white on red
-inline constexpr std::uint8_t kMessageHeader = 0x4B;   // light cyan on red
+inline constexpr std::uint8_t kMessageText = 0x4E;    // yellow on red
+inline constexpr std::uint8_t kMessageFrame = 0x4F;   // white on red
+inline constexpr std::uint8_t kMessageHeader = 0x4B;  // light cyan on red
 inline constexpr std::string_view kMessageHeaderText = " -*- Message -*- ";
 inline constexpr int kMessageLeft = 2, kMessageTop = 2, kMessageRight = 65, kMessageBottom = 10;
 inline constexpr int kPleaseWaitLeft = 5, kPleaseWaitTop = 5, kPleaseWaitRight = 20,
                      kPleaseWaitBottom = 7;
-inline constexpr std::uint8_t kPromptFrame = 0x5F;     // white on magenta
-inline constexpr std::uint8_t kPromptHeader = 0x5E;    // yellow on magenta
-inline constexpr std::uint8_t kPromptControl = 0x5B;   // light cyan on magenta
+inline constexpr std::uint8_t kPromptFrame = 0x5F;    // white on magenta
+inline constexpr std::uint8_t kPromptHeader = 0x5E;   // yellow on magenta
+inline constexpr std::uint8_t kPromptControl = 0x5B;  // light cyan on magenta
 inline constexpr int kPromptLeft = 10, kPromptRight = 62, kPromptFieldColumn = 11,
                      kPromptFieldWidth = 51;
 }  // namespace box_layout

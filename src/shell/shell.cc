@@ -32,7 +32,8 @@ Shell::Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMe
   // Every window gets a shadow and opens with the growing animation.
   kit_.SetShadow(true);
   kit_.SetExplode(true, 9);
-  viewer_ = std::make_unique<Viewer>(Viewer::Services{kit_, boxes_, heap_, stack_, index_, speaker_});
+  viewer_ =
+      std::make_unique<Viewer>(Viewer::Services{kit_, boxes_, heap_, stack_, index_, speaker_});
   boxes_.SetCommandReader([this] { return viewer_->ReadCommand(nullptr); });
   commands_.SetSearch(&search_);
   commands_.SetHelp(&help_);
@@ -253,9 +254,9 @@ void Shell::OpenMainScreen() {
   if (heap_.TotalFree() < place::kMinFreeMemory) EndWithPlainLine(text::kNoMemoryToRun, 1);
   boxes_.SetMessageWindow(kit_.MakeWindow(MessageBoxes::MessageWindowLayout()));
   if (heap_.TotalFree() < place::kMinFreeMemory) EndWithPlainLine(text::kNoMemoryToRun, 2);
-  const WindowLayout layout = WindowLayout::Framed(
-      1, 1, platform::kScreenColumns, platform::kScreenRows, place::kMainText, place::kMainFrame,
-      place::kMainHeader, title_);
+  const WindowLayout layout =
+      WindowLayout::Framed(1, 1, platform::kScreenColumns, platform::kScreenRows, place::kMainText,
+                           place::kMainFrame, place::kMainHeader, title_);
   mainWindow_ = kit_.MakeWindow(layout);
   // The kit takes the main window's save area only when it shows the window:
   // a main window that cannot be shown is one that could not be made.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "commands/help_commands.h"
+#include "commands/output_commands.h"
 #include "document/include_names.h"
 #include "document/topic_index.h"
 #include "platform/dos/clock.h"
@@ -23,7 +24,6 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
-#include "commands/output_commands.h"
 #include "platform/sound/speaker_unit.h"
 #include "search/search_commands.h"
 #include "shell/message_boxes.h"
@@ -99,7 +99,7 @@ class Shell {
   OutputCommands output_;
   std::size_t startHeapFree_ = 0;
   platform::KitWindow* mainWindow_ = nullptr;
-  std::uint8_t textAttr_ = 0x07;  // the colour plain screen clearing uses
+  std::uint8_t textAttr_ = 0x07;             // the colour plain screen clearing uses
   Str255 title_{shell_text::kProgramTitle};  // the main window's header
   IncludePolicy includePolicy_ = IncludePolicy::kAnywhere;
   IncludeRules includes_;  // of the open document

@@ -31,7 +31,8 @@ inline constexpr std::string_view kSolutionName = "Solution: Correct file name."
 
 // "Topics.Doc" missing, unreadable or empty: the user is told so and may type a
 // document name instead.
-inline constexpr std::string_view kNoListLine2Missing = "Solution: Create it, or enter a document name.";
+inline constexpr std::string_view kNoListLine2Missing =
+    "Solution: Create it, or enter a document name.";
 inline constexpr std::string_view kListEmpty = "The document list \"Topics.Doc\" is empty.";
 inline constexpr std::string_view kEnterDocument = " Enter Document Name: ";
 

@@ -38,15 +38,10 @@ std::string ImageNames::NextImageName() {
   ++imageCounter_;
   Str255 t = IntToText(imageCounter_);
   switch (t.size()) {
-    case 1:
-      return "CGAIMAGE.00" + std::string(t.view());
-    case 2:
-      return "CGAIMAGE.0" + std::string(t.view());
-    case 3:
-      return "CGAIMAGE." + std::string(t.view());
-    default:
-      imageCounter_ = 0;
-      return "CGAIMAGE.000";
+    case 1: return "CGAIMAGE.00" + std::string(t.view());
+    case 2: return "CGAIMAGE.0" + std::string(t.view());
+    case 3: return "CGAIMAGE." + std::string(t.view());
+    default: imageCounter_ = 0; return "CGAIMAGE.000";
   }
 }
 
@@ -75,7 +70,8 @@ void SnapshotCapture::CaptureScreen(const platform::PopUpRequest& request) {
 // only inside the given directory and never through a symbolic link.
 void SnapshotCapture::WriteFile(int directoryFd, const std::string& name) {
   const std::span<std::uint8_t> buffer(buffer_.get(), kCaptureBufferSize);
-  int fd = ::openat(directoryFd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = ::openat(directoryFd, name.c_str(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return;
   int maxX = graphics_.GetMaxX(), maxY = graphics_.GetMaxY();
   std::uint8_t len[4];

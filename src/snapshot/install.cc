@@ -49,7 +49,8 @@ int InstallSnapshot(platform::ResidentManager& manager, platform::Graphics& grap
   if (manager.IsResident(kSnapshotIdent)) return stop("Program already loaded. Aborting...");
   if (!manager.Register(kSnapshotIdent)) return stop("Unable to install.");
   SnapshotCapture* popUp = capture.get();
-  if (!manager.DefinePopUp(kSnapshotHotKey, [popUp](const PopUpRequest& r) { popUp->CaptureScreen(r); })) {
+  if (!manager.DefinePopUp(kSnapshotHotKey,
+                           [popUp](const PopUpRequest& r) { popUp->CaptureScreen(r); })) {
     return stop("Unable to install.");
   }
   std::fprintf(out, "Program loaded. Press Ctrl-RightShift-C to activate.\n");

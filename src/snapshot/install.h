@@ -8,8 +8,8 @@
 
 #include "platform/graphics/graphics.h"
 #include "platform/resident/resident_manager.h"
-#include "snapshot/capture.h"
 #include "platform/sound/speaker_unit.h"
+#include "snapshot/capture.h"
 
 namespace vexo::snapshot {
 

@@ -35,7 +35,8 @@ constexpr int kStopWaitMs = 3000;
 
 const char kUsage[] =
     "Usage: cgasnap              install the snapshot resident (Ctrl + Right Shift + C)\n"
-    "       cgasnap --snap       capture the screen of the suite program that last had the keyboard\n"
+    "       cgasnap --snap       capture the screen of the suite program that last had the "
+    "keyboard\n"
     "       cgasnap --stop       end the resident\n"
     "       cgasnap --png FILE [OUT.png] [--mode 4|5|6]\n"
     "                            a snapshot as a PNG (mode 6, two colours, unless told)\n";
@@ -55,17 +56,20 @@ std::optional<std::string> Directory() {
 int Snap() {
   auto dir = Directory();
   if (!dir) return 1;
-  CallOutcome o = CallResident(*dir, kSnapshotIdent, ResidentCall{RequestKind::kSnap, {}, false, kSnapReplyMs});
+  CallOutcome o =
+      CallResident(*dir, kSnapshotIdent, ResidentCall{RequestKind::kSnap, {}, false, kSnapReplyMs});
   if (o.result == CallResult::kNotResident) return Fail("the snapshot resident is not loaded");
   if (o.result != CallResult::kAnswered) return Fail(o.error);
-  if (o.reply == ReplyCode::kNoProgram) return Fail("no program of the suite has had the keyboard yet");
+  if (o.reply == ReplyCode::kNoProgram)
+    return Fail("no program of the suite has had the keyboard yet");
   return o.reply == ReplyCode::kDone ? 0 : Fail("the resident refused the request");
 }
 
 int StopResident() {
   auto dir = Directory();
   if (!dir) return 1;
-  CallOutcome o = CallResident(*dir, kSnapshotIdent, ResidentCall{RequestKind::kStop, {}, false, kSnapReplyMs});
+  CallOutcome o =
+      CallResident(*dir, kSnapshotIdent, ResidentCall{RequestKind::kStop, {}, false, kSnapReplyMs});
   if (o.result == CallResult::kNotResident) return Fail("the snapshot resident is not loaded");
   if (o.result != CallResult::kAnswered || o.reply != ReplyCode::kStopping) return Fail(o.error);
   // Back only once the resident has gone, so that a new one can be installed at once.
@@ -106,7 +110,8 @@ int ToPng(const std::vector<std::string>& args) {
   }
   if (out.empty()) out = in + ".png";
   std::string error;
-  if (!snapshot::SnapshotToPng(in, out, static_cast<std::uint8_t>(mode), &error)) return Fail(error);
+  if (!snapshot::SnapshotToPng(in, out, static_cast<std::uint8_t>(mode), &error))
+    return Fail(error);
   return 0;
 }
 

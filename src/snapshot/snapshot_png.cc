@@ -12,11 +12,13 @@ namespace {
 
 std::int32_t Le32(std::string_view b, std::size_t at) {
   std::uint32_t u = 0;
-  for (int i = 3; i >= 0; --i) u = u << 8 | static_cast<std::uint8_t>(b[at + static_cast<std::size_t>(i)]);
+  for (int i = 3; i >= 0; --i)
+    u = u << 8 | static_cast<std::uint8_t>(b[at + static_cast<std::size_t>(i)]);
   return static_cast<std::int32_t>(u);
 }
 std::uint16_t Le16(std::string_view b, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8);
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) |
+                                    static_cast<std::uint8_t>(b[at + 1]) << 8);
 }
 
 // Copies a get-image block of full rows, screen row `firstRow` on, into `m`.
@@ -24,7 +26,8 @@ bool TakeBlock(std::string_view block, int firstRow, int rows, platform::CgaMemo
   if (Le16(block, 0) != 639 || Le16(block, 2) != rows - 1) return false;
   for (int r = 0; r < rows; ++r) {
     std::memcpy(m.data() + platform::CgaRowOffset(firstRow + r),
-                block.data() + 4 + static_cast<std::size_t>(r) * platform::kCgaRowBytes, platform::kCgaRowBytes);
+                block.data() + 4 + static_cast<std::size_t>(r) * platform::kCgaRowBytes,
+                platform::kCgaRowBytes);
   }
   return true;
 }
@@ -39,17 +42,21 @@ std::optional<platform::CgaMemory> ReadSnapshot(std::string_view b, std::string*
     return std::nullopt;
   };
   if (b.size() != kSnapshotFileSize) return bad("not a snapshot: it is not 16023 bytes long");
-  if (b[0] != 0 || b[1] != 0 || b[2] != 2) return bad("not a snapshot: it does not start with 00 00 02");
-  if (Le32(b, 3) != kFirst || Le32(b, 7 + kFirst) != -kSecond) return bad("not a snapshot: wrong block lengths");
+  if (b[0] != 0 || b[1] != 0 || b[2] != 2)
+    return bad("not a snapshot: it does not start with 00 00 02");
+  if (Le32(b, 3) != kFirst || Le32(b, 7 + kFirst) != -kSecond)
+    return bad("not a snapshot: wrong block lengths");
   platform::CgaMemory m{};
   if (!TakeBlock(b.substr(7, kFirst), 0, kFirstBlockRows, m) ||
-      !TakeBlock(b.substr(11 + kFirst, kSecond), kFirstBlockRows, platform::kCgaRows - kFirstBlockRows, m)) {
+      !TakeBlock(b.substr(11 + kFirst, kSecond), kFirstBlockRows,
+                 platform::kCgaRows - kFirstBlockRows, m)) {
     return bad("not a snapshot: wrong image sizes");
   }
   return m;
 }
 
-bool SnapshotToPng(const std::string& in, const std::string& out, std::uint8_t biosMode, std::string* error) {
+bool SnapshotToPng(const std::string& in, const std::string& out, std::uint8_t biosMode,
+                   std::string* error) {
   std::ifstream f(in, std::ios::binary);
   if (!f) {
     if (error) *error = in + ": " + std::strerror(errno);

@@ -17,6 +17,7 @@ std::optional<platform::CgaMemory> ReadSnapshot(std::string_view bytes, std::str
 
 // Reads `in` and writes `out` as a PNG of the screen in `biosMode` (4, 5 or
 // 6). False with the reason in `error`.
-bool SnapshotToPng(const std::string& in, const std::string& out, std::uint8_t biosMode, std::string* error);
+bool SnapshotToPng(const std::string& in, const std::string& out, std::uint8_t biosMode,
+                   std::string* error);
 
 }  // namespace vexo::snapshot

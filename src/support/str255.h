@@ -17,7 +17,7 @@ class Str255 {
   static constexpr std::size_t kMax = 255;
 
   constexpr Str255() = default;
-  Str255(std::string_view text) { Assign(text); }          // NOLINT: implicit by design
+  Str255(std::string_view text) { Assign(text); }               // NOLINT: implicit by design
   Str255(const char* text) { Assign(std::string_view(text)); }  // NOLINT
 
   void Assign(std::string_view text) {

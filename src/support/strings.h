@@ -2,10 +2,10 @@
 // Text operations on Str255 values, shared by every subsystem. Positions are
 // 1-based. A blank is the byte 32 only. Upper case changes a..z only.
 
+#include <bitset>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
-#include <bitset>
 
 #include "support/str255.h"
 

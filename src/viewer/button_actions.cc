@@ -112,8 +112,8 @@ void Viewer::ShowTopicNotFound(std::string_view shownText) {
 
 void Viewer::OpenAndRunTopic(std::string_view title) {
   boxes_.sectionLoadFailed = false;
-  SectionList section = LoadSection(*session_.file, title, session_.settings, boxes_, heap_,
-                                      session_.includes);
+  SectionList section =
+      LoadSection(*session_.file, title, session_.settings, boxes_, heap_, session_.includes);
   if (boxes_.sectionLoadFailed) {
     FreeLineList(section.first, heap_);  // the loader has told the user why
     return;
@@ -146,9 +146,9 @@ Str255 Viewer::RunTopicPickList(int count, bool menu) {
   layout.top = place::kPickTop;
   layout.right = place::kPickRight;
   layout.bottom = place::kPickBottom;
-  layout.colours = platform::PickColours{place::kPickItem,      place::kPickFrame,
-                                       place::kPickHeaderAttr, place::kPickHighlight,
-                                       place::kPickMarker,    place::kPickUnused};
+  layout.colours =
+      platform::PickColours{place::kPickItem,      place::kPickFrame,  place::kPickHeaderAttr,
+                            place::kPickHighlight, place::kPickMarker, place::kPickUnused};
   layout.header = place::kPickHeader;
   layout.count = count;
   if (menu) {

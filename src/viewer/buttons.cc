@@ -19,6 +19,7 @@ struct SoundName {
   std::string_view name;
   std::uint8_t number;
 };
+// clang-format off
 constexpr SoundName kSoundNames[] = {
     {"UPSOUND", sound::kUpSound},   {"DOWNSOUND", sound::kDownSound},
     {"ARCADESOUND", sound::kArcadeSound}, {"TAPSSOUND", sound::kTapsSound},
@@ -27,6 +28,7 @@ constexpr SoundName kSoundNames[] = {
     {"COMPUTER", sound::kComputer}, {"SIREN", sound::kSiren},
     {"BEEP", sound::kBeep},
 };
+// clang-format on
 
 // The keywords that take an argument followed by "TEXT:", and the flag each
 // sets. The @-keywords end with a space, which belongs to the keyword.
@@ -34,6 +36,7 @@ struct Keyword {
   std::string_view word;
   bool Button::*flag;
 };
+// clang-format off
 constexpr Keyword kKeywords[] = {
     {"BUTTON:", &Button::isTopicRef},      {"PROGRAM:", &Button::isProgram},
     {"MENU:", &Button::isMenu},            {"@INDEX ", &Button::isIndex},
@@ -42,6 +45,7 @@ constexpr Keyword kKeywords[] = {
     {"@EXIT ", &Button::isExit},           {"@PRINT ", &Button::isPrint},
     {"@HELP ", &Button::isHelp},
 };
+// clang-format on
 constexpr std::string_view kSoundKeyword = "SOUND:";
 constexpr std::string_view kTopicRefKeyword = "BUTTON:";
 constexpr std::string_view kTextKeyword = "TEXT:";
@@ -50,7 +54,7 @@ constexpr std::size_t kMissingTextSkip = 4;
 
 // What one button body says, before its records are allocated.
 struct ParsedBody {
-  std::string shown;        // the shown text
+  std::string shown;  // the shown text
   std::string target;
   bool hasTarget = false;
   bool Button::*flag = nullptr;
@@ -79,7 +83,8 @@ const Keyword* KeywordAt(std::string_view body) {
 std::uint8_t TakeSound(std::string_view& body) {
   std::string_view rest = body.substr(kSoundKeyword.size());
   std::size_t space = rest.find(' ');
-  std::string_view name = space == std::string_view::npos ? std::string_view() : rest.substr(0, space);
+  std::string_view name =
+      space == std::string_view::npos ? std::string_view() : rest.substr(0, space);
   std::size_t drop = space == std::string_view::npos ? 1 : space + 1;
   body = rest.substr(std::min(drop, rest.size()));
   return SoundNumberOf(Trimmed(UpperCase(name).view()).view());

@@ -21,6 +21,7 @@ struct KeyBinding {
 };
 
 // Every KeyCode the loop acts on. Codes not listed do nothing.
+// clang-format off
 constexpr KeyBinding kCommandTable[] = {
     {13, Command::kActivate},
     {27, Command::kClose}, {88, Command::kClose}, {120, Command::kClose}, {188, Command::kClose},
@@ -64,6 +65,7 @@ constexpr KeyBinding kCommandTable[] = {
     {familiar_key::kQuit, Command::kQuit},
     {familiar_key::kCtrlC, Command::kQuit},
 };
+// clang-format on
 
 constexpr std::array<Command, 256> BuildCommandIndex() {
   std::array<Command, 256> index{};
@@ -127,8 +129,9 @@ KeyCode Viewer::ReadKeyOrMouse(const Button* current) {
     case platform::kMouseRightCode: return command_code::kClose;
     case platform::kMouseBothCode: return command_code::kMenu;
     case platform::kMouseLeftCode: break;
-    default: return platform::KeyCodeOf(platform::KeyWord{static_cast<std::uint8_t>(word & 0xFF),
-                                                          static_cast<std::uint8_t>(word >> 8)});
+    default:
+      return platform::KeyCodeOf(platform::KeyWord{static_cast<std::uint8_t>(word & 0xFF),
+                                                   static_cast<std::uint8_t>(word >> 8)});
   }
   const KitWindow* w = kit_.CurrentWindow();
   if (w == nullptr) return keycode::kRight;
@@ -137,8 +140,8 @@ KeyCode Viewer::ReadKeyOrMouse(const Button* current) {
   // first one (only what lies inside the interior can be clicked).
   if (current != nullptr) {
     const int first = w->interiorLeft() + current->column - 1;
-    const int last = std::min(first + static_cast<int>(current->text().size()) - 1,
-                              w->interiorRight());
+    const int last =
+        std::min(first + static_cast<int>(current->text().size()) - 1, w->interiorRight());
     if (row == w->interiorTop() + current->row - 1 && col >= first && col <= last) {
       return command_code::kActivate;
     }

@@ -78,14 +78,14 @@ bool IsExemptFromStackCheck(KeyCode code);
 namespace command_code {
 inline constexpr KeyCode kClose = 27;
 inline constexpr KeyCode kActivate = 13;
-inline constexpr KeyCode kExit = 188;        // F3
-inline constexpr KeyCode kMainWindow = 191;  // F6
-inline constexpr KeyCode kQuit = 195;        // F10
-inline constexpr KeyCode kKeepCurrent = 213; // Shift-F3
-inline constexpr KeyCode kMenu = 231;        // Alt-F1
-inline constexpr KeyCode kSearch = 70;       // "F"
-inline constexpr KeyCode kSearchAgain = 65;  // "A"
-inline constexpr KeyCode kHelp = 186;        // F1
+inline constexpr KeyCode kExit = 188;         // F3
+inline constexpr KeyCode kMainWindow = 191;   // F6
+inline constexpr KeyCode kQuit = 195;         // F10
+inline constexpr KeyCode kKeepCurrent = 213;  // Shift-F3
+inline constexpr KeyCode kMenu = 231;         // Alt-F1
+inline constexpr KeyCode kSearch = 70;        // "F"
+inline constexpr KeyCode kSearchAgain = 65;   // "A"
+inline constexpr KeyCode kHelp = 186;         // F1
 }  // namespace command_code
 
 // The added keys that mean nothing in the PC command table.

@@ -34,10 +34,9 @@ std::optional<KeyCode> Viewer::WheelCommand(std::uint16_t word) {
   if (w == nullptr) return std::nullopt;
   const platform::Machine& m = machine();
   const int frame = w->framed() ? 1 : 0;
-  const bool over = m.MouseCol() >= w->interiorLeft() - frame &&
-                    m.MouseCol() <= w->interiorRight() + frame &&
-                    m.MouseRow() >= w->interiorTop() - frame &&
-                    m.MouseRow() <= w->interiorBottom() + frame;
+  const bool over =
+      m.MouseCol() >= w->interiorLeft() - frame && m.MouseCol() <= w->interiorRight() + frame &&
+      m.MouseRow() >= w->interiorTop() - frame && m.MouseRow() <= w->interiorBottom() + frame;
   if (!over) return std::nullopt;
   wheelCode_ = word == platform::kWheelUpCode ? keycode::kUp : keycode::kDown;
   wheelRepeat_ = kLinesPerNotch - 1;

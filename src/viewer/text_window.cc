@@ -176,10 +176,10 @@ void Viewer::WriteLine(std::string_view line) {
 void Viewer::DrawScrollMarker(bool moreAbove, bool moreBelow) {
   const KitWindow* w = kit_.CurrentWindow();
   if (w == nullptr) return;
-  const char marker[4] = {
-      static_cast<char>(place::kMarkerLine), static_cast<char>(place::kMarkerLine),
-      static_cast<char>(moreAbove ? place::kMarkerUp : place::kMarkerLine),
-      static_cast<char>(moreBelow ? place::kMarkerDown : place::kMarkerLine)};
+  const char marker[4] = {static_cast<char>(place::kMarkerLine),
+                          static_cast<char>(place::kMarkerLine),
+                          static_cast<char>(moreAbove ? place::kMarkerUp : place::kMarkerLine),
+                          static_cast<char>(moreBelow ? place::kMarkerDown : place::kMarkerLine)};
   // Right-aligned above the last interior columns; in a window narrower than
   // the marker only its right part is drawn, so that it never covers the
   // frame's corner or a cell outside the window.

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string_view>
 
+#include "boxes/boxes.h"
 #include "document/text_line.h"
 #include "document/topic_index.h"
 #include "document/window_settings.h"
@@ -37,7 +38,6 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker_unit.h"
-#include "boxes/boxes.h"
 #include "support/str255.h"
 #include "viewer/buttons.h"
 #include "viewer/command_loop.h"
@@ -159,7 +159,7 @@ class Viewer {
   bool returnToMainRequested = false;
   bool keepCurrentRequested = false;
   CommandQueue commandQueue;
-  Str255 menuSpec;                    // the argument of the MENU: button being offered
+  Str255 menuSpec;  // the argument of the MENU: button being offered
   KeyCode helpKey = command_code::kHelp;
 
  private:

@@ -11,9 +11,11 @@ inline constexpr std::string_view kNoMemoryForWindow = "Insufficient memory to o
 inline constexpr std::string_view kInternalError001 = "Internal Error 001.";
 inline constexpr std::string_view kInternalError002 = "Internal Error 002.";
 inline constexpr std::string_view kNoMemoryForButton = "Insufficient memory to process button.";
-inline constexpr std::string_view kBackOut = "If possible, back out of window(s) to recover memory.";
+inline constexpr std::string_view kBackOut =
+    "If possible, back out of window(s) to recover memory.";
 inline constexpr std::string_view kErrorCodeReturned = "Error Code returned: ";
-inline constexpr std::string_view kProgramNotRun = "Restricted mode: this button runs nothing. Command:";
+inline constexpr std::string_view kProgramNotRun =
+    "Restricted mode: this button runs nothing. Command:";
 inline constexpr std::string_view kProgramNotRunMore = "Restricted mode: the command goes on:";
 // The characters a message box line shows: a longer command is shown in
 // pieces, one box each, so that no part of it stays hidden.

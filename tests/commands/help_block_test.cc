@@ -33,12 +33,20 @@ TEST(HelpBlock, BuiltInLayout) {
   EXPECT_EQ(d[10], 38);
   EXPECT_EQ(d[11], 67);
 
-  const char* titles[14] = {"What is HyperText?", "Help about Help", "Special Function Keys",
-                            "What is a Button?", "Moving Around in a HyperText Document",
-                            "Pattern Searches", "Status Window", "Searching Buttons",
-                            "Searching the Current Text Window", "Topic Selection Menu",
-                            "Word Search", "Close all windows but current",
-                            "Word Similarity Index", "Using the mouse"};
+  const char* titles[14] = {"What is HyperText?",
+                            "Help about Help",
+                            "Special Function Keys",
+                            "What is a Button?",
+                            "Moving Around in a HyperText Document",
+                            "Pattern Searches",
+                            "Status Window",
+                            "Searching Buttons",
+                            "Searching the Current Text Window",
+                            "Topic Selection Menu",
+                            "Word Search",
+                            "Close all windows but current",
+                            "Word Similarity Index",
+                            "Using the mouse"};
   for (std::size_t k = 0; k < 14; ++k) {
     const std::size_t at = 28 + 38 * k;
     const std::string title = titles[k];
@@ -77,7 +85,8 @@ TEST(HelpBlock, BuiltInLayout) {
 TEST(HelpBlock, CompressionRoundTrip) {
   std::string everyByte;
   for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
-  const std::vector<std::string> texts = {"", "e", "eeee", "Help about Help\nline two",
+  const std::vector<std::string> texts = {"",        "e",
+                                          "eeee",    "Help about Help\nline two",
                                           everyByte, std::string(3000, 'x') + "\x04\x07ref\x05"};
   const CodeTable table = ChooseCodeTable({"eeeeetttaaooiinnsshhrrddllu"});
   for (const std::string& text : texts) {
@@ -135,12 +144,13 @@ struct CompilerRun {
 };
 
 CompilerRun RunHelpc(const std::string& source) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("vexo-helpc-" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vexo-helpc-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "help.txt") << source;
-  const std::string command = std::string(VEXO_BINARY_DIR) + "/helpc " + (dir / "help.txt").string() +
-                              " " + (dir / "out.cc").string() + " 2> " + (dir / "err.txt").string();
+  const std::string command = std::string(VEXO_BINARY_DIR) + "/helpc " +
+                              (dir / "help.txt").string() + " " + (dir / "out.cc").string() +
+                              " 2> " + (dir / "err.txt").string();
   CompilerRun run;
   run.status = std::system(command.c_str());
   std::ifstream in(dir / "err.txt");
@@ -157,17 +167,18 @@ TEST(HelpCompiler, RefusesBrokenSourceWithFileLineAndReason) {
     std::string line;
     std::string reason;
   } cases[] = {
-      {"missing cross-reference target", head + ".TOPIC 1 One\nsee {Three}\n.TOPIC 2 Two\nx\n", ":4: ",
-       "cross-reference to a missing topic \"Three\""},
+      {"missing cross-reference target", head + ".TOPIC 1 One\nsee {Three}\n.TOPIC 2 Two\nx\n",
+       ":4: ", "cross-reference to a missing topic \"Three\""},
       {"long title", head + ".TOPIC 1 " + std::string(38, 'T') + "\n", ":3: ", "at most 37 fit"},
       {"missing topic", head + ".TOPIC 2 Two\nx\n", ":4: ", "topic 1 is missing"},
-      {"wide line", head + ".TOPIC 1 One\n" + std::string(66, 'w') + "\n.TOPIC 2 Two\n", ":4: ",
-       "66 columns wide"},
+      {"wide line", head + ".TOPIC 1 One\n" + std::string(66, 'w') + "\n.TOPIC 2 Two\n",
+       ":4: ", "66 columns wide"},
   };
   for (const Case& c : cases) {
     CompilerRun run = RunHelpc(c.source);
     EXPECT_NE(run.status, 0) << c.what;
-    EXPECT_NE(run.errors.find("help.txt" + c.line), std::string::npos) << c.what << ": " << run.errors;
+    EXPECT_NE(run.errors.find("help.txt" + c.line), std::string::npos)
+        << c.what << ": " << run.errors;
     EXPECT_NE(run.errors.find(c.reason), std::string::npos) << c.what << ": " << run.errors;
   }
   EXPECT_EQ(RunHelpc(head + ".TOPIC 1 One\nsee {the other|Two}\n.TOPIC 2 Two\n{One}\n").status, 0);

@@ -27,24 +27,32 @@ std::string Row(const platform::TextScreen& s, int row, int left, int right) {
 }
 
 TEST_F(HelpRig, IndexOrderAndGeometryThenATopicAndBack) {
-  PushF(1);                                               // snap 0: the document
+  PushF(1);                                                   // snap 0: the document
   for (int i = 0; i < 8; ++i) console_.PushKey(keys::kDown);  // snaps 1..8
-  console_.PushKey(keys::kEnter);                         // snap 9: "Status Window" highlighted
-  console_.PushKey(keys::kEsc);                           // snap 10: topic 7
-  console_.PushKey(keys::kEsc);                           // snap 11: the index again
-  console_.PushKey(keys::kEsc);                           // snap 12: the document again
+  console_.PushKey(keys::kEnter);                             // snap 9: "Status Window" highlighted
+  console_.PushKey(keys::kEsc);                               // snap 10: topic 7
+  console_.PushKey(keys::kEsc);                               // snap 11: the index again
+  console_.PushKey(keys::kEsc);                               // snap 12: the document again
   RunDocument(kDoc);
   ASSERT_EQ(snaps.size(), 13u);
 
   const platform::TextScreen& index = snaps[1];
   EXPECT_EQ(Row(index, 5, 5, 45), "╒═══════════════ Topics ════════════════╕\n");
   EXPECT_EQ(Row(index, 20, 5, 45), "╘═══════════════════════════════════════╛\n");
-  const char* order[14] = {"Special Function Keys", "What is HyperText?", "Help about Help",
-                           "Close all windows but current", "Moving Around in a HyperText Document",
-                           "Pattern Searches", "Searching Buttons",
-                           "Searching the Current Text Window", "Status Window",
-                           "Topic Selection Menu", "Using the mouse", "What is a Button?",
-                           "Word Search", "Word Similarity Index"};
+  const char* order[14] = {"Special Function Keys",
+                           "What is HyperText?",
+                           "Help about Help",
+                           "Close all windows but current",
+                           "Moving Around in a HyperText Document",
+                           "Pattern Searches",
+                           "Searching Buttons",
+                           "Searching the Current Text Window",
+                           "Status Window",
+                           "Topic Selection Menu",
+                           "Using the mouse",
+                           "What is a Button?",
+                           "Word Search",
+                           "Word Similarity Index"};
   for (int k = 0; k < 14; ++k) {
     std::string title = order[k];
     EXPECT_EQ(Row(index, 6 + k, 6, 44), title + std::string(39 - title.size(), ' ') + "\n");
@@ -55,8 +63,8 @@ TEST_F(HelpRig, IndexOrderAndGeometryThenATopicAndBack) {
   EXPECT_EQ(snaps[9].at(6, 14).attr, 0x4F);
 
   const platform::TextScreen& topic = snaps[10];
-  EXPECT_EQ(topic.at(3, 3).ch, 0xD5);   // ╒
-  EXPECT_EQ(topic.at(69, 22).ch, 0xBE); // ╛
+  EXPECT_EQ(topic.at(3, 3).ch, 0xD5);    // ╒
+  EXPECT_EQ(topic.at(69, 22).ch, 0xBE);  // ╛
   EXPECT_EQ(topic.at(3, 3).attr, 0x3B);
   EXPECT_NE(Row(topic, 3, 3, 69).find("Status Window"), std::string::npos);
   EXPECT_EQ(Row(topic, 4, 4, 16), "Status Window\n");
@@ -77,7 +85,9 @@ TEST_F(HelpRig, IndexOrderAndGeometryThenATopicAndBack) {
 std::vector<std::uint8_t> SmallBlock() {
   std::vector<Topic> topics(3);
   topics[0] = {"First", "See \x04\x02Second\x05 or \x04\x03Third\x05.\nline two"};
-  topics[1] = {"Second", "\x01Heading\x01\nBack to \x04\x01" "First\x05."};
+  topics[1] = {"Second",
+               "\x01Heading\x01\nBack to \x04\x01"
+               "First\x05."};
   topics[2] = {"Third", "The third."};
   return platform::help::BuildBlock(topics, {1, 2, 3}, 40);
 }
@@ -85,14 +95,14 @@ std::vector<std::uint8_t> SmallBlock() {
 TEST_F(HelpRig, CrossReferencesByKeyAndMouse) {
   MakeShell().help().UseBlock(SmallBlock());
   PushF(1);
-  console_.PushKey(keys::kEnter);   // snap 1: index; topic "First"
-  console_.PushKey(keys::kTab);     // snap 2: First, "Second" highlighted
-  console_.PushKey(keys::kEnter);   // snap 3: First, "Third" highlighted
-  console_.PushKey(keys::kBackspace);  // snap 4: Third
+  console_.PushKey(keys::kEnter);                           // snap 1: index; topic "First"
+  console_.PushKey(keys::kTab);                             // snap 2: First, "Second" highlighted
+  console_.PushKey(keys::kEnter);                           // snap 3: First, "Third" highlighted
+  console_.PushKey(keys::kBackspace);                       // snap 4: Third
   console_.PushClick(platform::MouseButton::kLeft, 10, 4);  // snap 5: First again, on "Second"
-  console_.PushKey(keys::kEsc);     // snap 7 (after the release): Second
-  console_.PushKey(keys::kEsc);     // the index
-  console_.PushKey(keys::kEsc);     // the document
+  console_.PushKey(keys::kEsc);                             // snap 7 (after the release): Second
+  console_.PushKey(keys::kEsc);                             // the index
+  console_.PushKey(keys::kEsc);                             // the document
   RunDocument(kDoc);
   ASSERT_GE(snaps.size(), 9u);
 

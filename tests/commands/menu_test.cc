@@ -30,7 +30,8 @@ struct MenuRig {
     // Something under the menu, so that restoring it shows.
     for (int row = 1; row <= platform::kScreenRows; ++row) {
       for (int col = 1; col <= platform::kScreenColumns; ++col) {
-        machine.screen().Put(col, row, platform::Cell{static_cast<std::uint8_t>('a' + row % 26), 0x17});
+        machine.screen().Put(col, row,
+                             platform::Cell{static_cast<std::uint8_t>('a' + row % 26), 0x17});
       }
     }
     console.OnEvent([this](const platform::TextScreen& shown) { seen.push_back(shown); });
@@ -58,6 +59,7 @@ TEST(CommandMenu, ItemsGiveTheirKeyCodes) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {text("h"), 186},  {text("bf"), 187}, {text("bs"), 190}, {text("e"), 188},
       {text("ss"), 192}, {text("sw"), 194}, {text("sp"), 193}, {text("sr"), 217},
@@ -72,6 +74,7 @@ TEST(CommandMenu, ItemsGiveTheirKeyCodes) {
       // Entering an item with a sub-menu ends nothing; a letter of no item does nothing.
       {with(text("bz"), {keys::kEsc, keys::kEsc}), 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     MenuRig rig;
     for (KeyWord k : c.keys) rig.console.PushKey(k);
@@ -165,17 +168,17 @@ TEST(CommandMenu, ColoursAndTheHelpRow) {
 TEST(CommandMenu, EveryOpeningStartsOnTheFirstItem) {
   MenuRig rig;
   rig.console.PushKey(keys::kDown);
-  rig.console.PushText("s");        // opens B; its highlight moves next
+  rig.console.PushText("s");  // opens B; its highlight moves next
   rig.console.PushKey(keys::kDown);
   rig.console.PushKey(keys::kEsc);
   rig.console.PushKey(keys::kEsc);
   EXPECT_EQ(RunCommandMenu(rig.kit, rig.heap), 0);
-  rig.console.PushText("s");        // seen[5]: the fresh main box, B opened on its first item
+  rig.console.PushText("s");  // seen[5]: the fresh main box, B opened on its first item
   rig.console.PushKey(keys::kEnter);
   EXPECT_EQ(RunCommandMenu(rig.kit, rig.heap), 192);
   ASSERT_EQ(rig.seen.size(), 7u);
-  EXPECT_EQ(rig.seen[5].at(4, 3).attr, 0x1C);  // "Help Subsystem"
-  EXPECT_EQ(rig.seen[6].at(21, 8).attr, 0x1C); // "String Search"
+  EXPECT_EQ(rig.seen[5].at(4, 3).attr, 0x1C);   // "Help Subsystem"
+  EXPECT_EQ(rig.seen[6].at(21, 8).attr, 0x1C);  // "String Search"
   EXPECT_EQ(rig.seen[6].at(21, 9).attr, 0x3F);
 }
 
@@ -184,6 +187,7 @@ TEST(CommandMenu, MouseChoosesAndLeaves) {
     std::vector<std::pair<int, int>> clicks;  // left clicks at (col, row)
     platform::KeyCode code;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{{5, 10}}, 189},                  // sTatus
       {{{5, 7}, {25, 10}}, 213},         // Window Commands, then Keep Current Window
@@ -191,6 +195,7 @@ TEST(CommandMenu, MouseChoosesAndLeaves) {
       {{{5, 6}, {5, 10}}, 189},          // in B, a click on the main box's sTatus
       {{{5, 7}, {70, 20}, {70, 20}}, 0}, // outside: up a level, then out
   };
+  // clang-format on
   for (const Case& c : cases) {
     MenuRig rig;
     for (auto [col, row] : c.clicks) rig.console.PushClick(MouseButton::kLeft, col, row);

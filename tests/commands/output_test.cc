@@ -32,7 +32,8 @@ const std::string kDocument =
     "ab\tc\r\n"
     "abc\td\r\n"
     "abcd\te\r\n"
-    "\x01" "Alt text\x01 then ~F1~ here\r\n"
+    "\x01"
+    "Alt text\x01 then ~F1~ here\r\n"
     "~BUTTON:Other TEXT:First one~ and ~@PRINT TEXT:Second one~ end\r\n"
     "a lone ~ tilde\r\n"
     ".WINDOW: 1,2,3,4,5,6\r\n"
@@ -94,7 +95,7 @@ class OutputTest : public test::ShellTest {
 };
 
 TEST_F(OutputTest, StatusWindowRowsFromTheHeapAndTheWindowCount) {
-  PushF(4);                  // seen[0]: F4
+  PushF(4);                      // seen[0]: F4
   console_.PushKey(keys::kEsc);  // seen[1]: the status window over the main window
   console_.PushKey(keys::kRight);
   console_.PushKey(keys::kEnter);  // "First one": opens Other
@@ -144,7 +145,7 @@ TEST_F(OutputTest, DiskExportWritesTheWholeSectionByteForByte) {
   PushF(4, kShift);
   console_.PushKey(keys::kEsc);  // cancelled: nothing
   PushF(4, kShift);
-  PushLine("");                  // empty: nothing
+  PushLine("");  // empty: nothing
   PushF(10);
   ASSERT_EQ(RunDocument(), 0);
   EXPECT_EQ(ReadFile("old.txt"), "\r\n" + kExportedLines);
@@ -177,7 +178,7 @@ TEST_F(OutputTest, FailedExportsShowTheNameAndReasonAndTheProgramGoesOn) {
   PushLine("no/such/folder/x.txt");
   console_.PushKey(keys::kEnter);  // seen[34]: the box
   PushF(4);
-  console_.PushKey(keys::kEsc);    // seen[36]: the status window: still running
+  console_.PushKey(keys::kEsc);  // seen[36]: the status window: still running
   PushF(10);
   ASSERT_EQ(RunDocument(), 0);
   ASSERT_EQ(seen_.size(), 38u);
@@ -217,8 +218,10 @@ class SpoolerTest : public OutputTest {
            "case \"$1\" in\n"
            "  -r) echo 'scheduler is running' ;;\n"
            "  -d) echo 'system default destination: fake' ;;\n"
-           "  -a) echo \"$2 " + accepting + " requests since Thu Dec 24 2026\" ;;\n"
-           "esac\n");
+           "  -a) echo \"$2 " +
+               accepting +
+               " requests since Thu Dec 24 2026\" ;;\n"
+               "esac\n");
     Script("lp", lpBody);
   }
 
@@ -243,9 +246,11 @@ TEST_F(SpoolerTest, EachConditionGivesItsMessageAndNothingIsPrinted) {
   const std::vector<Case> cases = {
       {"", "Printer Error Condition:", "Printer is NOT turned On"},
       {"echo 'scheduler is not running'", "Printer Error Condition:", "Printer is NOT turned On"},
-      {"case \"$1\" in -r) echo 'scheduler is running' ;; -d) echo 'no system default destination' ;; esac",
+      {"case \"$1\" in -r) echo 'scheduler is running' ;; -d) echo 'no system default destination' "
+       ";; esac",
        "Printer Error Condition:", "Printer is NOT turned On"},
-      {"case \"$1\" in -r) echo 'scheduler is running' ;; -d) echo 'system default destination: q' ;;"
+      {"case \"$1\" in -r) echo 'scheduler is running' ;; -d) echo 'system default destination: q' "
+       ";;"
        " -a) echo 'q not accepting requests since Thu' ;; esac",
        "Printer Error Condition:", "Printer is NOT Selected"},
   };
@@ -272,7 +277,8 @@ TEST_F(SpoolerTest, EachConditionGivesItsMessageAndNothingIsPrinted) {
 }
 
 TEST_F(SpoolerTest, ARefusedJobShowsTheSpoolersWords) {
-  Spooler("accepting", "cat > /dev/null\necho 'lp: Unable to print: the disk is on fire' >&2\nexit 1\n");
+  Spooler("accepting",
+          "cat > /dev/null\necho 'lp: Unable to print: the disk is on fire' >&2\nexit 1\n");
   PushF(5, kShift);
   console_.PushKey(keys::kEnter);
   PushF(10);

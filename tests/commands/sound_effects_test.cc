@@ -25,7 +25,8 @@ class EffectsTest : public HelpRig {
  protected:
   std::size_t Ons() const {
     const auto& e = speaker_.events();
-    return static_cast<std::size_t>(std::count_if(e.begin(), e.end(), [](const Event& x) { return x.hz != 0; }));
+    return static_cast<std::size_t>(
+        std::count_if(e.begin(), e.end(), [](const Event& x) { return x.hz != 0; }));
   }
   std::uint64_t Duration() const {
     return speaker_.events().back().atMs - speaker_.events().front().atMs;
@@ -38,9 +39,10 @@ class EffectsTest : public HelpRig {
 TEST_F(EffectsTest, EverySoundNumber) {
   struct Case {
     std::uint8_t sound;
-    std::size_t ons;          // tones started
-    std::uint64_t ms;         // from the first event to the last
+    std::size_t ons;   // tones started
+    std::uint64_t ms;  // from the first event to the last
     bool takesKey;
+    // clang-format off
   } cases[] = {
       {sound::kNone, 0, 0, false},       {sound::kUpSound, 11, 550, false},
       {sound::kDownSound, 11, 550, false}, {sound::kArcadeSound, 60, 1050, false},
@@ -50,6 +52,7 @@ TEST_F(EffectsTest, EverySoundNumber) {
       {sound::kSiren, 3002, 3002 - 1, true}, {sound::kBeep, 0, 0, false},
       {sound::kUnknown, 0, 0, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     speaker_.Clear();
     console_.PushKey(keys::kPgDn);
@@ -114,7 +117,7 @@ TEST_F(EffectsTest, ComputerTonesStayInTheirRange) {
 TEST_F(EffectsTest, AKeyEndingPhoneNeverReachesTheWindow) {
   std::string doc = ".TOPIC: MAIN\n~SOUND:PHONE Ring~\n";
   for (int i = 2; i <= 40; ++i) doc += "row " + std::to_string(i) + "\n";
-  doc += ".TOPIC: OTHER\nx\n";  // buttons act only in a document with topics
+  doc += ".TOPIC: OTHER\nx\n";     // buttons act only in a document with topics
   console_.PushKey(keys::kEnter);  // the phone rings ...
   console_.PushKey(keys::kPgDn);   // ... until this key, which it takes
   console_.PushKey(keys::kEsc);    // snap 2: the window as it was

@@ -33,8 +33,8 @@ TEST(PrinterStatus, MessagesFromTheStatusByte) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {bit::kIoError, "Printer is NOT Selected"},                       // busy, error
-      {bit::kIoError | bit::kNotBusy, "Printer is NOT turned On"},      // error alone
+      {bit::kIoError, "Printer is NOT Selected"},                   // busy, error
+      {bit::kIoError | bit::kNotBusy, "Printer is NOT turned On"},  // error alone
       {bit::kSelected | bit::kOutOfPaper, "Printer Cable is NOT connected"},
       {bit::kReady, ""},
       {bit::kReady | bit::kOutOfPaper, ""},
@@ -62,8 +62,8 @@ TEST(PrinterStatus, ParallelPortLines) {
 }
 
 TEST(PrinterStatus, PathDestinations) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("vexo_printer_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("vexo_printer_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "print.out").string();
   struct Case {
@@ -71,13 +71,14 @@ TEST(PrinterStatus, PathDestinations) {
     std::uint8_t status;
   };
   const std::vector<Case> cases = {
-      {file, bit::kReady},                          // made on the first job
+      {file, bit::kReady},  // made on the first job
       {(dir / "no/folder/x").string(), bit::kSwitchedOff},
-      {"/dev/lp9", bit::kSwitchedOff},              // no such device
-      {dir.string(), bit::kNotAccepting},           // there, but takes no job
+      {"/dev/lp9", bit::kSwitchedOff},     // no such device
+      {dir.string(), bit::kNotAccepting},  // there, but takes no job
       {"/dev/null", bit::kReady},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::MakePrinter(c.path)->Status(), c.status) << c.path;
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::MakePrinter(c.path)->Status(), c.status) << c.path;
 
   auto printer = platform::MakePrinter(file);
   EXPECT_TRUE(printer->Print("one\f\r\n").ok);
@@ -97,8 +98,8 @@ TEST(PrinterStatus, PathDestinations) {
 }
 
 TEST(PrinterStatus, CommandDestination) {
-  const auto out = std::filesystem::temp_directory_path() /
-                   ("vexo_printer_cmd_" + std::to_string(::getpid()));
+  const auto out =
+      std::filesystem::temp_directory_path() / ("vexo_printer_cmd_" + std::to_string(::getpid()));
   auto printer = platform::MakePrinter("|cat > '" + out.string() + "'");
   EXPECT_EQ(printer->Status(), bit::kReady);
   EXPECT_TRUE(printer->Print(std::string(200000, 'p')).ok);  // more than a pipe holds
@@ -125,8 +126,8 @@ TEST(StatusWindow, AWindowThatCannotBeMadeIsAnInternalError) {
   platform::StackMeter stack;
   stack.RecordBase();
   platform::FixedCalendarClock clock{platform::CalendarTime{}};
-  StatusSources sources{kit, boxes, heap, stack, clock, [] { return std::size_t{65536}; },
-                        [] { return 1.5; }};
+  StatusSources sources{
+      kit, boxes, heap, stack, clock, [] { return std::size_t{65536}; }, [] { return 1.5; }};
   ShowStatusWindow(sources, 1, 6656);
   ASSERT_EQ(boxes.messages.size(), 1u);
   EXPECT_EQ(boxes.messages[0], (RecordingBoxes::Message{true, "Internal Error (4) Occurred.", ""}));

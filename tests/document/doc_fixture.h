@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/memory/heap.h"
 #include "common/recording_boxes.h"
+#include "platform/memory/heap.h"
 
 namespace vexo::test {
 

@@ -4,8 +4,8 @@
 
 #include <cctype>
 #include <random>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexo {
@@ -26,7 +26,7 @@ TEST(DocumentFormat, RecognisesDirectives) {
       {". TOPIC: Setup", Directive::kOther, ""},  // blank after the full stop
       {".TOPIC Setup", Directive::kOther, ""},    // no colon
       {".TOPICS: Setup", Directive::kOther, ""},
-      {" .TOPIC: Setup", Directive::kText, ""},   // blank, then "."
+      {" .TOPIC: Setup", Directive::kText, ""},  // blank, then "."
       {"", Directive::kText, ""},
       {"text", Directive::kText, ""},
       {".", Directive::kOther, ""},
@@ -75,9 +75,8 @@ TEST(DocumentFormat, WindowLineValues) {
       {"99999999999999999999,-99999999999999999999", {0x1E, 0x1B, 0x1C, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    WindowSettings s{unchanged.left,     unchanged.top,       unchanged.width,
-                     unchanged.height,   unchanged.textAttr,  unchanged.frameAttr,
-                     unchanged.headerAttr};
+    WindowSettings s{unchanged.left,     unchanged.top,       unchanged.width,     unchanged.height,
+                     unchanged.textAttr, unchanged.frameAttr, unchanged.headerAttr};
     ApplyWindowLine(c.argument, s);
     EXPECT_EQ(s.textAttr, c.want.textAttr) << c.argument;
     EXPECT_EQ(s.frameAttr, c.want.frameAttr) << c.argument;
@@ -92,12 +91,14 @@ TEST(DocumentFormat, WindowLineValues) {
 // Every colour name stands for its own value, in any case, also where one
 // name holds another.
 TEST(DocumentFormat, EveryColourName) {
+  // clang-format off
   const std::vector<std::pair<std::string, int>> names = {
       {"BLACK", 0},      {"BLUE", 1},        {"GREEN", 2},       {"CYAN", 3},
       {"RED", 4},        {"MAGENTA", 5},     {"BROWN", 6},       {"LIGHTGRAY", 7},
       {"DARKGRAY", 8},   {"LIGHTBLUE", 9},   {"LIGHTGREEN", 10}, {"LIGHTCYAN", 11},
       {"LIGHTRED", 12},  {"LIGHTMAGENTA", 13}, {"YELLOW", 14},   {"WHITE", 15},
   };
+  // clang-format on
   for (const auto& [name, value] : names) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -118,13 +119,13 @@ TEST(DocumentFormat, EntabAndDetab) {
   const std::string a7b = "a" + std::string(7, ' ') + "b";
   const std::vector<Case> cases = {
       {"", "", ""},
-      {a7b, "a\t\tb", a7b},                           // b stays in column 9
-      {"a\t  b", "a\t\tb", a7b},                       // an old tab counts as one position
-      {"abc d", "abc\td", "abc d"},                    // one blank at position 4
+      {a7b, "a\t\tb", a7b},          // b stays in column 9
+      {"a\t  b", "a\t\tb", a7b},     // an old tab counts as one position
+      {"abc d", "abc\td", "abc d"},  // one blank at position 4
       {"    x", "\tx", "    x"},
-      {"a  bcd", "a  bcd", "a  bcd"},                  // the run ends before a tab stop
+      {"a  bcd", "a  bcd", "a  bcd"},  // the run ends before a tab stop
       {"ab  cd", "ab\tcd", "ab  cd"},
-      {"a   ", "a   ", "a   "},                        // pending blanks at the end stay
+      {"a   ", "a   ", "a   "},  // pending blanks at the end stay
       {"a       ", "a\t    ", "a       "},
       {"'a       b'", "'a       b'", "'a       b'"},
       {"\"a       b\"", "\"a       b\"", "\"a       b\""},

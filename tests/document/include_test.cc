@@ -70,9 +70,9 @@ TEST_F(IncludeTest, NamesAreFoundFromTheDocumentThenTheCurrentDirectory) {
     Lines want;
   };
   const std::vector<Case> cases = {
-      {"note.txt", {"docs note"}},          // the document's own, not the current directory's
-      {"only.txt", {"cwd only"}},           // not beside the document: the current directory
-      {"SUB\\DEEP.TXT", {"deep"}},          // DOS separators and any case
+      {"note.txt", {"docs note"}},  // the document's own, not the current directory's
+      {"only.txt", {"cwd only"}},   // not beside the document: the current directory
+      {"SUB\\DEEP.TXT", {"deep"}},  // DOS separators and any case
       {"../shared/part.txt", {"shared part"}},
       {(dir_ / "shared/part.txt").string(), {"shared part"}},
   };
@@ -106,8 +106,8 @@ TEST_F(IncludeTest, RestrictedDocumentsIncludeOnlyFromTheirOwnDirectory) {
   };
   for (const Case& c : cases) {
     boxes_.messages.clear();
-    Lines lines = Load("docs/doc.doc", ".INCLUDE: " + c.include + "\n",
-                       IncludePolicy::kInsideDocumentDir);
+    Lines lines =
+        Load("docs/doc.doc", ".INCLUDE: " + c.include + "\n", IncludePolicy::kInsideDocumentDir);
     EXPECT_EQ(lines.size(), c.allowed ? 1u : 0u) << c.include;
     EXPECT_EQ(boxes_.sectionLoadFailed, !c.allowed) << c.include;
     if (c.allowed) continue;
@@ -192,9 +192,7 @@ TEST_F(IncludeTest, AFileIsReadUpToItsSizeWhenOpened) {
   platform::TextFile file;
   ASSERT_EQ(file.Open(part), DosError::kNone);
   EXPECT_EQ(file.Size(), 8);
-  {
-    std::ofstream(part, std::ios::app) << "three\n";
-  }
+  { std::ofstream(part, std::ios::app) << "three\n"; }
   Str255 line;
   Lines lines;
   while (file.ReadLine(line)) lines.push_back(line.str());

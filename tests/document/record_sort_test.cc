@@ -54,7 +54,7 @@ TEST(RecordSort, Outcomes) {
   const std::vector<Case> cases = {
       {4096, 5, {5, 3, 9, 1, 3}, SortStatus::kDone, {1, 3, 3, 5, 9}, 5},
       {4096, 0, {}, SortStatus::kDone, {}, 0},
-      {4096, 5, {2, 1}, SortStatus::kDone, {1, 2}, 2},         // fewer than announced
+      {4096, 5, {2, 1}, SortStatus::kDone, {1, 2}, 2},              // fewer than announced
       {4096, 2, {3, 2, 1, 0}, SortStatus::kTooManyRecords, {}, 3},  // feed stops at the refusal
       {256, 1000, {1, 2}, SortStatus::kOutOfMemory, {}, 0},
   };

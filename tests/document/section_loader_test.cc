@@ -68,7 +68,11 @@ TEST_F(SectionLoaderTest, SectionEnds) {
       {"a\n.TOPIC: Next\nb\n.END: Next\nc\n.END: MAIN\n", "MAIN", {"a", "b", "c"}, "<end>"},
       {".COMMENT: x\n.WINDOW:\n. stray\n.\n", "MAIN", {}, "<end>"},
       {"\n .shown\n\t.tab\n\n.END: MAIN\n", "MAIN", {"", " .shown", "    .tab", ""}, "<end>"},
-      {"a\x1A" "b\n.END: MAIN\n", "MAIN", {"a"}, "<end>"},
+      {"a\x1A"
+       "b\n.END: MAIN\n",
+       "MAIN",
+       {"a"},
+       "<end>"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Load(c.content, c.name), c.want) << testing::PrintToString(c.content);
@@ -108,10 +112,10 @@ TEST_F(SectionLoaderTest, WindowLinesChangeTheSettingsForLaterSections) {
     EXPECT_EQ(Shown(list).size(), 1u) << c.name;
     FreeLineList(list.first, heap_);
     const WindowSettings& s = settings_;
-    EXPECT_EQ(std::vector<int>({s.left, s.top, s.width, s.height, s.textAttr, s.frameAttr,
-                                s.headerAttr}),
-              std::vector<int>({c.want.left, c.want.top, c.want.width, c.want.height,
-                                c.want.textAttr, c.want.frameAttr, c.want.headerAttr}))
+    EXPECT_EQ(
+        std::vector<int>({s.left, s.top, s.width, s.height, s.textAttr, s.frameAttr, s.headerAttr}),
+        std::vector<int>({c.want.left, c.want.top, c.want.width, c.want.height, c.want.textAttr,
+                          c.want.frameAttr, c.want.headerAttr}))
         << c.name;
   }
   EXPECT_TRUE(boxes_.messages.empty());
@@ -187,11 +191,11 @@ TEST_F(SectionLoaderTest, RunningOutOfMemoryKeepsWhatWasLoaded) {
     std::vector<std::string> lines = Shown(list);
     ASSERT_FALSE(lines.empty());
     EXPECT_LT(lines.size(), 2000u);
-    EXPECT_EQ(lines.back(), "line " + std::to_string(lines.size() - 1 - (lines[0] == "first"))
-                                + " of the section");
-    EXPECT_EQ(boxes.messages,
-              (std::vector<Message>{
-                  {false, "Insufficient memory to load the whole topic.", kBackOut}}));
+    EXPECT_EQ(lines.back(), "line " + std::to_string(lines.size() - 1 - (lines[0] == "first")) +
+                                " of the section");
+    EXPECT_EQ(
+        boxes.messages,
+        (std::vector<Message>{{false, "Insufficient memory to load the whole topic.", kBackOut}}));
     EXPECT_FALSE(file.AtEnd());  // the rest of the section was not read
     FreeLineList(list.first, small);
     EXPECT_EQ(small.TotalFree(), freeBefore);

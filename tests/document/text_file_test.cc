@@ -83,6 +83,7 @@ TEST_F(TextFileTest, LineEndsCtrlZAndLongLines) {
     std::string content;
     std::vector<Line> want;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"", {}},
       {"a\rb\r\nc\nd", {{"a", 2}, {"b", 5}, {"c", 7}, {"d", 8}}},
@@ -99,6 +100,7 @@ TEST_F(TextFileTest, LineEndsCtrlZAndLongLines) {
       {x300 + "\nnext", {{x255, 301}, {"next", 305}}},
       {x300 + "\r\n", {{x255, 302}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(Lines(c.content), c.want) << testing::PrintToString(c.content);
   }
@@ -112,7 +114,10 @@ TEST_F(TextFileTest, AtEndAndUnopenedFile) {
   EXPECT_TRUE(line.empty());
   EXPECT_FALSE(file.Seek(0));
 
-  ASSERT_EQ(file.Open(Write("t.txt", "one\ntwo\x1A" "rest")), DosError::kNone);
+  ASSERT_EQ(file.Open(Write("t.txt",
+                            "one\ntwo\x1A"
+                            "rest")),
+            DosError::kNone);
   EXPECT_FALSE(file.AtEnd());
   EXPECT_TRUE(file.ReadLine(line));
   EXPECT_FALSE(file.AtEnd());
@@ -142,7 +147,10 @@ TEST_F(TextFileTest, OpenFailures) {
 
 TEST_F(TextFileTest, SeekAndRewind) {
   TextFile file;
-  ASSERT_EQ(file.Open(Write("t.txt", "zero\r\none\ntwo\rthree\x1A" "after")), DosError::kNone);
+  ASSERT_EQ(file.Open(Write("t.txt",
+                            "zero\r\none\ntwo\rthree\x1A"
+                            "after")),
+            DosError::kNone);
   std::vector<Line> lines = ReadAll(file);
   ASSERT_EQ(lines.size(), 4u);
   Str255 line;
@@ -188,9 +196,7 @@ TEST_F(TextFileTest, CrLfSplitAcrossBufferRefills) {
       }
       ++count;
     }
-    if (allRight) {
-      EXPECT_EQ(count, kLines) << "shift " << shift;
-    }
+    if (allRight) { EXPECT_EQ(count, kLines) << "shift " << shift; }
   }
 }
 
@@ -222,8 +228,9 @@ TEST_F(TextFileTest, MatchesTheLineRuleOnRandomText) {
 // dense with near misses, so that the prefix often straddles a refill.
 TEST_F(TextFileTest, SkipToLineStartingWithUpperMatchesTheRule) {
   std::mt19937 rng(77);
-  const std::vector<std::string> starts = {".TOPIC:", ".topic:", ".ToPiC: x", ".TOPIC", ".TOPICS:",
-                                           ".TOP", ".", ".COMMENT: y", "a.TOPIC:", " .TOPIC:"};
+  const std::vector<std::string> starts = {".TOPIC:",  ".topic:", ".ToPiC: x", ".TOPIC",
+                                           ".TOPICS:", ".TOP",    ".",         ".COMMENT: y",
+                                           "a.TOPIC:", " .TOPIC:"};
   for (int round = 0; round < 3; ++round) {
     std::string content;
     while (content.size() < 600000 + static_cast<std::size_t>(round) * 70001) {
@@ -252,8 +259,7 @@ TEST_F(TextFileTest, SkipToLineStartingWithStopsAtLineStartsOnly) {
   TextFile file;
   ASSERT_EQ(file.Open(Write("t.txt", ".first\na.b\n\t.tab\r.cr\r\n.crlf\n \x1A.gone\n")),
             DosError::kNone);
-  EXPECT_EQ(ReadDirectives(file),
-            (std::vector<Line>{{".first", 7}, {".cr", 22}, {".crlf", 28}}));
+  EXPECT_EQ(ReadDirectives(file), (std::vector<Line>{{".first", 7}, {".cr", 22}, {".crlf", 28}}));
   EXPECT_TRUE(file.AtEnd());
 }
 
@@ -289,9 +295,7 @@ TEST(LineScan, VectorFormsMatchTheRule) {
       }
     }
     ASSERT_EQ(FindLineStartingWithSse2(p, n, '.', atZero), want) << round;
-    if (HasAvx2()) {
-      ASSERT_EQ(FindLineStartingWithAvx2(p, n, '.', atZero), want) << round;
-    }
+    if (HasAvx2()) { ASSERT_EQ(FindLineStartingWithAvx2(p, n, '.', atZero), want) << round; }
     ASSERT_EQ(FindLineStartingWith(p, n, '.', atZero), want) << round;
     ASSERT_EQ(FindLineEnd(p, n), wantEnd) << round;
   }

@@ -62,23 +62,13 @@ TEST_F(TopicIndexTest, SortsNamesByTheirUpperCaseBytes) {
     std::string nextLine;  // "<not found>" when FindTopic fails
   };
   const std::vector<Case> cases = {
-      {"Zebra", "zebra text"},
-      {"zebra", "zebra text"},
-      {"_NOTES", "notes text"},
-      {"10 tips", "10 tips text"},
-      {"", "nameless text"},
-      {"APPLE", "apple text"},
-      {"Apple Pie", "apple pie text"},
-      {"main menu", "menu text"},
-      {"MAIN", "<not found>"},
-      {"Zeb", "<not found>"},
-      {"Zebra ", "<not found>"},
-      {"Ignored", "<not found>"},
+      {"Zebra", "zebra text"},         {"zebra", "zebra text"},    {"_NOTES", "notes text"},
+      {"10 tips", "10 tips text"},     {"", "nameless text"},      {"APPLE", "apple text"},
+      {"Apple Pie", "apple pie text"}, {"main menu", "menu text"}, {"MAIN", "<not found>"},
+      {"Zeb", "<not found>"},          {"Zebra ", "<not found>"},  {"Ignored", "<not found>"},
       {"Text", "<not found>"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(LineAfterFind(file, c.name), c.nextLine) << c.name;
-  }
+  for (const Case& c : cases) { EXPECT_EQ(LineAfterFind(file, c.name), c.nextLine) << c.name; }
   EXPECT_TRUE(boxes_.messages.empty());
 }
 
@@ -232,9 +222,7 @@ TEST_F(TopicIndexTest, LowMemoryEndsWithAMessage) {
     EXPECT_LT(index.count(), 40) << size;
     // With the heap at its end the sort of what was indexed may fail as well.
     EXPECT_LE(boxes.messages.size(), 2u) << size;
-    if (boxes.messages.size() == 2) {
-      EXPECT_EQ(boxes.messages[1], sortFailed) << size;
-    }
+    if (boxes.messages.size() == 2) { EXPECT_EQ(boxes.messages[1], sortFailed) << size; }
   }
   EXPECT_TRUE(sortFailureSeen);
 }

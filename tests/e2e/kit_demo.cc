@@ -33,7 +33,8 @@ using namespace vexo::platform;
 
 constexpr std::uint8_t kShadeAttr = 0x1B;  // light cyan on blue
 
-KitWindow* OpenWindow(WindowKit& kit, const WindowLayout& layout, const char* line, std::uint8_t attr) {
+KitWindow* OpenWindow(WindowKit& kit, const WindowLayout& layout, const char* line,
+                      std::uint8_t attr) {
   KitWindow* w = kit.MakeWindow(layout);
   if (w == nullptr || !kit.DisplayWindow(w)) {
     WritePlainLine("kit_demo: cannot open a window");

@@ -31,7 +31,8 @@ void Le32(std::string& s, unsigned v) {
 std::string Psf1() {
   std::string s = {0x36, 0x04, 0x02, 0x08};
   s += Glyphs(3) + std::string(253 * 8, '\0');
-  const std::vector<std::vector<unsigned>> table = {{'A', 'a'}, {0x263A}, {0x00C7, 0xFFFE, 'C', 0x0327}};
+  const std::vector<std::vector<unsigned>> table = {
+      {'A', 'a'}, {0x263A}, {0x00C7, 0xFFFE, 'C', 0x0327}};
   for (int g = 0; g < 256; ++g) {
     if (g < 3) {
       for (unsigned u : table[static_cast<std::size_t>(g)]) Le16(s, u);
@@ -47,8 +48,9 @@ std::string Psf2() {
   for (unsigned v : {0u, 32u, 1u, 3u, 8u, 8u, 8u}) Le32(s, v);
   s += Glyphs(3);
   s += "A\xFF";
-  s += "\xE2\x98\xBA\xFF";       // U+263A
-  s += "\xFE" "C\xCC\xA7\xFF";   // a sequence only: no byte
+  s += "\xE2\x98\xBA\xFF";  // U+263A
+  s += "\xFE"
+       "C\xCC\xA7\xFF";  // a sequence only: no byte
   return s;
 }
 
@@ -73,7 +75,8 @@ TEST(FontTest, RefusesOtherFiles) {
   tall[3] = 16;
   std::string cut = Psf1().substr(0, 100);
   std::string noTable = Psf1().substr(0, 4 + 256 * 8 + 10);
-  for (const std::string& file : {std::string("not a font"), tall, cut, noTable, Psf2().substr(0, 40)}) {
+  for (const std::string& file :
+       {std::string("not a font"), tall, cut, noTable, Psf2().substr(0, 40)}) {
     EXPECT_FALSE(ParsePsfFont(file).has_value());
   }
   std::string why;

@@ -1,10 +1,10 @@
 // The graphics library beyond the pattern: its errors, its driver table and
 // get-image blocks of rectangles that do not start on a byte.
+#include "platform/graphics/graphics.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "platform/graphics/graphics.h"
 
 namespace vexo::platform {
 namespace {
@@ -44,7 +44,8 @@ TEST(GraphicsTest, StartingReportsItsErrorsOnceEach) {
   EXPECT_EQ(g.BiosMode(), 4);
   g.PutPixel(0, 1, 11);
   EXPECT_EQ(g.GetPixel(0, 1), 3);
-  EXPECT_EQ(g.memory()[0x2000], 0xC0) << "odd rows in the second bank, leftmost pixel in the highest bits";
+  EXPECT_EQ(g.memory()[0x2000], 0xC0)
+      << "odd rows in the second bank, leftmost pixel in the highest bits";
   g.CloseGraph();
   EXPECT_EQ(g.BiosMode(), 3) << "back to the text mode";
 }
@@ -53,7 +54,8 @@ TEST(GraphicsTest, TheDriverTableHasRoomForTen) {
   Graphics g;
   std::vector<GraphDriver> drivers;
   for (int i = 0; i < 11; ++i) drivers.push_back(GraphDriver{"X", 20 + i, {}});
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(g.RegisterDriver(drivers[static_cast<std::size_t>(i)]), 20 + i);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(g.RegisterDriver(drivers[static_cast<std::size_t>(i)]), 20 + i);
   EXPECT_LT(g.RegisterDriver(drivers[10]), 0);
   EXPECT_EQ(g.RegisterDriver(drivers[3]), 23) << "registering again is no new entry";
 }
@@ -67,8 +69,8 @@ TEST(GraphicsTest, GetImageOfARectangleOffTheByteGrid) {
   for (auto [x, y] : {std::pair{3, 2}, {5, 2}, {13, 2}, {4, 3}}) g.PutPixel(x, y, 1);
   ASSERT_EQ(g.ImageSize(3, 2, 13, 3), 2u * 2u + 6u);
   std::vector<std::uint8_t> block(g.ImageSize(3, 2, 13, 3), 0xEE);
-  g.GetImage(13, 3, 3, 2, block);  // corners in any order
-  const std::vector<std::uint8_t> want = {10, 0, 1, 0,       // width - 1, height - 1
+  g.GetImage(13, 3, 3, 2, block);                            // corners in any order
+  const std::vector<std::uint8_t> want = {10,   0,    1, 0,  // width - 1, height - 1
                                           0xA0, 0x20,        // 1 0 1 0 0 0 0 0 | 0 0 1
                                           0x40, 0x00,        // 0 1 0 ...
                                           0xEE, 0xEE};       // left as they were

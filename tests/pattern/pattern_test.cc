@@ -1,10 +1,11 @@
 // gpattern's screen: the video memory after the pattern is drawn, at the
 // points a user would look at.
+#include "pattern/pattern.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "pattern/pattern.h"
 #include "platform/graphics/font8x8.h"
 
 namespace vexo::pattern {
@@ -35,6 +36,7 @@ TEST(PatternTest, FrameCrossAndCirclesAtTheirPixels) {
     int x, y, value;
     const char* what;
   };
+  // clang-format off
   const Point points[] = {
       {0, 0, 1, "top-left corner"},       {639, 0, 1, "top-right corner"},
       {0, 199, 1, "bottom-left corner"},  {639, 199, 1, "bottom-right corner"},
@@ -49,6 +51,7 @@ TEST(PatternTest, FrameCrossAndCirclesAtTheirPixels) {
       {320, 89, 0, "where an uncorrected circle of 10 would have its top"},
       {170, 50, 0, "outside every circle"},
   };
+  // clang-format on
   for (const Point& p : points) {
     EXPECT_EQ(d.g.GetPixel(p.x, p.y), p.value) << p.what << " (" << p.x << ", " << p.y << ")";
   }
@@ -86,7 +89,8 @@ TEST(PatternTest, TextsAtTheirPixelPositions) {
         for (int col = 0; col < 8; ++col) {
           int want = glyph[static_cast<std::size_t>(row)] >> (7 - col) & 1;
           int x = 4 + 8 * static_cast<int>(i) + col, y = t.y + row;
-          ASSERT_EQ(d.g.GetPixel(x, y), want) << t.text << ", character " << i << " at (" << x << ", " << y << ")";
+          ASSERT_EQ(d.g.GetPixel(x, y), want)
+              << t.text << ", character " << i << " at (" << x << ", " << y << ")";
         }
       }
     }
@@ -98,9 +102,11 @@ TEST(PatternTest, TextsAtTheirPixelPositions) {
 }
 
 TEST(PatternTest, AnyParameterDetectsTheCgaAndItsTwoColourMode) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"x"}, {"--anything", "more"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"x"}, {"--anything", "more"}}) {
     Drawn d(args);
-    EXPECT_EQ(ChoosePattern(args).driver, args.empty() ? platform::kCgaDriverNumber : platform::kDetect);
+    EXPECT_EQ(ChoosePattern(args).driver,
+              args.empty() ? platform::kCgaDriverNumber : platform::kDetect);
     EXPECT_EQ(d.driver, platform::kCgaDriverNumber);
     EXPECT_EQ(d.mode, platform::kCgaHiMode);
     EXPECT_EQ(d.g.BiosMode(), 6);

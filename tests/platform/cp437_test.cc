@@ -10,6 +10,7 @@ TEST(Cp437Test, GlyphsOfRepresentativeCodes) {
     std::uint8_t code;
     char32_t glyph;
   };
+  // clang-format off
   const Case cases[] = {
       {0x00, U' '},      {0x01, U'\u263A'}, {0x04, U'\u2666'}, {0x0A, U'\u25D9'}, {0x14, U'\u00B6'},
       {0x15, U'\u00A7'}, {0x18, U'\u2191'}, {0x19, U'\u2193'}, {0x1F, U'\u25BC'}, {0x20, U' '},
@@ -18,6 +19,7 @@ TEST(Cp437Test, GlyphsOfRepresentativeCodes) {
       {0xE1, U'\u00DF'}, {0xE6, U'\u00B5'}, {0xF9, U'\u2219'}, {0xFA, U'\u00B7'}, {0xFE, U'\u25A0'},
       {0xFF, U'\u00A0'},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<std::uint32_t>(Cp437ToUnicode(c.code)),
               static_cast<std::uint32_t>(c.glyph))

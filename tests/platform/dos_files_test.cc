@@ -132,9 +132,7 @@ TEST(DosErrorFromErrnoTest, Table) {
       {EIO, DosError::kOther},
       {ENOSPC, DosError::kOther},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(DosErrorFromErrno(c.err), c.want) << c.err;
-  }
+  for (const Case& c : cases) { EXPECT_EQ(DosErrorFromErrno(c.err), c.want) << c.err; }
 }
 
 TEST(SystemCalendarClockTest, GivesAPlausibleLocalTime) {

@@ -16,21 +16,19 @@ TEST(HeadlessConsoleTest, DeliversTheScriptInOrder) {
     InputEvent::Kind kind;
     KeyWord key;
   };
+  // clang-format off
   const Expect expected[] = {
       {InputEvent::Kind::kKey, CharKey('a')}, {InputEvent::Kind::kKey, keys::kEnter},
       {InputEvent::Kind::kKey, keys::kUp},    {InputEvent::Kind::kMousePress, {}},
       {InputEvent::Kind::kMouseRelease, {}},
   };
+  // clang-format on
   for (const Expect& x : expected) {
     auto e = con.WaitEvent(-1);
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->kind, x.kind);
-    if (x.kind == InputEvent::Kind::kKey) {
-      EXPECT_EQ(e->key, x.key);
-    }
-    if (x.key == keys::kUp) {
-      EXPECT_TRUE(con.Shift().ctrl());
-    }
+    if (x.kind == InputEvent::Kind::kKey) { EXPECT_EQ(e->key, x.key); }
+    if (x.key == keys::kUp) { EXPECT_TRUE(con.Shift().ctrl()); }
     if (x.kind == InputEvent::Kind::kMousePress) {
       EXPECT_EQ(e->button, MouseButton::kRight);
       EXPECT_EQ(e->col, 7);

@@ -53,6 +53,7 @@ struct KeyCase {
 };
 
 TEST(KeyDecoder, DecodesTheKeysOfTheProgram) {
+  // clang-format off
   const std::vector<KeyCase> cases = {
       // Printable ASCII with the scan code of its key.
       {"a", {'a', 0x1E}}, {"Q", {'Q', 0x10}}, {"z", {'z', 0x2C}}, {"1", {'1', 0x02}},
@@ -88,6 +89,7 @@ TEST(KeyDecoder, DecodesTheKeysOfTheProgram) {
       // Keypad in application mode.
       {"\x1bOM", keys::kEnter}, {"\x1bOk", {'+', 0x0D}}, {"\x1bOq", {'1', 0x02}},
   };
+  // clang-format on
   for (const KeyCase& c : cases) {
     std::vector<KeyWord> got = KeysOf(Decode(c.bytes));
     ASSERT_EQ(got.size(), 1u) << "bytes " << testing::PrintToString(std::string(c.bytes)) << ": "
@@ -102,6 +104,7 @@ TEST(KeyDecoder, DecodesFunctionKeysInEveryForm) {
     const char* bytes;
     std::uint8_t scanCode;
   };
+  // clang-format off
   const std::vector<FCase> cases = {
       // xterm, tmux and screen: F1-F4 in SS3, the rest as numbers.
       {"\x1bOP", 0x3B}, {"\x1bOQ", 0x3C}, {"\x1bOR", 0x3D}, {"\x1bOS", 0x3E},
@@ -126,11 +129,12 @@ TEST(KeyDecoder, DecodesFunctionKeysInEveryForm) {
       // kitty's F1..F4 without parameters.
       {"\x1b[P", 0x3B}, {"\x1b[1;1:1S", 0x3E},
   };
+  // clang-format on
   for (const FCase& c : cases) {
     std::vector<KeyWord> got = KeysOf(Decode(c.bytes));
     ASSERT_EQ(got.size(), 1u) << testing::PrintToString(std::string(c.bytes));
-    EXPECT_EQ(got[0], Ext(c.scanCode)) << testing::PrintToString(std::string(c.bytes)) << ": "
-                                       << Describe(got);
+    EXPECT_EQ(got[0], Ext(c.scanCode))
+        << testing::PrintToString(std::string(c.bytes)) << ": " << Describe(got);
   }
 }
 
@@ -183,8 +187,8 @@ TEST(KeyDecoder, EscFollowedByEscIsTwoEscs) {
 
 TEST(KeyDecoder, SequencesSplitAcrossReadsAreJoined) {
   const std::vector<std::string> sequences = {
-      "\x1b[1;5D", "\x1b[21;2~", "\x1bOP", "\x1b[<0;12;7M", "\xE2\x95\x94", "\x1b[57447;2u",
-      "\x1b[[C", "\x1b[M !!",
+      "\x1b[1;5D",    "\x1b[21;2~",    "\x1bOP",  "\x1b[<0;12;7M",
+      "\xE2\x95\x94", "\x1b[57447;2u", "\x1b[[C", "\x1b[M !!",
   };
   for (const std::string& seq : sequences) {
     std::vector<InputEvent> whole = Decode(seq);
@@ -215,11 +219,9 @@ TEST(KeyDecoder, UnfinishedSequenceIsDroppedAfterTheTimeout) {
 
 TEST(KeyDecoder, UnknownAndMalformedSequencesGiveNoKeys) {
   const std::vector<std::string> inputs = {
-      "\x1b[99~",        "\x1b[I",          "\x1b[O",         "\x1b[200~",
-      "\x1b[?1;2$y",     "\x1b[>1;10;0c",   "\x1b[1;5X",      "\x1b[<64;3;4M",
-      "\x1b[<65;3;4M",   "\x1b[57358u",     "\x1b[57376u",
-      "\xFF",            "\xC3",            "\xE2\x80\xC0",   "\xED\xA0\x80",
-      "\xC0\xAF",        "\x1b[E",
+      "\x1b[99~",  "\x1b[I",        "\x1b[O",        "\x1b[200~",   "\x1b[?1;2$y", "\x1b[>1;10;0c",
+      "\x1b[1;5X", "\x1b[<64;3;4M", "\x1b[<65;3;4M", "\x1b[57358u", "\x1b[57376u", "\xFF",
+      "\xC3",      "\xE2\x80\xC0",  "\xED\xA0\x80",  "\xC0\xAF",    "\x1b[E",
   };
   for (const std::string& in : inputs) {
     std::vector<KeyWord> got = KeysOf(Decode(in));
@@ -227,7 +229,9 @@ TEST(KeyDecoder, UnknownAndMalformedSequencesGiveNoKeys) {
   }
   // A malformed sequence is dropped up to the byte that broke it; that byte counts.
   EXPECT_EQ(KeysOf(Decode("\x1b[12\x1b[A")), std::vector<KeyWord>{keys::kUp});
-  EXPECT_EQ(KeysOf(Decode("\xC3" "a")), (std::vector<KeyWord>{{'a', 0x1E}}));
+  EXPECT_EQ(KeysOf(Decode("\xC3"
+                          "a")),
+            (std::vector<KeyWord>{{'a', 0x1E}}));
 }
 
 TEST(KeyDecoder, OverlongSequenceIsCappedAndSkipped) {
@@ -286,9 +290,7 @@ TEST(KeyDecoder, SgrMouseReportsPressesReleasesAndMoves) {
     }
     ASSERT_EQ(got.size(), 1u) << testing::PrintToString(std::string(s.bytes));
     EXPECT_EQ(got[0].kind, s.kind) << testing::PrintToString(std::string(s.bytes));
-    if (s.kind == Kind::kMousePress) {
-      EXPECT_EQ(got[0].button, s.button) << s.bytes + 1;
-    }
+    if (s.kind == Kind::kMousePress) { EXPECT_EQ(got[0].button, s.button) << s.bytes + 1; }
     if (s.kind == Kind::kWheel) {  // 64 is a notch up, 65 one down
       EXPECT_EQ(got[0].wheel, s.bytes[4] == '4' ? -1 : 1) << s.bytes + 1;
     }
@@ -298,6 +300,7 @@ TEST(KeyDecoder, SgrMouseReportsPressesReleasesAndMoves) {
 }
 
 TEST(KeyDecoder, KittyKeysWithTextAndEventTypes) {
+  // clang-format off
   const std::vector<KeyCase> cases = {
       {"\x1b[97;;97u", {'a', 0x1E}},            // a, with its text
       {"\x1b[97;2;65u", {'A', 0x1E}},           // Shift-a types A
@@ -314,6 +317,7 @@ TEST(KeyDecoder, KittyKeysWithTextAndEventTypes) {
       {"\x1b[57414u", keys::kEnter},            {"\x1b[57419u", keys::kUp},
       {"\x1b[57400;;49u", {'1', 0x02}},
   };
+  // clang-format on
   for (const KeyCase& c : cases) {
     std::vector<KeyWord> got = KeysOf(Decode(c.bytes));
     ASSERT_EQ(got.size(), 1u) << testing::PrintToString(std::string(c.bytes)) << ": "
@@ -335,17 +339,16 @@ TEST(KeyDecoder, KittyModifierKeysAreTrackedSideBySide) {
   constexpr std::uint8_t L = ShiftState::kLeftShift, R = ShiftState::kRightShift;
   constexpr std::uint8_t C = ShiftState::kCtrl, A = ShiftState::kAlt;
   const std::vector<Step> steps = {
-      {"\x1b[57447;2u", R, true},              // Right Shift down
-      {"\x1b[57447;2:2u", R, false},           // ... repeats: no change
-      {"\x1b[57442;6u", R | C, true},          // Left Ctrl down
-      {"\x1b[57448;6u", R | C, false},         // Right Ctrl down too: no change...
-      {"\x1b[57442;6:3u", R | C, false},       // ...so releasing the left one keeps Ctrl
-      {"\x1b[57448;6:3u", R, true},            // both Ctrl up
-      {"\x1b[57441;2u", R | L, true},          // Left Shift down
-      {"\x1b[57447;2:3u", L, true},            // Right Shift up
-      {"\x1b[57443;4u", L | A, true},          // Left Alt
-      {"\x1b[57443;4:3u", L, true},
-      {"\x1b[57441;2:3u", 0, true},
+      {"\x1b[57447;2u", R, true},         // Right Shift down
+      {"\x1b[57447;2:2u", R, false},      // ... repeats: no change
+      {"\x1b[57442;6u", R | C, true},     // Left Ctrl down
+      {"\x1b[57448;6u", R | C, false},    // Right Ctrl down too: no change...
+      {"\x1b[57442;6:3u", R | C, false},  // ...so releasing the left one keeps Ctrl
+      {"\x1b[57448;6:3u", R, true},       // both Ctrl up
+      {"\x1b[57441;2u", R | L, true},     // Left Shift down
+      {"\x1b[57447;2:3u", L, true},       // Right Shift up
+      {"\x1b[57443;4u", L | A, true},     // Left Alt
+      {"\x1b[57443;4:3u", L, true},      {"\x1b[57441;2:3u", 0, true},
   };
   for (const Step& s : steps) {
     d.Feed(s.bytes, 0);
@@ -401,12 +404,14 @@ TEST(Keys, MapExtendedKeyTable) {
     std::uint8_t scanCode;
     KeyCode code;
   };
+  // clang-format off
   const std::vector<MapCase> cases = {
       {0x00, 127}, {0x3B, 186}, {0x44, 195}, {0x54, 211}, {0x68, 231}, {0x47, 198},
       {0x48, 199}, {0x49, 200}, {0x4B, 202}, {0x4D, 204}, {0x4F, 206}, {0x50, 207},
       {0x51, 208}, {0x80, 255}, {0x81, 167}, {0x84, 170}, {0x85, 179}, {0x8C, 186},
       {0x8D, 0},   {0xFF, 0},
   };
+  // clang-format on
   for (const MapCase& c : cases) {
     EXPECT_EQ(MapExtendedKey(c.scanCode), c.code) << "scan " << int(c.scanCode);
   }

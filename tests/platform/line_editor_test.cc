@@ -1,4 +1,3 @@
-#include "common/screen_text.h"
 #include "platform/kit/line_editor.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/screen_text.h"
 #include "platform/headless/headless_console.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
@@ -127,12 +127,17 @@ TEST_F(LineEditorTest, EditingKeys) {
       {"ctrl-y clears", "abc", {CtrlKey('Y'), ch('z')}, "z"},
       {"ins switches to overwrite", "abc", {keys::kHome, keys::kInsert, ch('X'), ch('Y')}, "XYc"},
       {"overwrite at the end appends", "abc", {keys::kInsert, ch('d')}, "abcd"},
-      {"ins twice inserts again", "abc", {keys::kHome, keys::kInsert, keys::kInsert, ch('X')},
+      {"ins twice inserts again",
+       "abc",
+       {keys::kHome, keys::kInsert, keys::kInsert, ch('X')},
        "Xabc"},
       {"end", "abc", {keys::kHome, keys::kEnd, ch('d')}, "abcd"},
       {"right stops at the end", "abc", {keys::kRight, ch('d')}, "abcd"},
       {"left stops at the start", "ab", {keys::kLeft, keys::kLeft, keys::kLeft, ch('X')}, "Xab"},
-      {"other control keys are not text", "a", {CtrlKey('A'), CtrlKey('G'), KeyWord{0, scan::kF1}}, "a"},
+      {"other control keys are not text",
+       "a",
+       {CtrlKey('A'), CtrlKey('G'), KeyWord{0, scan::kF1}},
+       "a"},
       {"code page characters are text", "a", {KeyWord{0x84, 0}}, "a\x84"},
   };
   for (const Case& c : cases) {
@@ -175,7 +180,9 @@ TEST_F(LineEditorTest, FieldShowsTheTextWithTheCursorAfterIt) {
 }
 
 TEST_F(LineEditorTest, ControlCharactersShowAsGlyphsInTheirOwnColour) {
-  Str255 text("a\x01" "b\x1A");
+  Str255 text(
+      "a\x01"
+      "b\x1A");
   console.PushKey(keys::kEsc);
   EditLine(kit, Field(), text);
   const TextScreen& s = Shown();

@@ -48,7 +48,8 @@ TEST_F(MachineTest, PointerOverlayWithTheDocumentMasks) {
 
 TEST_F(MachineTest, DefaultPointerMasksInvertTheCellColours) {
   machine.screen().at(1, 1) = Cell{'A', 0x1E};
-  EXPECT_EQ(machine.Composed().at(1, 1), (Cell{'A', 0x1E}));  // not drawn before the mouse says where it is
+  EXPECT_EQ(machine.Composed().at(1, 1),
+            (Cell{'A', 0x1E}));  // not drawn before the mouse says where it is
   console.PushClick(MouseButton::kLeft, 1, 1);
   machine.ReadKeyOrButton();
   machine.ShowMouse();
@@ -62,8 +63,10 @@ TEST_F(MachineTest, ShowAndHideAreNotCounted) {
     bool visible;
   };
   // A document's end hides the pointer outright: the next Show must bring it back.
+  // clang-format off
   const Step steps[] = {{true, true},   {true, true},  {false, false},
                         {false, false}, {true, true}, {false, false}};
+  // clang-format on
   for (const Step& s : steps) {
     if (s.show) {
       machine.ShowMouse();

@@ -1,4 +1,3 @@
-#include "common/screen_text.h"
 #include "platform/kit/pick_list.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/screen_text.h"
 #include "platform/headless/headless_console.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
@@ -73,8 +73,10 @@ TEST_F(PickListTest, ShowsFramedItemsWithTheHighlightedRowInItsColour) {
     std::string text;
     std::uint8_t attr;
   };
+  // clang-format off
   const Row rows[] = {
       {6, "Alpha", 0x30}, {7, "Beta", 0x1F}, {8, "Gamma", 0x30}, {9, "", 0x30}, {10, "", 0x30}};
+  // clang-format on
   for (const Row& row : rows) {
     EXPECT_EQ(test::RowBytes(s, row.row, 11, 29), Padded(row.text, 19)) << "row " << row.row;
     for (int c = 11; c <= 29; ++c) {
@@ -189,13 +191,19 @@ TEST_F(PickListTest, MarksShowItemsBeyondTheWindow) {
 }
 
 TEST_F(PickListTest, FirstLetterChoosesFromTheHighlightedItemWithWrap) {
-  const std::vector<std::string> items = {"  alpha", "\x01" "Beta", "apple",
-                                          "Avocado", "beet",        "Cherry"};
+  const std::vector<std::string> items = {"  alpha",
+                                          "\x01"
+                                          "Beta",
+                                          "apple",
+                                          "Avocado",
+                                          "beet",
+                                          "Cherry"};
   struct Case {
     int initial;
     char typed;
     int chosen;  // 0: nothing chosen by the letter; Enter then takes the highlight
   };
+  // clang-format off
   const Case cases[] = {
       {1, 'a', 1},  // leading blanks skipped; the highlighted item counts first
       {2, 'a', 3}, {4, 'A', 4}, {5, 'a', 1},  // wraps from the last to the first
@@ -203,6 +211,7 @@ TEST_F(PickListTest, FirstLetterChoosesFromTheHighlightedItemWithWrap) {
       {3, 'b', 5}, {6, 'b', 2}, {1, 'c', 6},
       {2, 'z', 0}, {1, ' ', 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     HeadlessConsole con;
     Machine m(con);
@@ -254,8 +263,8 @@ TEST_F(PickListTest, Mouse) {
     Machine m(con);
     Heap h(1 << 20);
     WindowKit k(m, h);
-    PickLayout layout = std::string(c.name) == "left on an empty row" ? ListOf({"A", "B", "C"})
-                                                                   : NumberedList(20);
+    PickLayout layout =
+        std::string(c.name) == "left on an empty row" ? ListOf({"A", "B", "C"}) : NumberedList(20);
     layout.mouse = c.mouseOn;
     for (KeyWord key : c.before) con.PushKey(key);
     con.PushClick(c.button, c.col, c.row);

@@ -1,9 +1,9 @@
 // The playback console of --render: events go to a program only when it waits
 // idle (or has polled for long), and the end is told once.
 
-#include <gtest/gtest.h>
-
 #include "platform/headless/playback_console.h"
+
+#include <gtest/gtest.h>
 
 namespace vexo::platform {
 namespace {

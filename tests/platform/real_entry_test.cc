@@ -18,6 +18,7 @@ TEST(ParseReal, Table) {
     const char* text;
     std::optional<double> value;
   };
+  // clang-format off
   const Row rows[] = {
       {"1.5", 1.5},   {"0", 0.0},      {"100", 100.0}, {"+2", 2.0},     {"-3.25", -3.25},
       {".5", 0.5},    {"5.", 5.0},     {"1e2", 100.0}, {"2.5E-1", 0.25}, {"", std::nullopt},
@@ -25,6 +26,7 @@ TEST(ParseReal, Table) {
       {"nan", std::nullopt}, {"--1", std::nullopt}, {"+-1", std::nullopt}, {"1 2", std::nullopt},
       {".", std::nullopt},    {"0x10", std::nullopt},
   };
+  // clang-format on
   for (const Row& r : rows) EXPECT_EQ(ParseReal(r.text), r.value) << r.text;
 }
 
@@ -74,7 +76,7 @@ TEST_F(RealEntryTest, RefusesUntilValidThenAccepts) {
   EXPECT_EQ(value, 7.25);
   ASSERT_EQ(rows.size(), 16u);
   EXPECT_EQ(rows[0], "Value (0-10): 2.50000 ");  // the starting value, 5 decimals
-  EXPECT_EQ(rows[4], "Invalid number. Press ");   // on the prompt's row
+  EXPECT_EQ(rows[4], "Invalid number. Press ");  // on the prompt's row
   EXPECT_EQ(rows[5], "Value (0-10): 11      ");  // edited again
   EXPECT_EQ(rows[9], "Invalid number. Press ");
   // The prompt in its colour, the 8-cell field right after it in its own.

@@ -40,7 +40,8 @@ class SpeakerUnitTest : public ::testing::Test {
     return out;
   }
   // A Tone as the recording sees it: on at `at`, off `ms` later.
-  static void AddTone(std::vector<Event>& v, std::uint32_t hz, std::uint64_t& at, std::uint64_t ms) {
+  static void AddTone(std::vector<Event>& v, std::uint32_t hz, std::uint64_t& at,
+                      std::uint64_t ms) {
     v.push_back({Heard(hz), at});
     at += ms;
     v.push_back({0, at});

@@ -1,16 +1,16 @@
 // UTF-8 documents read as code page 437, CP437 documents unchanged, and the
 // way back for writing a UTF-8 document's text.
 
-#include <gtest/gtest.h>
+#include "platform/dos/text_encoding.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "platform/dos/text_encoding.h"
 #include "platform/dos/text_file.h"
 
 namespace vexo::platform {
@@ -62,8 +62,10 @@ TEST_F(TextEncodingTest, FilesReadAsCp437) {
         "c\x94",
         "\xC9\xCD\xBB"}},
       {"plain ASCII", "abc\n", TextEncoding::kCp437, {"abc"}},
-      {"a byte order mark first is dropped", "\xEF\xBB\xBF.TOPIC: MAIN\n\xC3\xA9\n",
-       TextEncoding::kUtf8, {".TOPIC: MAIN", "\x82"}},
+      {"a byte order mark first is dropped",
+       "\xEF\xBB\xBF.TOPIC: MAIN\n\xC3\xA9\n",
+       TextEncoding::kUtf8,
+       {".TOPIC: MAIN", "\x82"}},
       {"UTF-8 everywhere but one byte near the end",
        std::string(100000, 'a') + "\n\xC3\xA9\n\xE9\n",
        TextEncoding::kCp437,
@@ -105,7 +107,10 @@ TEST_F(TextEncodingTest, DetectionLooksOnlyAtTheGivenSize) {
 }
 
 TEST(Cp437LineToUtf8, WritesEachGlyphAndKeepsTabs) {
-  EXPECT_EQ(Cp437LineToUtf8("\x81\t\x01\x7F" "a"), "\xC3\xBC\t\xE2\x98\xBA\xE2\x8C\x82" "a");
+  EXPECT_EQ(Cp437LineToUtf8("\x81\t\x01\x7F"
+                            "a"),
+            "\xC3\xBC\t\xE2\x98\xBA\xE2\x8C\x82"
+            "a");
 }
 
 }  // namespace

@@ -50,9 +50,7 @@ class WindowKitTest : public ::testing::Test {
   KitWindow* Show(const WindowLayout& layout) {
     KitWindow* w = kit.MakeWindow(layout);
     EXPECT_NE(w, nullptr);
-    if (w != nullptr) {
-      EXPECT_TRUE(kit.DisplayWindow(w));
-    }
+    if (w != nullptr) { EXPECT_TRUE(kit.DisplayWindow(w)); }
     return w;
   }
   void CloseAll() {
@@ -266,11 +264,13 @@ TEST_F(WindowKitTest, ShadowIsClippedAtTheScreenEdge) {
     WindowLayout layout;
     std::vector<std::pair<int, int>> shadow;  // cells that must take the shadow
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {Layout(70, 20, 79, 24), {{80, 21}, {80, 24}, {72, 25}, {80, 25}}},
       {Layout(75, 22, 80, 25), {}},
       {Layout(1, 1, 80, 25), {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Show(c.layout);
     for (auto [col, row] : c.shadow) {
@@ -280,8 +280,8 @@ TEST_F(WindowKitTest, ShadowIsClippedAtTheScreenEdge) {
     int changed = 0;
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int col = 1; col <= kScreenColumns; ++col) {
-        bool inWindow =
-            col >= c.layout.left && col <= c.layout.right && row >= c.layout.top && row <= c.layout.bottom;
+        bool inWindow = col >= c.layout.left && col <= c.layout.right && row >= c.layout.top &&
+                        row <= c.layout.bottom;
         if (!inWindow && !(screen().at(col, row) == before.at(col, row))) ++changed;
       }
     }
@@ -315,12 +315,14 @@ TEST_F(WindowKitTest, MakeWindowRefusesCornersOffTheScreenOrWithoutInterior) {
     bool framed;
     bool made;
   };
+  // clang-format off
   const Case cases[] = {
       {1, 1, 80, 25, true, true},  {0, 1, 10, 10, true, false}, {1, 0, 10, 10, true, false},
       {1, 1, 81, 25, true, false}, {1, 1, 80, 26, true, false}, {10, 5, 9, 8, true, false},
       {5, 5, 6, 9, true, false},   {5, 5, 9, 6, true, false},   {5, 5, 7, 7, true, true},
       {5, 5, 5, 5, false, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     WindowLayout layout = Layout(c.left, c.top, c.right, c.bottom);
     layout.framed = c.framed;
@@ -690,9 +692,7 @@ TEST(WindowKitExplodeTest, AKeyEndsTheAnimationAndIsKept) {
     EXPECT_EQ(con.PresentCount(), key ? 1 : 30) << key;
     EXPECT_EQ(m.screen().at(11, 2).ch, kStartFrameChars.upperLeft);
     EXPECT_EQ(m.screen().at(71, 7).ch, kStartFrameChars.lowerRight);
-    if (key) {
-      EXPECT_EQ(m.ReadKey(), keys::kEnter);
-    }
+    if (key) { EXPECT_EQ(m.ReadKey(), keys::kEnter); }
   }
 }
 }  // namespace

@@ -1,6 +1,8 @@
 // The pattern language word by word, the memoised matcher against the plain
 // procedure, and the code page 437 upper case the searches share.
 
+#include "search/pattern_matcher.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "search/cp437_upper.h"
-#include "search/pattern_matcher.h"
 
 namespace vexo {
 namespace {
@@ -27,6 +28,7 @@ class LineRecorder final : public MatcherOutput {
 };
 
 // The language's own examples, and a few more around escapes and groups.
+// clang-format off
 const std::vector<Case> kCases = {
     {"A*", "A", true},        {"A*", "ABC", true},      {"A*C", "AC", true},
     {"A*C", "ABC", true},     {"A*C", "ABBC", true},    {"A*C", "A", false},
@@ -49,11 +51,12 @@ const std::vector<Case> kCases = {
     {"*ING", "ING", true},   {"{*A|B}C", "XAC", true}, {"{A|B}*", "B", true},
     {"{A|B}*", "BXY", true},  {"Z{A|B}*", "Z", false},
 };
+// clang-format on
 
 TEST(PatternMatcher, LanguageTable) {
   for (const Case& c : kCases) {
-    EXPECT_EQ(MatchPattern(c.pattern, c.text), c.match) << "'" << c.pattern << "' against '"
-                                                       << c.text << "'";
+    EXPECT_EQ(MatchPattern(c.pattern, c.text), c.match)
+        << "'" << c.pattern << "' against '" << c.text << "'";
     const PreparedPattern p = PreparePattern(c.pattern);
     EXPECT_EQ(MatchPreparedPlain(p, c.text), c.match) << "plain: '" << c.pattern << "'";
   }
@@ -125,6 +128,7 @@ TEST(Cp437Upper, Table) {
   struct Row {
     std::uint8_t from, to;
   };
+  // clang-format off
   const Row rows[] = {
       {'a', 'A'},   {'z', 'Z'},   {'A', 'A'},   {'1', '1'},   {0x81, 0x9A}, {0x82, 0x90},
       {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
@@ -133,6 +137,7 @@ TEST(Cp437Upper, Table) {
       {0x95, 'O'},  {0xA2, 'O'},  {0xA7, 'O'},  {0x96, 'U'},  {0x97, 'U'},  {0xA3, 'U'},
       {0x98, 'Y'},  {0x90, 0x90}, {0x9A, 0x9A}, {0x8E, 0x8E}, {0xE1, 0xE1}, {0xFF, 0xFF},
   };
+  // clang-format on
   for (const Row& r : rows) EXPECT_EQ(UpperCase437(r.from), r.to) << std::hex << int(r.from);
   int changed = 0;
   for (int c = 0; c < 256; ++c) changed += UpperCase437(static_cast<std::uint8_t>(c)) != c;

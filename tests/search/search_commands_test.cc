@@ -1,6 +1,8 @@
 // The searches against a recording Boxes: which boxes each kind of search
 // shows, when the window is redrawn, and that no search changes the lines.
 
+#include "search/search_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +20,6 @@
 #include "platform/memory/stack_meter.h"
 #include "platform/sound/speaker.h"
 #include "platform/sound/speaker_unit.h"
-#include "search/search_commands.h"
 #include "viewer/viewer.h"
 
 namespace vexo {
@@ -40,8 +41,8 @@ class SearchCommandsTest : public ::testing::Test {
     }
     window.topLine = window.firstLine;
     // The window the lines are shown in: the whole screen, framed.
-    platform::KitWindow* main = kit.MakeWindow(
-        platform::WindowLayout::Framed(1, 1, 80, 25, 0x1E, 0x1B, 0x1C, "Main"));
+    platform::KitWindow* main =
+        kit.MakeWindow(platform::WindowLayout::Framed(1, 1, 80, 25, 0x1E, 0x1B, 0x1C, "Main"));
     kit.DisplayWindow(main);
     viewer.SetMainWindow(main);
   }
@@ -107,10 +108,10 @@ TEST_F(SearchCommandsTest, PleaseWaitOnlyAroundTheWordAndPatternScans) {
   search.PatternSearch(viewer, window, false);
   search.StringSearch(viewer, window, false);
   EXPECT_EQ(boxes.pleaseWaitShown, 0);
-  EXPECT_EQ(boxes.messages, (std::vector<Message>{
-                                {false, "Search string \"CAT\" was not found.", ""},
-                                {false, "Search pattern \"CAT\" was not found.", ""},
-                                {false, "Search string \"CAT\" was not found.", ""}}));
+  EXPECT_EQ(boxes.messages,
+            (std::vector<Message>{{false, "Search string \"CAT\" was not found.", ""},
+                                  {false, "Search pattern \"CAT\" was not found.", ""},
+                                  {false, "Search string \"CAT\" was not found.", ""}}));
   EXPECT_EQ(Texts(), (std::vector<std::string>{"top line", "the END.", "a cat sat", "last word"}));
 }
 
@@ -155,8 +156,7 @@ TEST_F(SearchCommandsTest, AfterAPatternSearchTheRepeatedStringSearchTakesItLite
 }
 
 TEST_F(SearchCommandsTest, SimilarityDialogBeepsWhenItsAreaCannotBeSaved) {
-  while (heap.TryAllocate(heap.LargestFree() > 64 ? heap.LargestFree() - 64 : 1) != nullptr) {
-  }
+  while (heap.TryAllocate(heap.LargestFree() > 64 ? heap.LargestFree() - 64 : 1) != nullptr) {}
   const platform::TextScreen before = machine.screen();
   search.ChangeSimilarityIndex(viewer);
   EXPECT_EQ(console.BellCount(), 1);

@@ -114,8 +114,9 @@ TEST(StringSearch, TheSearchButtons) {
   s.Snapshot();
   s.Key(keys::kEnter);  // the same button, now on top: the repeat goes on below it
   s.Snapshot();
-  s.Run("~@SEARCH TEXT:Find~\nline two\n~@SEARCHAGAIN TEXT:Again~ two\nand two\n.END: MAIN\n"
-        ".TOPIC: Other\n.END: Other\n");
+  s.Run(
+      "~@SEARCH TEXT:Find~\nline two\n~@SEARCHAGAIN TEXT:Again~ two\nand two\n.END: MAIN\n"
+      ".TOPIC: Other\n.END: Other\n");
   EXPECT_EQ(s.TopRow(0), "line two");
   EXPECT_EQ(s.TopRow(1), "Again two");
   EXPECT_EQ(s.TopRow(2), "and two");
@@ -186,8 +187,8 @@ TEST(PatternSearch, FindsTheWordWithoutItsFullStop) {
   s.F(8, kShift);  // the repeat: nothing below
   s.F(8);
   s.Key(platform::CtrlKey('Y'));  // the field starts with the last search text
-  s.Type("{A*}");  // matches no word
-  s.F(9, kShift);  // a word search with the pattern's text
+  s.Type("{A*}");                 // matches no word
+  s.F(9, kShift);                 // a word search with the pattern's text
   s.Run("top\nthe end.\nmore\n");
   EXPECT_EQ(s.TopRow(0), "the end.");
   EXPECT_EQ(s.BoxLines(), (std::vector<std::string>{
@@ -204,10 +205,9 @@ TEST(PatternSearch, RepeatWithoutPatternAndImproperPattern) {
   s.F(8);
   s.Type("a{b");
   s.Run("top\none two\nthree\n");
-  EXPECT_EQ(s.BoxLines(), (std::vector<std::string>{
-                              "Problem: No pattern specified. | "
-                              "Solution: Enter new search pattern.",
-                              "Pattern \"A{B\" was not found. | "}));
+  EXPECT_EQ(s.BoxLines(), (std::vector<std::string>{"Problem: No pattern specified. | "
+                                                    "Solution: Enter new search pattern.",
+                                                    "Pattern \"A{B\" was not found. | "}));
   // The matcher's line, written once at the cursor, stood on the screen
   // while the not-found box waited.
   int lines = 0;
@@ -234,8 +234,8 @@ TEST(SimilarityIndex, DialogRefusesOutOfRangeAndKeepsTheIndexOnEsc) {
   s.F(1, kShift);
   s.Key(platform::CtrlKey('Y'));  // clears the field
   s.Type("150");
-  s.Key(keys::kSpace);            // dismisses the refusal
-  s.Key(keys::kEsc);              // leaves the entry
+  s.Key(keys::kSpace);  // dismisses the refusal
+  s.Key(keys::kEsc);    // leaves the entry
   s.F(1, kShift);
   s.Key(platform::CtrlKey('Y'));
   s.Type("20");
@@ -284,7 +284,7 @@ TEST(TopicSearch, ListsTheMatchingTopicsAndOpensTheChoice) {
   s.Type("sound");
   s.Key(keys::kEnter);  // the first entry
   s.Snapshot();
-  s.Key(keys::kEsc);    // closes the topic window
+  s.Key(keys::kEsc);  // closes the topic window
   s.Snapshot();
   s.Key(platform::CharKey('A'));  // a repeated string search looks for SOUND
   s.Run(kTopics);
@@ -308,19 +308,18 @@ TEST(TopicSearch, NoMatchAndFirstLetterAndEsc) {
   s.Type("zebra");
   s.F(5);
   s.Key(platform::CtrlKey('Y'));
-  s.Type("");                       // an empty entry lists every topic
-  s.Key(platform::CharKey('u'));    // first letter: Upsound List
+  s.Type("");                     // an empty entry lists every topic
+  s.Key(platform::CharKey('u'));  // first letter: Upsound List
   s.Snapshot();
   s.Key(keys::kEsc);
   s.F(5);
   s.Key(platform::CtrlKey('Y'));
   s.Type("o");
-  s.Key(keys::kEsc);                // leaves the list: nothing opens
+  s.Key(keys::kEsc);  // leaves the list: nothing opens
   s.Snapshot();
   s.Run(kTopics);
-  EXPECT_EQ(s.BoxLines(), std::vector<std::string>{
-                              "No topics found matching string: \"ZEBRA\" | "
-                              "Try again using different search string."});
+  EXPECT_EQ(s.BoxLines(), std::vector<std::string>{"No topics found matching string: \"ZEBRA\" | "
+                                                   "Try again using different search string."});
   EXPECT_EQ(s.rig.probe.snaps.at(0).topic, "Upsound List");
   EXPECT_EQ(s.rig.probe.snaps.at(1).windows, 1);
 }
@@ -329,8 +328,8 @@ TEST(TopicSearch, OnlyMainHasNoTopics) {
   Session s;
   s.F(5);
   s.Run("Just the main text.\n");
-  EXPECT_EQ(s.BoxLines(), std::vector<std::string>{
-                              "There are no additional topics in this document. | "});
+  EXPECT_EQ(s.BoxLines(),
+            std::vector<std::string>{"There are no additional topics in this document. | "});
 }
 
 TEST(TopicSearch, EveryCopyIsFreed) {
@@ -418,7 +417,7 @@ TEST_F(SearchShellTest, SearchTextIsEmptiedWhenADocumentOpens) {
   shell.OpenDocument("T", "ONE.DOC");
   EXPECT_EQ(shell.search().searchText().view(), "FIND");
   console_.PushKey(platform::CharKey('a'));  // the repeat: no search text now
-  console_.PushKey(keys::kSpace);             // dismisses the problem box
+  console_.PushKey(keys::kSpace);            // dismisses the problem box
   console_.PushKey(keys::kEsc);
   shell.OpenDocument("T", "ONE.DOC");
   EXPECT_EQ(shell.search().searchText().view(), "");

@@ -1,10 +1,10 @@
 // Letter masks, weights and scores, and the strict threshold test.
 
+#include "search/similarity.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
-
-#include "search/similarity.h"
 
 namespace vexo {
 namespace {
@@ -18,7 +18,7 @@ TEST(Similarity, LetterMasks) {
   EXPECT_EQ(MakeLetterMask("CAT"), MakeLetterMask("tac"));
   EXPECT_EQ(MakeLetterMask("LETTER"), MakeLetterMask("TREL"));
   EXPECT_EQ(MakeLetterMask("\x83"), MakeLetterMask("A"));  // â counts as A
-  EXPECT_EQ(MakeLetterMask("\x82\x90"), 0u);              // é and É count as none
+  EXPECT_EQ(MakeLetterMask("\x82\x90"), 0u);               // é and É count as none
   EXPECT_EQ(MakeLetterMask("1990-!"), 0u);
   EXPECT_EQ(MakeLetterMask("AZ"), (1u << 0) | (1u << 25));
 }
@@ -30,8 +30,10 @@ TEST(Similarity, ScoresOfTheExamples) {
     const char* word;
     double score;
   };
+  // clang-format off
   const Row rows[] = {{"CART", 0.0}, {"COAT", 0.0},       {"TACT", 0.0},
                       {"CAP", 3.0 / 11}, {"BAT", 5.0 / 11}, {"DOG", 1.0}, {"1990", 1.0}};
+  // clang-format on
   for (const Row& r : rows) EXPECT_DOUBLE_EQ(WordScore(cat, r.word), r.score) << r.word;
 
   const SearchWord letter = MakeSearchWord("LETTER");
@@ -56,13 +58,13 @@ TEST(Similarity, ThresholdIsStrict) {
   const SearchWord cat = MakeSearchWord("CAT");
   const SearchWord letter = MakeSearchWord("LETTER");
   const Row rows[] = {
-      {0.0, 0.0, false},                          // index 0: nothing is close
-      {100.0, WordScore(letter, "EL"), false},    // exactly the threshold 0.5
-      {100.0, WordScore(letter, "TEL"), true},    // lacks R: 4/14
+      {0.0, 0.0, false},                        // index 0: nothing is close
+      {100.0, WordScore(letter, "EL"), false},  // exactly the threshold 0.5
+      {100.0, WordScore(letter, "TEL"), true},  // lacks R: 4/14
       {100.0, WordScore(cat, "CAP"), true},
-      {54.0, WordScore(cat, "CAP"), false},       // needs above 600/11
+      {54.0, WordScore(cat, "CAP"), false},  // needs above 600/11
       {55.0, WordScore(cat, "CAP"), true},
-      {90.0, WordScore(cat, "BAT"), false},       // needs above about 90.9
+      {90.0, WordScore(cat, "BAT"), false},  // needs above about 90.9
       {91.0, WordScore(cat, "BAT"), true},
       {100.0, WordScore(cat, "DOG"), false},
       {0.1, WordScore(MakeSearchWord("1990"), "DOG"), true},

@@ -1,6 +1,8 @@
 // The scans over a line list: the search copy and its words, the string scan
 // over stored lines, and the pattern and word scans.
 
+#include "search/text_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "document/document_format.h"
-#include "search/text_scan.h"
 #include "support/strings.h"
 
 namespace vexo {
@@ -61,15 +62,17 @@ TEST(SearchCopy, StepsInOrder) {
   const std::vector<Row> rows = {
       {"plain words", "PLAIN WORDS"},
       {"   lead", "LEAD"},
-      {"\tab", "AB"},                                         // the tab's blanks are trimmed
-      {"a\tb", "A   B"},                                      // expanded to the next stop
-      {"\x01" "alt\x01 text", "ALT TEXT"},                    // code 1 gone
-      {" \x01 x", " X"},                                       // trimmed before the code 1 goes
+      {"\tab", "AB"},     // the tab's blanks are trimmed
+      {"a\tb", "A   B"},  // expanded to the next stop
+      {"\x01"
+       "alt\x01 text",
+       "ALT TEXT"},       // code 1 gone
+      {" \x01 x", " X"},  // trimmed before the code 1 goes
       {"see ~button:Setup text:Setting up~ now", "SEE SETTING UP NOW"},
       {"~Setup~ and ~BUTTON:Colours TEXT:Colour settings~", "SETUP AND COLOUR SETTINGS"},
       {"TEXT: first ~BUTTON:X TEXT:y~", "TEXT: FIRST BUTTON:X TEXT:Y"},  // b after a: kept
       {"~@EXIT TEXT:Leave~", "@EXIT TEXT:LEAVE"},
-      {"caf\x82", "CAF\x82"},                                  // upper case a..z only
+      {"caf\x82", "CAF\x82"},  // upper case a..z only
   };
   for (const Row& r : rows) EXPECT_EQ(MakeSearchCopy(r.stored).view(), r.copy) << r.stored;
 }
@@ -105,7 +108,7 @@ TEST(StringScan, Lines) {
   const Lines lines({"top HELLO", "ABC\tD", "nothing", "say Hello", "~BUTTON:Target TEXT:x~",
                      ".INCLUDE line caf\x82", "last"});
   EXPECT_EQ(ScanForString(lines.first(), "HELLO"), lines.at(3));  // the top line is skipped
-  EXPECT_EQ(ScanForString(lines.first(), "C D"), nullptr);       // a stored tab
+  EXPECT_EQ(ScanForString(lines.first(), "C D"), nullptr);        // a stored tab
   EXPECT_EQ(ScanForString(lines.first(), "C\tD"), lines.at(1));
   EXPECT_EQ(ScanForString(lines.first(), "TARGET"), lines.at(4));
   EXPECT_EQ(ScanForString(lines.first(), "INCLUDE"), lines.at(5));
@@ -118,8 +121,8 @@ TEST(StringScan, Lines) {
 
 TEST(StringScan, FinderAgreesWithAPlainSearch) {
   const std::string hay = "abracadabra ABRA cadabra xyzzy AAB aab";
-  for (std::string needle : {"ABRA", "CAD", "AAB", "A", "ZZY", "XYZZYQ", "RA C", "B AAB", "BRA ",
-                             "DABRA X"}) {
+  for (std::string needle :
+       {"ABRA", "CAD", "AAB", "A", "ZZY", "XYZZYQ", "RA C", "B AAB", "BRA ", "DABRA X"}) {
     const Str255 upper = UpperCase(hay);
     const bool plain = upper.view().find(needle) != std::string_view::npos;
     for (std::size_t cut = 0; cut <= hay.size(); ++cut) {
@@ -210,11 +213,11 @@ TEST(Scans, SkippingLinesChangesNoAnswer) {
   std::mt19937 rng(88);
   // Pieces that the copy treats specially, letters in both cases, accents.
   const std::vector<std::string> pieces = {
-      "ing", "ING", "In", "g", "~", "\x01", "\t", " ", ".", ",", "~BUTTON:", "TEXT:", "text:",
-      "q", "Qu", "\x8b", "\xa1", "N", "e", "ab", "z", "(", "!", "  ", "cat", "tac"};
-  const std::vector<std::string> patterns = {
-      "*ING", "*ing/U", "IN?", "{AB|ING}*", "*G", "Q*", "*E.", "\x8bNG/U", "TEXT:*", "*N~G",
-      "ING", "*", "?", "{Q|Z}*", "{ING}"};
+      "ing", "ING", "In",   "g",    "~", "\x01", "\t", " ", ".", ",", "~BUTTON:", "TEXT:", "text:",
+      "q",   "Qu",  "\x8b", "\xa1", "N", "e",    "ab", "z", "(", "!", "  ",       "cat",   "tac"};
+  const std::vector<std::string> patterns = {"*ING", "*ing/U", "IN?",      "{AB|ING}*", "*G",
+                                             "Q*",   "*E.",    "\x8bNG/U", "TEXT:*",    "*N~G",
+                                             "ING",  "*",      "?",        "{Q|Z}*",    "{ING}"};
   const std::vector<std::string> words = {"QUIZ", "CAT", "ING", "ABZ", "E", "1990"};
   int late = 0, none = 0;  // hits after the first two lines, and no hit at all
   for (int doc = 0; doc < 200; ++doc) {

@@ -1,3 +1,5 @@
+#include "shell/command_line.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -5,8 +7,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "shell/command_line.h"
 
 namespace vexo::test {
 namespace {
@@ -23,7 +23,8 @@ TEST(ParseCommandLine, AuthorToolOptions) {
       {{"--render", "--check", "a.doc"}, "--check and --render cannot be used together"},
       {{"a.doc", "--keys", "Enter"}, "--keys, --text, --plain, --png and --scale go with --render"},
       {{"a.doc", "--text"}, "--keys, --text, --plain, --png and --scale go with --render"},
-      {{"--render", "a.doc", "--text", "--png", "s.png"}, "--text and --png cannot be used together"},
+      {{"--render", "a.doc", "--text", "--png", "s.png"},
+       "--text and --png cannot be used together"},
       {{"--render", "a.doc", "--png"}, "--png needs a value"},
       {{"--render", "a.doc", "--png", "s.png", "--scale", "9"}, "invalid scale '9' (use 1 to 8)"},
       {{"--restricted", "a.doc"}, ""},
@@ -32,9 +33,9 @@ TEST(ParseCommandLine, AuthorToolOptions) {
     CommandLine line = ParseCommandLine(c.args, nullptr);
     EXPECT_EQ(line.error, c.error) << c.args[0];
   }
-  CommandLine line = ParseCommandLine(
-      {"--render", "a.doc", "--keys", "Enter Right", "--keys", "PgDn", "--png", "s.png", "--scale", "2"},
-      nullptr);
+  CommandLine line = ParseCommandLine({"--render", "a.doc", "--keys", "Enter Right", "--keys",
+                                       "PgDn", "--png", "s.png", "--scale", "2"},
+                                      nullptr);
   EXPECT_EQ(line.keys, "Enter Right PgDn");
   EXPECT_EQ(line.png, "s.png");
   EXPECT_EQ(line.scale, 2);
@@ -107,9 +108,7 @@ TEST(ParseCommandLine, DocumentOptionsAndHeap) {
     EXPECT_EQ(line.showHelp, c.help) << label;
     EXPECT_EQ(line.showVersion, c.version) << label;
     EXPECT_EQ(!line.error.empty(), c.error) << label << ": " << line.error;
-    if (!c.error) {
-      EXPECT_EQ(line.heapSize, c.heap) << label;
-    }
+    if (!c.error) { EXPECT_EQ(line.heapSize, c.heap) << label; }
   }
 }
 
@@ -129,9 +128,7 @@ TEST(ParseCommandLine, PrinterFromOptionOrEnvironment) {
   for (const Case& c : cases) {
     CommandLine line = ParseCommandLine(c.args, nullptr, c.printerEnv);
     EXPECT_EQ(!line.error.empty(), c.error) << line.error;
-    if (!c.error) {
-      EXPECT_EQ(line.printer, c.printer);
-    }
+    if (!c.error) { EXPECT_EQ(line.printer, c.printer); }
   }
 }
 
@@ -170,9 +167,7 @@ TEST(ParseCommandLine, AnimationAndEncoding) {
     CommandLine line = ParseCommandLine(c.args, nullptr);
     EXPECT_EQ(line.noAnimation, c.noAnimation) << c.args[0];
     EXPECT_EQ(!line.error.empty(), c.error) << c.args[0];
-    if (!c.error) {
-      EXPECT_EQ(line.encoding, c.encoding) << c.args[0];
-    }
+    if (!c.error) { EXPECT_EQ(line.encoding, c.encoding) << c.args[0]; }
   }
 }
 }  // namespace

@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
+#include "shell/document_list.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "common/screen_text.h"
 #include "platform/input/keys.h"
 #include "shell/command_line.h"
-#include "shell/document_list.h"
 #include "shell/shell_fixture.h"
-#include "common/screen_text.h"
 
 namespace vexo::test {
 namespace {
@@ -38,7 +38,8 @@ TEST(SplitTopicsEntry, ShownTextAndName) {
 
 std::string Entries(int n) {
   std::string s;
-  for (int i = 1; i <= n; ++i) s += "Entry " + std::to_string(i) + "/DOC" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= n; ++i)
+    s += "Entry " + std::to_string(i) + "/DOC" + std::to_string(i) + "\r\n";
   return s;
 }
 
@@ -67,7 +68,9 @@ TEST_F(ShellTest, TheThirtySeventhEntryEndsTheProgram) {
 
 // Every line is an entry, an empty one too; Ctrl-Z ends the list.
 TEST_F(ShellTest, BlankLinesAreEntriesAndCtrlZEndsTheList) {
-  Write("Topics.Doc", "One/ONE.DOC\n\nThree/THREE.DOC\r\nFour/FOUR\x1A" "Five/FIVE.DOC\n");
+  Write("Topics.Doc",
+        "One/ONE.DOC\n\nThree/THREE.DOC\r\nFour/FOUR\x1A"
+        "Five/FIVE.DOC\n");
   Shell& shell = MakeShell();
   console_.PushKey(platform::keys::kDown);
   console_.PushKey(kEnter);
@@ -155,26 +158,42 @@ TEST_F(ShellTest, OddListsAndDocumentsEndNormally) {
   }
   struct Case {
     const char* what;
-    std::string topics;  // empty: no "Topics.Doc"
+    std::string topics;    // empty: no "Topics.Doc"
     std::string document;  // the command line's; empty: none
     std::vector<platform::KeyWord> keys;
     std::vector<std::string> shown;  // in the screens, in this order
     int exitCode = 0;
   } cases[] = {
-      {"list is a directory", kDirectory, "", {kEnter, kEsc},
+      {"list is a directory",
+       kDirectory,
+       "",
+       {kEnter, kEsc},
        {"Problem: Unable to open \"Topics.Doc\": File access denied.", "Enter Document Name"}},
       // Every byte but Ctrl-Z: about a dozen entries with control characters.
-      {"binary list", EveryByteBut('\x1A'), "", {kEnter, kEnter, kEnter, kEsc},
-       {"Select a Topic", "File was not Found.", "Solution: Correct file name.",
-        "Select a Topic"}},
+      {"binary list",
+       EveryByteBut('\x1A'),
+       "",
+       {kEnter, kEnter, kEnter, kEsc},
+       {"Select a Topic", "File was not Found.", "Solution: Correct file name.", "Select a Topic"}},
       // 300 bytes a line: each keeps its first 255, the rest is no entry.
-      {"long lines", longLines, "", {kEnd, kEnter, kEnter, kEnter, kEsc},
+      {"long lines",
+       longLines,
+       "",
+       {kEnd, kEnter, kEnter, kEnter, kEsc},
        {"Select a Topic", " " + std::string(54, 'n') + " ", "Select a Topic"}},
-      {"document is a directory", "", "adir", {kEnter, kEnter},
-       {"File access denied.", "Problem: Unable to open \"adir\"."}, kNoDocumentExitCode},
+      {"document is a directory",
+       "",
+       "adir",
+       {kEnter, kEnter},
+       {"File access denied.", "Problem: Unable to open \"adir\"."},
+       kNoDocumentExitCode},
       {"binary document", "", "BINARY.DOC", {kEsc}, {}},
-      {"odd name", "", "\x01\"*?<>|\x7F", {kEnter, kEnter},
-       {"File was not Found.", "Solution: Correct file name."}, kNoDocumentExitCode},
+      {"odd name",
+       "",
+       "\x01\"*?<>|\x7F",
+       {kEnter, kEnter},
+       {"File was not Found.", "Solution: Correct file name."},
+       kNoDocumentExitCode},
   };
   ::mkdir("adir", 0755);
   Write("BINARY.DOC", EveryByteBut('\x1A'));

@@ -150,9 +150,9 @@ TEST_F(ShellTest, ClosingTheMainWindowReturnsToTheListAndF10Quits) {
   Write("Topics.Doc", "Guide/GUIDE.DOC\n");
   Write("GUIDE.DOC", ".TOPIC: MAIN\nWelcome to the guide\n.END: MAIN\n");
   Shell& shell = MakeShell();
-  console_.PushKey(platform::keys::kEnter);  // open the guide
-  console_.PushKey(platform::keys::kEsc);    // close its main window
-  console_.PushKey(platform::keys::kEnter);  // open it again from the list
+  console_.PushKey(platform::keys::kEnter);                         // open the guide
+  console_.PushKey(platform::keys::kEsc);                           // close its main window
+  console_.PushKey(platform::keys::kEnter);                         // open it again from the list
   console_.PushKey(platform::KeyWord{0, platform::scan::kF1 + 9});  // F10
   std::vector<platform::TextScreen> seen;
   console_.OnEvent([&](const platform::TextScreen& s) { seen.push_back(s); });

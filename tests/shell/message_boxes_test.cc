@@ -1,3 +1,5 @@
+#include "shell/message_boxes.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -5,10 +7,9 @@
 
 #include <vector>
 
+#include "common/screen_text.h"
 #include "platform/dos/text_file.h"
 #include "platform/input/keys.h"
-#include "common/screen_text.h"
-#include "shell/message_boxes.h"
 #include "shell/shell_fixture.h"
 
 namespace vexo::test {
@@ -66,7 +67,8 @@ TEST_F(BoxesTest, WithoutTheMessageWindowLinesGoIntoTheCurrentWindow) {
   console_.PushKey(kEnter);
   console_.PushKey(kEnter);
   std::vector<std::string> seen;
-  console_.OnEvent([&](const platform::TextScreen& s) { seen.push_back(RectText(s, 2, 3, 79, 3)); });
+  console_.OnEvent(
+      [&](const platform::TextScreen& s) { seen.push_back(RectText(s, 2, 3, 79, 3)); });
   boxes().ShowMessage(false, "Insufficient memory to load the whole topic.", "cd");
   const platform::TextScreen& shown = console_.Shown();
   // The main window's interior is columns 2..79, rows 2..24.

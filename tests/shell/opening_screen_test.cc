@@ -27,8 +27,7 @@ TEST_F(ShellTest, OpeningScreenCellByCell) {
   // The three texts, centred on the interior columns 12..70.
   EXPECT_EQ(RectText(s, 25, 3, 57, 3), "\"VEXO\" for HyperText Applications\n");
   EXPECT_EQ(RectText(s, 25, 4, 57, 4), "Brenkal Software -*- Version 1.62\n");
-  EXPECT_EQ(RectText(s, 14, 6, 68, 6),
-            "Use cursor keys and ENTER to select documentation file.\n");
+  EXPECT_EQ(RectText(s, 14, 6, 68, 6), "Use cursor keys and ENTER to select documentation file.\n");
   EXPECT_EQ(s.at(25, 3).attr, 0x1B);
   EXPECT_EQ(s.at(14, 6).attr, 0x1E);
   EXPECT_EQ(s.at(12, 5).attr, 0x13);

@@ -44,7 +44,8 @@ TEST_F(FatalBoxTest, AFatalBoxLeavesItsReasonOnTheStandardError) {
                                   "Solution: Check it.");
       },
       ::testing::ExitedWithCode(9),
-      "vexo: Problem: Cannot read \xC3\xBC" "ber.doc. Solution: Check it.");
+      "vexo: Problem: Cannot read \xC3\xBC"
+      "ber.doc. Solution: Check it.");
 }
 
 }  // namespace

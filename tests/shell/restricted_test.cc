@@ -16,7 +16,8 @@ using platform::keys::kEsc;
 
 // Enter works on buttons only in a document with topics.
 constexpr const char* kRunDoc =
-    ".TOPIC: MAIN\n~PROGRAM:touch ran.txt TEXT:Run it~\n.END: MAIN\n.TOPIC: Other\nx\n.END: Other\n";
+    ".TOPIC: MAIN\n~PROGRAM:touch ran.txt TEXT:Run it~\n.END: MAIN\n.TOPIC: Other\nx\n.END: "
+    "Other\n";
 
 TEST_F(ShellTest, RestrictedModeShowsTheProgramButtonsCommandAndRunsNothing) {
   Write("RUN.DOC", kRunDoc);
@@ -42,8 +43,9 @@ TEST_F(ShellTest, RestrictedModeShowsTheProgramButtonsCommandAndRunsNothing) {
 // stays hidden.
 TEST_F(ShellTest, RestrictedModeShowsALongCommandWhole) {
   const std::string head(62, 'a');
-  Write("RUN.DOC", ".TOPIC: MAIN\n~PROGRAM:" + head + " && rm -rf $HOME/keep TEXT:Run it~\n"
-                   ".END: MAIN\n.TOPIC: Other\nx\n.END: Other\n");
+  Write("RUN.DOC", ".TOPIC: MAIN\n~PROGRAM:" + head +
+                       " && rm -rf $HOME/keep TEXT:Run it~\n"
+                       ".END: MAIN\n.TOPIC: Other\nx\n.END: Other\n");
   Shell& shell = MakeShell();
   shell.SetRestricted(true);
   std::vector<std::string> boxes;
@@ -102,7 +104,8 @@ class RestrictedIncludeTest : public ShellTest {
 
 TEST_F(RestrictedIncludeTest, IncludesThatLeaveTheDocumentsDirectoryAreRefused) {
   const std::string absolute = (dir_ / "SECRET.TXT").string();
-  for (const std::string& name : {std::string("../SECRET.TXT"), std::string("LINK.TXT"), absolute}) {
+  for (const std::string& name :
+       {std::string("../SECRET.TXT"), std::string("LINK.TXT"), absolute}) {
     std::string box;
     std::string row = Open(false, name, &box);
     EXPECT_NE(row.find("the secret"), std::string::npos) << name << ": " << row;

@@ -1,12 +1,12 @@
 // Where an installed vexo looks for its sample library.
 
+#include "shell/sample_library.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
-
-#include "shell/sample_library.h"
 
 namespace vexo::test {
 namespace {
@@ -15,6 +15,7 @@ TEST(SampleLibrary, FoldersFollowTheXdgDataDirectories) {
   struct Case {
     std::map<std::string, std::string> env;
     std::vector<std::string> folders;
+    // clang-format off
   } cases[] = {
       {{{"HOME", "/home/ann"}},
        {"/home/ann/.local/share/vexo", "/usr/local/share/vexo", "/usr/share/vexo", "/opt/vexo"}},
@@ -23,6 +24,7 @@ TEST(SampleLibrary, FoldersFollowTheXdgDataDirectories) {
       {{{"XDG_DATA_HOME", ""}, {"XDG_DATA_DIRS", ""}},
        {"/usr/local/share/vexo", "/usr/share/vexo", "/opt/vexo"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     auto env = [&](const char* name) -> const char* {
       auto it = c.env.find(name);

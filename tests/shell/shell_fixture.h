@@ -23,8 +23,7 @@ namespace vexo::test {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vexo-shell-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexo-shell-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     previous_ = std::filesystem::current_path();

@@ -1,5 +1,7 @@
 // The snapshot file from a known screen memory, byte by byte; the file names
 // and their wrap; the tunes; what a screen outside the graphics modes gives.
+#include "snapshot/capture.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +14,6 @@
 
 #include "platform/headless/headless_console.h"
 #include "platform/sound/speaker.h"
-#include "snapshot/capture.h"
 #include "snapshot/snapshot_png.h"
 
 namespace vexo::snapshot {
@@ -33,7 +34,8 @@ class CaptureTest : public ::testing::Test {
     int driver = platform::kCgaDriverNumber, mode = platform::kCgaHiMode;
     library_.InitGraph(driver, mode, "");
     // Every byte its own value, so that a byte out of place shows.
-    for (std::size_t i = 0; i < memory_.size(); ++i) memory_[i] = static_cast<std::uint8_t>(i * 7 + 3 + i / 251);
+    for (std::size_t i = 0; i < memory_.size(); ++i)
+      memory_[i] = static_cast<std::uint8_t>(i * 7 + 3 + i / 251);
   }
   void TearDown() override {
     ::close(dirFd_);
@@ -79,14 +81,16 @@ TEST_F(CaptureTest, FileHoldsTheScreenMemoryInTwoGetImageBlocks) {
     for (std::size_t i = 0; i < sizeof head; ++i) EXPECT_EQ(B(f, i), head[i]) << "byte " << i;
     for (int y = 0; y < 176; ++y) {
       for (int x = 0; x < 80; ++x) {
-        ASSERT_EQ(B(f, 11 + 80 * y + x), memory_[CgaRowOffset(y) + x]) << "row " << y << " byte " << x;
+        ASSERT_EQ(B(f, 11 + 80 * y + x), memory_[CgaRowOffset(y) + x])
+            << "row " << y << " byte " << x;
       }
     }
     // Two bytes of the fresh capture buffer after the rows.
     EXPECT_EQ(B(f, 14091), 0);
     EXPECT_EQ(B(f, 14092), 0);
     const std::uint8_t second[] = {0x7A, 0xF8, 0xFF, 0xFF, 0x7F, 0x02, 0x17, 0x00};
-    for (std::size_t i = 0; i < sizeof second; ++i) EXPECT_EQ(B(f, 14093 + i), second[i]) << "byte " << 14093 + i;
+    for (std::size_t i = 0; i < sizeof second; ++i)
+      EXPECT_EQ(B(f, 14093 + i), second[i]) << "byte " << 14093 + i;
     for (int y = 176; y < 200; ++y) {
       for (int x = 0; x < 80; ++x) {
         ASSERT_EQ(B(f, 14101 + 80 * (y - 176) + x), memory_[CgaRowOffset(y) + x]) << "row " << y;
@@ -99,7 +103,9 @@ TEST_F(CaptureTest, FileHoldsTheScreenMemoryInTwoGetImageBlocks) {
     auto back = ReadSnapshot(f, nullptr);
     ASSERT_TRUE(back.has_value());
     for (int y = 0; y < 200; ++y) {
-      ASSERT_EQ(std::memcmp(back->data() + CgaRowOffset(y), memory_.data() + CgaRowOffset(y), 80), 0) << "row " << y;
+      ASSERT_EQ(std::memcmp(back->data() + CgaRowOffset(y), memory_.data() + CgaRowOffset(y), 80),
+                0)
+          << "row " << y;
     }
   }
 }
@@ -145,11 +151,13 @@ TEST(ImageNamesTest, CountUpToNineHundredNinetyNineThenWrap) {
     const char* name;
     std::int16_t after;
   };
+  // clang-format off
   const Case cases[] = {
       {0, "CGAIMAGE.001", 1},    {8, "CGAIMAGE.009", 9},     {9, "CGAIMAGE.010", 10},
       {98, "CGAIMAGE.099", 99},  {99, "CGAIMAGE.100", 100},  {998, "CGAIMAGE.999", 999},
       {999, "CGAIMAGE.000", 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ImageNames n;
     n.set_counter(c.before);
@@ -165,8 +173,10 @@ TEST(ImageNamesTest, CountUpToNineHundredNinetyNineThenWrap) {
 TEST(ReadSnapshotTest, RefusesWhatIsNotASnapshot) {
   std::string good(16023, '\0');
   good[2] = 2;
-  const char len1[] = {0x06, 0x37, 0x00, 0x00}, size1[] = {0x7F, 0x02, static_cast<char>(0xAF), 0x00};
-  const char len2[] = {0x7A, static_cast<char>(0xF8), static_cast<char>(0xFF), static_cast<char>(0xFF)};
+  const char len1[] = {0x06, 0x37, 0x00, 0x00},
+             size1[] = {0x7F, 0x02, static_cast<char>(0xAF), 0x00};
+  const char len2[] = {0x7A, static_cast<char>(0xF8), static_cast<char>(0xFF),
+                       static_cast<char>(0xFF)};
   const char size2[] = {0x7F, 0x02, 0x17, 0x00};
   good.replace(3, 4, len1, 4);
   good.replace(7, 4, size1, 4);
@@ -177,12 +187,16 @@ TEST(ReadSnapshotTest, RefusesWhatIsNotASnapshot) {
     std::size_t at;  // byte changed, or npos for a shorter file
     const char* what;
   };
+  // clang-format off
   const Case cases[] = {{std::string::npos, "short"}, {2, "lead"}, {4, "first length"},
                         {14095, "second length"}, {9, "first height"}, {14098, "second width"}};
+  // clang-format on
   for (const Case& c : cases) {
     std::string bad = good;
-    if (c.at == std::string::npos) bad.pop_back();
-    else bad[c.at] = static_cast<char>(bad[c.at] ^ 0x10);
+    if (c.at == std::string::npos)
+      bad.pop_back();
+    else
+      bad[c.at] = static_cast<char>(bad[c.at] ^ 0x10);
     std::string why;
     EXPECT_FALSE(ReadSnapshot(bad, &why).has_value()) << c.what;
     EXPECT_NE(why.find("not a snapshot"), std::string::npos) << c.what;
@@ -190,7 +204,8 @@ TEST(ReadSnapshotTest, RefusesWhatIsNotASnapshot) {
 }
 
 TEST(ReadSnapshotTest, AnEndlessInputIsRefusedAfterOneByteTooMany) {
-  const fs::path out = fs::temp_directory_path() / ("vexo-endless-" + std::to_string(::getpid()) + ".png");
+  const fs::path out =
+      fs::temp_directory_path() / ("vexo-endless-" + std::to_string(::getpid()) + ".png");
   std::string why;
   EXPECT_FALSE(SnapshotToPng("/dev/zero", out.string(), 6, &why));
   EXPECT_NE(why.find("not 16023 bytes long"), std::string::npos) << why;

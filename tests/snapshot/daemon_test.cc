@@ -17,9 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -60,8 +60,9 @@ class DaemonTest : public ::testing::Test {
   }
 
   ProgramRun Cgasnap(const std::string& args = "", const std::string& env = "") {
-    std::string cmd = "cd '" + work_.string() + "' && " + env + " XDG_RUNTIME_DIR='" + run_.string() + "' '" +
-                      VEXO_BINARY_DIR "/cgasnap' " + args + " 2>> '" + (root_ / "daemon.log").string() + "'";
+    std::string cmd = "cd '" + work_.string() + "' && " + env + " XDG_RUNTIME_DIR='" +
+                      run_.string() + "' '" + VEXO_BINARY_DIR "/cgasnap' " + args + " 2>> '" +
+                      (root_ / "daemon.log").string() + "'";
     ProgramRun r;
     FILE* p = ::popen(cmd.c_str(), "r");
     char buf[512];
@@ -85,7 +86,8 @@ class DaemonTest : public ::testing::Test {
   CallOutcome Call(RequestKind kind, VideoState video, const fs::path& dir) {
     fs::path here = fs::current_path();
     fs::current_path(dir);
-    CallOutcome o = CallResident(run_.string(), kSnapshotIdent, ResidentCall{kind, video, true, kReplyMs});
+    CallOutcome o =
+        CallResident(run_.string(), kSnapshotIdent, ResidentCall{kind, video, true, kReplyMs});
     fs::current_path(here);
     return o;
   }
@@ -185,7 +187,9 @@ TEST_F(DaemonTest, TheHotKeyIsTakenFromTheKeyboardPathOnlyWhenExact) {
   EXPECT_EQ(machine.ReadKey(), ctrlC);
   EXPECT_EQ(machine.ReadKey(), keys::kEnter);
   fs::current_path(here);
-  EXPECT_TRUE(WaitFor([&] { return fs::exists(work_ / "CGAIMAGE.001") && fs::file_size(work_ / "CGAIMAGE.001") == 16023; }));
+  EXPECT_TRUE(WaitFor([&] {
+    return fs::exists(work_ / "CGAIMAGE.001") && fs::file_size(work_ / "CGAIMAGE.001") == 16023;
+  }));
   EXPECT_FALSE(fs::exists(work_ / "CGAIMAGE.002"));
 
   // Every key told the resident who has the keyboard: --snap captures it.
@@ -204,9 +208,8 @@ TEST_F(DaemonTest, SurvivesGarbageShortAndVanishingClients) {
   Install();
   std::string good = EncodeRequest(RequestKind::kCapture, VideoState{6, &screen_});
   const std::string sends[] = {
-      "garbage, not a request",
-      good.substr(0, 7),                 // gone mid-header
-      good.substr(0, 100),               // gone mid-payload
+      "garbage, not a request", good.substr(0, 7),             // gone mid-header
+      good.substr(0, 100),                                     // gone mid-payload
       good.substr(0, 8) + std::string("\x00\x01\x00\x00", 4),  // wrong length
   };
   for (const std::string& s : sends) {
@@ -289,7 +292,9 @@ TEST_F(DaemonTest, AKilledDaemonDoesNotBlockANewInstall) {
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGKILL), 0);
   // Its lock goes with it; its socket stays behind.
-  ASSERT_TRUE(WaitFor([&] { return Call(RequestKind::kSnap, VideoState{}, work_).result != CallResult::kAnswered; }));
+  ASSERT_TRUE(WaitFor([&] {
+    return Call(RequestKind::kSnap, VideoState{}, work_).result != CallResult::kAnswered;
+  }));
   EXPECT_TRUE(fs::exists(run_ / "vexo-CGAPel.sock"));
   ASSERT_TRUE(WaitFor([&] { return Cgasnap().rc == 0; })) << Log();
   EXPECT_EQ(Call(RequestKind::kCapture, VideoState{6, &screen_}, work_).reply, ReplyCode::kDone);

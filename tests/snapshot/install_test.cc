@@ -1,5 +1,7 @@
 // The installation when the capture buffer cannot be had: the falling tune,
 // the message, exit code 1, and nothing else done.
+#include "snapshot/install.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +12,6 @@
 
 #include "platform/headless/headless_console.h"
 #include "platform/sound/speaker.h"
-#include "snapshot/install.h"
 
 namespace {
 // An allocation of exactly this many bytes fails while it is set.

@@ -19,7 +19,8 @@ TEST(RequestReaderTest, ReadsARequestInPiecesOfAnySize) {
   CgaMemory m = Screen();
   std::string bytes = EncodeRequest(RequestKind::kCapture, VideoState{6, &m});
   ASSERT_EQ(bytes.size(), kRequestHeaderSize + kCgaMemorySize);
-  for (std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{12}, std::size_t{4096}, bytes.size()}) {
+  for (std::size_t piece :
+       {std::size_t{1}, std::size_t{5}, std::size_t{12}, std::size_t{4096}, bytes.size()}) {
     RequestReader r;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
       ASSERT_EQ(r.state(), RequestReader::State::kNeedMore);
@@ -40,7 +41,8 @@ TEST(RequestReaderTest, ReadsARequestInPiecesOfAnySize) {
 
 TEST(RequestReaderTest, RefusesMalformedRequests) {
   CgaMemory m = Screen();
-  std::string good = EncodeRequest(RequestKind::kFocus, VideoState{6, &m}).substr(0, kRequestHeaderSize);
+  std::string good =
+      EncodeRequest(RequestKind::kFocus, VideoState{6, &m}).substr(0, kRequestHeaderSize);
   std::string textHeader = EncodeRequest(RequestKind::kSnap, VideoState{});
   struct Case {
     std::string bytes;
@@ -56,9 +58,9 @@ TEST(RequestReaderTest, RefusesMalformedRequests) {
       {with(good, 5, 0), "unknown request"},
       {with(good, 5, 9), "unknown request"},
       {with(good, 7, 1), "malformed"},
-      {with(good, 9, 0x41), "payload length"},       // 16384 + 256 for a graphics screen
-      {with(good, 6, 3), "payload length"},          // a text screen with memory
-      {with(textHeader, 8, 1), "payload length"},    // a snap request with a payload
+      {with(good, 9, 0x41), "payload length"},     // 16384 + 256 for a graphics screen
+      {with(good, 6, 3), "payload length"},        // a text screen with memory
+      {with(textHeader, 8, 1), "payload length"},  // a snap request with a payload
       {with(with(good, 10, 0), 11, static_cast<char>(0x80)), "payload length"},
   };
   for (const Case& c : cases) {

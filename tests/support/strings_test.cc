@@ -17,9 +17,7 @@ TEST(CountCharTest, CountsWithAndWithoutUpperCasing) {
     int want;
   };
   const Case cases[] = {
-      {true, '|', "a|b|c", 2},
-      {false, 'A', "banana", 0},
-      {true, 'A', "banana", 3},
+      {true, '|', "a|b|c", 2},  {false, 'A', "banana", 0}, {true, 'A', "banana", 3},
       {true, 'a', "banana", 0},  // the character itself is not upper-cased
       {false, 'x', "", 0},
   };
@@ -69,7 +67,7 @@ TEST(ReplaceAllTest, Table) {
       {"x", "xy", "z", "x"},
       {"", "a", "b", ""},
       {"a~b~c", "~", "", "abc"},
-      {"abab", "ab", "abab", "abababab"},  // inserted text is not searched again
+      {"abab", "ab", "abab", "abababab"},    // inserted text is not searched again
       {"Blue blue", "blue", "1", "Blue 1"},  // case counts
       // 255 characters with an old text of two: the scan reaches the limit.
       {long255, "ab", "XY", long255},
@@ -137,12 +135,14 @@ TEST(RealToTextTest, FixedPointRoundedWithoutBlanks) {
     int decimals;
     std::string want;
   };
+  // clang-format off
   const Case cases[] = {
       {1.5, 2, "1.50"},   {2.5, 0, "2"},         {2.6, 0, "3"},
       {-3.14159, 3, "-3.142"}, {123456.0, 1, "123456.0"}, {0.0, 0, "0"},
       {-0.001, 2, "0.00"},  // a negative that rounds to zero
       {12345678901234567890.0, 2, "12345678901234567168.00"},  // wider than 20: not cut
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(RealToText(c.value, c.decimals).str(), c.want) << c.value << " " << c.decimals;
   }
@@ -152,9 +152,9 @@ TEST(RealToTextTest, FixedPointRoundedWithoutBlanks) {
 TEST(PackAttrTest, ForegroundOrBackgroundTimesSixteen) {
   EXPECT_EQ(PackAttr(14, 1), 0x1E);
   EXPECT_EQ(PackAttr(15, 4), 0x4F);
-  EXPECT_EQ(PackAttr(0x1F, 0), 0x1F);   // a large foreground keeps its high bits
-  EXPECT_EQ(PackAttr(0x10, 1), 0x10);   // ORed with the background
-  EXPECT_EQ(PackAttr(7, 0x12), 0x27);   // only the background's low four bits fit
+  EXPECT_EQ(PackAttr(0x1F, 0), 0x1F);  // a large foreground keeps its high bits
+  EXPECT_EQ(PackAttr(0x10, 1), 0x10);  // ORed with the background
+  EXPECT_EQ(PackAttr(7, 0x12), 0x27);  // only the background's low four bits fit
 }
 
 TEST(FirstWordTest, UpToTheFirstDelimiter) {
@@ -172,30 +172,12 @@ TEST(TextToIntTest, Table) {
     int code;
   };
   const Case cases[] = {
-      {"  12 ", 12, 0},
-      {"", 0, -1},
-      {"    ", 0, -1},
-      {"12abc", 0, 3},
-      {"  12abc", 0, 5},
-      {"-5", -5, 0},
-      {"+7", 7, 0},
-      {"$1F", 31, 0},
-      {"$1f", 31, 0},
-      {"-$10", -16, 0},
-      {"$", 0, 2},
-      {"  $ ", 0, 4},
-      {"-", 0, 2},
-      {"$1G", 0, 3},
-      {"1 2", 0, 2},
-      {"- 5", 0, 2},
-      {"32767", 32767, 0},
-      {"-32768", -32768, 0},
-      {"32768", 0, 5},
-      {"-32769", 0, 6},
-      {"999999", 0, 5},
-      {"$7FFF", 32767, 0},
-      {"$8000", 0, 5},
-      {"00012", 12, 0},
+      {"  12 ", 12, 0},    {"", 0, -1},           {"    ", 0, -1}, {"12abc", 0, 3},
+      {"  12abc", 0, 5},   {"-5", -5, 0},         {"+7", 7, 0},    {"$1F", 31, 0},
+      {"$1f", 31, 0},      {"-$10", -16, 0},      {"$", 0, 2},     {"  $ ", 0, 4},
+      {"-", 0, 2},         {"$1G", 0, 3},         {"1 2", 0, 2},   {"- 5", 0, 2},
+      {"32767", 32767, 0}, {"-32768", -32768, 0}, {"32768", 0, 5}, {"-32769", 0, 6},
+      {"999999", 0, 5},    {"$7FFF", 32767, 0},   {"$8000", 0, 5}, {"00012", 12, 0},
       {"\t12", 0, 1},  // a tab is not a blank
   };
   for (const Case& c : cases) {

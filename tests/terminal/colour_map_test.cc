@@ -42,9 +42,11 @@ TEST(ColourMap, NearestEntriesOfThe256ColourPalette) {
     int pc;
     int entry;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {0, 16}, {1, 19}, {6, 130}, {7, 248}, {8, 240}, {14, 227}, {15, 231},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(Nearest256(kPcPalette[static_cast<std::size_t>(c.pc)]), c.entry)
         << "PC colour " << c.pc;

@@ -1,8 +1,8 @@
 // The 24 rows an 80x24 terminal shows of the 80x25 screen.
 
-#include <gtest/gtest.h>
-
 #include "platform/terminal/viewport.h"
+
+#include <gtest/gtest.h>
 
 namespace vexo::platform {
 namespace {

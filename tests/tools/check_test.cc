@@ -73,10 +73,14 @@ TEST_F(CheckTest, ExitCodesAndSummary) {
   };
   const Case cases[] = {
       {{"clean.doc"}, check::kCheckClean, "1 document checked: 0 errors, 0 warnings\n"},
-      {{"clean.doc", "broken.doc"}, check::kCheckErrors, "2 documents checked: 1 error, 0 warnings\n"},
-      {{"kernel.doc", "/proc/self/pagemap"}, check::kCheckClean,
+      {{"clean.doc", "broken.doc"},
+       check::kCheckErrors,
+       "2 documents checked: 1 error, 0 warnings\n"},
+      {{"kernel.doc", "/proc/self/pagemap"},
+       check::kCheckClean,
        "2 documents checked: 0 errors, 0 warnings\n"},
-      {{"broken.doc", "absent.doc"}, check::kCheckUnreadable,
+      {{"broken.doc", "absent.doc"},
+       check::kCheckUnreadable,
        "2 documents checked: 2 errors, 0 warnings\n"},
   };
   for (const Case& c : cases) {
@@ -124,7 +128,7 @@ TEST_F(CheckTest, UTF8LinesAreCountedInCharactersAsTheReaderReadsThem) {
 // the file; each later one is named with the line of the one that wins.
 TEST_F(CheckTest, DuplicateNamesAreWarnedWithTheFirstInTheFileAsTheOneFound) {
   struct Case {
-    std::string topics;            // the lines after MAIN
+    std::string topics;             // the lines after MAIN
     std::vector<std::string> want;  // the warnings, in line order
   };
   const std::string main = ".TOPIC: MAIN\n~Same~ ~@INDEX TEXT:All~\n.END: MAIN\n";  // lines 1-3
@@ -135,7 +139,8 @@ TEST_F(CheckTest, DuplicateNamesAreWarnedWithTheFirstInTheFileAsTheOneFound) {
       {".TOPIC: same\na\n.TOPIC: Other\nb\n.TOPIC: SAME\nc\n.TOPIC: Same\nd\n",
        {"doc.doc:8: warning: topic \"SAME\" has the same name in upper case as \"same\" at line 4, "
         "which buttons open",
-        "doc.doc:10: warning: topic \"Same\" has the same name in upper case as \"same\" at line 4, "
+        "doc.doc:10: warning: topic \"Same\" has the same name in upper case as \"same\" at line "
+        "4, "
         "which buttons open"}},
       {".TOPIC: Other\na\n.TOPIC: Same\nb\n", {}},
   };
@@ -162,13 +167,18 @@ TEST_F(CheckTest, Utf8DocumentsAreCheckedAsTheReaderDecodesThem) {
     std::vector<std::string> want;  // the report's diagnostics
   };
   const Case cases[] = {
-      {EncodingChoice::kDetect, box + "\n" + accents + "\n",
+      {EncodingChoice::kDetect,
+       box + "\n" + accents + "\n",
        {"doc.doc:3: error: line is 300 characters long; the reader keeps the first 255"}},
       {EncodingChoice::kDetect, "~Caf\u00e9~\n.END: MAIN\n.TOPIC: Caf\u00e9\nx\n", {}},
-      {EncodingChoice::kDetect, "~Gar\u00e7on~\n.END: MAIN\n",
-       {"doc.doc:2: error: button \"Gar\u00e7on\" opens the topic \"Gar\u00e7on\", which is not in the "
+      {EncodingChoice::kDetect,
+       "~Gar\u00e7on~\n.END: MAIN\n",
+       {"doc.doc:2: error: button \"Gar\u00e7on\" opens the topic \"Gar\u00e7on\", which is not in "
+        "the "
         "topic index"}},
-      {EncodingChoice::kUtf8, "Caf\xe9\n", {"doc.doc:2: warning: not valid UTF-8: byte 0xE9 at column 4, in a file read as UTF-8"}},
+      {EncodingChoice::kUtf8,
+       "Caf\xe9\n",
+       {"doc.doc:2: warning: not valid UTF-8: byte 0xE9 at column 4, in a file read as UTF-8"}},
       {EncodingChoice::kCp437, "Caf\xc3\xa9 and caf\xe9\n", {}},
   };
   for (const Case& c : cases) {

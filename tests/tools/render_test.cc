@@ -25,9 +25,9 @@ class RenderTest : public ToolsTest {
   // stdout in a file of the working directory; gives the exit code.
   int RunVexo(const std::string& args, fs::path where = {}) {
     if (where.empty()) where = Source("examples");
-    std::string command = "cd '" + where.string() + "' && '" +
-                          std::string(VEXO_BINARY_DIR) + "/vexo' " + args + " > '" +
-                          (dir_ / "out.txt").string() + "' 2> '" + (dir_ / "err.txt").string() + "'";
+    std::string command = "cd '" + where.string() + "' && '" + std::string(VEXO_BINARY_DIR) +
+                          "/vexo' " + args + " > '" + (dir_ / "out.txt").string() + "' 2> '" +
+                          (dir_ / "err.txt").string() + "'";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -63,7 +63,8 @@ TEST_F(RenderTest, AProgramButtonRunsWithoutTheStandardStreams) {
 }
 
 TEST_F(RenderTest, RestrictedByTheEnvironmentAProgramButtonShowsItsCommand) {
-  Write("P.DOC", ".TOPIC: MAIN\n~PROGRAM:touch ran.txt TEXT:Run~\n.END: MAIN\n.TOPIC: T\nx\n.END: T\n");
+  Write("P.DOC",
+        ".TOPIC: MAIN\n~PROGRAM:touch ran.txt TEXT:Run~\n.END: MAIN\n.TOPIC: T\nx\n.END: T\n");
   const std::string plain = "--render P.DOC --keys Enter --plain";
   ASSERT_EQ(RunVexo(plain, dir_), 0) << Err();
   EXPECT_TRUE(fs::exists(dir_ / "ran.txt"));
@@ -96,7 +97,8 @@ TEST_F(RenderTest, PngHasTheScreensSizeAndItsCellsColours) {
   };
   for (const Case c : {Case{1, 640, 400}, Case{2, 1280, 800}}) {
     std::string png = (dir_ / "screen.png").string();
-    ASSERT_EQ(RunVexo("--render GUIDE.DOC --png '" + png + "' --scale " + std::to_string(c.scale)), 0)
+    ASSERT_EQ(RunVexo("--render GUIDE.DOC --png '" + png + "' --scale " + std::to_string(c.scale)),
+              0)
         << Err();
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -133,6 +135,7 @@ TEST(KeyNamesTest, NamesGiveTheirKeys) {
     const char* name;
     KeyWord key;
   };
+  // clang-format off
   const Case cases[] = {
       {"Enter", platform::keys::kEnter},          {"esc", platform::keys::kEsc},
       {"PgDn", platform::keys::kPgDn},            {"F2", platform::FunctionKey(2, {})},
@@ -141,6 +144,7 @@ TEST(KeyNamesTest, NamesGiveTheirKeys) {
       {"F", platform::CharKey('F')},              {"a", platform::CharKey('a')},
       {"Shift-Tab", KeyWord{0, platform::scan::kTab}}, {"Space", platform::keys::kSpace},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::optional<platform::InputEvent> e = render::KeyByName(c.name);
     ASSERT_TRUE(e.has_value()) << c.name;

@@ -39,9 +39,17 @@ TEST(ButtonColumns, HighlightCursorAndClickSitOnTheShownButton) {
   };
   const std::vector<Case> cases = {
       {"plain", 5},
-      {"\x01" "frame-coloured\x01", 14},
-      {"\x02" "ab\x02", 2},
-      {"\x03" "ab\x03" "c\x01" "d\x01", 4},
+      {"\x01"
+       "frame-coloured\x01",
+       14},
+      {"\x02"
+       "ab\x02",
+       2},
+      {"\x03"
+       "ab\x03"
+       "c\x01"
+       "d\x01",
+       4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.lead));
@@ -49,17 +57,17 @@ TEST(ButtonColumns, HighlightCursorAndClickSitOnTheShownButton) {
     // Main window: interior from (2,2); topic window: from (4,4).
     const int mainOne = 2 + c.cells + 1, mainTwo = mainOne + 4;
     const int topicOne = 4 + c.cells + 1, topicTwo = topicOne + 4;
-    rig.console.PushKey(FunctionKey(4, {}));                    // 0: after the redraw
+    rig.console.PushKey(FunctionKey(4, {}));  // 0: after the redraw
     rig.console.PushKey(keys::kRight);
     rig.console.PushKey(FunctionKey(4, {}));                    // 1: after Right
-    rig.console.PushClick(MouseButton::kLeft, mainOne, 2);  // the shown One: not current, next
+    rig.console.PushClick(MouseButton::kLeft, mainOne, 2);      // the shown One: not current, next
     rig.console.PushKey(FunctionKey(4, {}));                    // 2: One current again
     rig.console.PushClick(MouseButton::kLeft, mainOne + 2, 2);  // its last cell: opens One
     rig.console.PushKey(FunctionKey(4, {}));                    // 3: topic window
     rig.console.PushKey(keys::kRight);
-    rig.console.PushKey(FunctionKey(4, {}));                    // 4: Two current there
+    rig.console.PushKey(FunctionKey(4, {}));                     // 4: Two current there
     rig.console.PushClick(MouseButton::kLeft, topicTwo + 3, 4);  // one past Two: next
-    rig.console.PushKey(FunctionKey(4, {}));                    // 5: One current
+    rig.console.PushKey(FunctionKey(4, {}));                     // 5: One current
     rig.console.PushKey(keys::kEsc);
     rig.console.PushKey(keys::kEsc);
     rig.RunDocument(Document(c.lead));

@@ -1,5 +1,7 @@
 // Button markup: what a line shows and which buttons it records.
 
+#include "viewer/buttons.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "viewer/button_actions.h"
-#include "viewer/buttons.h"
 
 namespace vexo {
 namespace {
@@ -48,25 +49,37 @@ struct Case {
 
 TEST(ParseButtons, MarkupTable) {
   const std::vector<Case> cases = {
-      {"~Overview~ and ~Details~", "|Overview| and |Details|",
+      {"~Overview~ and ~Details~",
+       "|Overview| and |Details|",
        {{1, "Overview", "plain", std::nullopt}, {14, "Details", "plain", std::nullopt}}},
       {"see ~ here", "see   here", {}},
       {"x~~y", "x||y", {{2, "", "plain", std::nullopt}}},
       // The attribute codes 1 to 3 take no column, wherever they stand.
-      {"\x01" "ab\x01 ~One~ ~Two~", "\x01" "ab\x01 |One| |Two|",
+      {"\x01"
+       "ab\x01 ~One~ ~Two~",
+       "\x01"
+       "ab\x01 |One| |Two|",
        {{4, "One", "plain", std::nullopt}, {8, "Two", "plain", std::nullopt}}},
-      {"\x02" "a\x02\x03" "b\x03~X~", "\x02" "a\x02|b||X|", {{3, "X", "plain", std::nullopt}}},
+      {"\x02"
+       "a\x02\x03"
+       "b\x03~X~",
+       "\x02"
+       "a\x02|b||X|",
+       {{3, "X", "plain", std::nullopt}}},
       {"~A~ b ~c", "|A| b  c", {{1, "A", "plain", std::nullopt}}},
       {"~SOUND:ALARM Fire drill~", "|Fire drill|", {{1, "Fire drill", "plain", std::nullopt, 5}}},
       {"~SOUND:Pip Ring~", "|Ring|", {{1, "Ring", "plain", std::nullopt, 6}}},
       {"~sound:upsound Up~", "|Up|", {{1, "Up", "plain", std::nullopt, 1}}},
       {"~SOUND:CHIME Ring~", "|Ring|", {{1, "Ring", "plain", std::nullopt, 12}}},
-      {"~SOUND:PIP BUTTON:Index TEXT:Go to the index~", "|Go to the index|",
+      {"~SOUND:PIP BUTTON:Index TEXT:Go to the index~",
+       "|Go to the index|",
        {{1, "Go to the index", "topic", "Index", 6}}},
-      {"~MENU:Colours|Fonts|Printing| TEXT:Settings~", "|Settings|",
+      {"~MENU:Colours|Fonts|Printing| TEXT:Settings~",
+       "|Settings|",
        {{1, "Settings", "menu", "Colours|Fonts|Printing|"}}},
       {"~button:Index text:The index~", "|The index|", {{1, "The index", "topic", "Index"}}},
-      {"~BUTTON:  Getting Started  TEXT:Read this first~", "|Read this first|",
+      {"~BUTTON:  Getting Started  TEXT:Read this first~",
+       "|Read this first|",
        {{1, "Read this first", "topic", "Getting Started"}}},
       {"~PROGRAM:echo hi > out TEXT:Run~", "|Run|", {{1, "Run", "program", "echo hi > out"}}},
       {"~@SEARCH TEXT:Find~", "|Find|", {{1, "Find", "search", ""}}},
@@ -78,10 +91,12 @@ TEST(ParseButtons, MarkupTable) {
       {"~@PRINT TEXT:Print~", "|Print|", {{1, "Print", "print", ""}}},
       {"~@HELP ignored TEXT:Help~", "|Help|", {{1, "Help", "help", "ignored"}}},
       // Keywords count only at the start of the body.
-      {"~Go BUTTON:X TEXT:y~", "|Go BUTTON:X TEXT:y|",
+      {"~Go BUTTON:X TEXT:y~",
+       "|Go BUTTON:X TEXT:y|",
        {{1, "Go BUTTON:X TEXT:y", "plain", std::nullopt}}},
       {"~@EXIT~", "|@EXIT|", {{1, "@EXIT", "plain", std::nullopt}}},
-      {"~BUTTON:A TEXT:x~ ~BUTTON:B TEXT:y~", "|x| |y|",
+      {"~BUTTON:A TEXT:x~ ~BUTTON:B TEXT:y~",
+       "|x| |y|",
        {{1, "x", "topic", "A"}, {3, "y", "topic", "B"}}},
       // Bodies without "TEXT:", or "SOUND:" without a space: the argument is
       // empty and a few characters after the keyword go, never past the body.
@@ -114,9 +129,7 @@ TEST(ParseButtons, MarkupTable) {
       EXPECT_EQ(KindOf(*b), e.kind);
       EXPECT_LE(FlagCount(*b), 1);
       EXPECT_EQ(b->hasTarget(), e.target.has_value());
-      if (e.target) {
-        EXPECT_EQ(b->target(), *e.target);
-      }
+      if (e.target) { EXPECT_EQ(b->target(), *e.target); }
       EXPECT_EQ(b->sound, e.sound);
       EXPECT_EQ(b->prev, prev);
     }
@@ -130,8 +143,7 @@ TEST(ParseButtons, MarkupTable) {
 
 TEST(ParseButtons, KeepsDrawingWhenTheHeapIsFull) {
   platform::Heap heap(256);
-  while (heap.TryAllocate(16) != nullptr) {
-  }
+  while (heap.TryAllocate(16) != nullptr) {}
   Str255 line("~A~ and ~B~");
   DocWindow window;
   ParseButtons(line, window, 1, heap);

@@ -19,6 +19,7 @@ namespace keys = platform::keys;
 
 // Every KeyCode the loop acts on, with the keys that give it.
 TEST(CommandTable, EveryCodeAndLetterAlias) {
+  // clang-format off
   const std::map<int, Command> bound = {
       {13, Command::kActivate},
       {27, Command::kClose}, {88, Command::kClose}, {120, Command::kClose}, {188, Command::kClose},
@@ -46,6 +47,7 @@ TEST(CommandTable, EveryCodeAndLetterAlias) {
       {'/', Command::kStringSearchNew}, {'n', Command::kStringSearchAgain},
       {'?', Command::kHelpIndex}, {'q', Command::kQuit}, {3, Command::kQuit},
   };
+  // clang-format on
   for (int code = 0; code < 256; ++code) {
     auto it = bound.find(code);
     const Command want = it == bound.end() ? Command::kNone : it->second;
@@ -73,7 +75,8 @@ class Hooks final : public ViewerCommands {
     calls.push_back("status " + std::to_string(v.openWindowCount) + " " + v.currentTopicName.str());
   }
   void PlayButtonSound(Viewer& v, const Button& b) override {
-    calls.push_back("sound " + std::to_string(b.sound) + " in " + std::to_string(v.openWindowCount));
+    calls.push_back("sound " + std::to_string(b.sound) + " in " +
+                    std::to_string(v.openWindowCount));
   }
   std::vector<std::string> calls;
 };

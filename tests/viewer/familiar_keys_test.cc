@@ -43,7 +43,7 @@ TEST(FamiliarKeys, EndAndTheWheelScrollTheWindowUnderThePointer) {
   Snap(rig);
   rig.console.Push(InputEvent::Wheel(-1, 40, 10));  // three lines up
   Snap(rig);
-  rig.console.Push(InputEvent::Wheel(1, 40, 25));   // on the frame: still the window
+  rig.console.Push(InputEvent::Wheel(1, 40, 25));  // on the frame: still the window
   Snap(rig);
   rig.console.PushKey(KeyWord{0, platform::scan::kEnd});  // at the bottom already
   Snap(rig);

@@ -48,7 +48,9 @@ constexpr std::string_view kDocument =
 // Enter acts only in a document with topics.
 constexpr std::string_view kOneTopic = ".END: MAIN\n.TOPIC: Other\n.END: Other\n";
 
-void PushF(ViewerRig& rig, int n, ShiftState mods = {}) { rig.console.PushKey(FunctionKey(n, mods)); }
+void PushF(ViewerRig& rig, int n, ShiftState mods = {}) {
+  rig.console.PushKey(FunctionKey(n, mods));
+}
 void PushEnter(ViewerRig& rig, int times = 1) {
   for (int i = 0; i < times; ++i) rig.console.PushKey(keys::kEnter);
 }
@@ -71,11 +73,11 @@ TEST(Navigation, WindowStackFlagsAndKeepCurrent) {
   PushF(rig, 3, kShift);  // keep Colours only
   PushF(rig, 4);          // snap 4
   rig.console.PushKey(keys::kEsc);
-  PushF(rig, 4);          // snap 5
+  PushF(rig, 4);  // snap 5
   PushRight(rig, 1);
-  PushEnter(rig);         // "Colour settings" opens Colours
-  PushF(rig, 4);          // snap 6
-  PushF(rig, 10);         // quit: every window closes
+  PushEnter(rig);  // "Colour settings" opens Colours
+  PushF(rig, 4);   // snap 6
+  PushF(rig, 10);  // quit: every window closes
   rig.RunDocument(kDocument);
 
   const auto& snaps = rig.probe.snaps;
@@ -138,23 +140,23 @@ TEST(Navigation, OpenAnotherUnwindsEveryWindow) {
 TEST(Navigation, MissingTopicsEmptySectionsAndQueuedButtons) {
   ViewerRig rig;
   PushRight(rig, 2);
-  PushEnter(rig);         // Go: no topic Index
+  PushEnter(rig);  // Go: no topic Index
   PushRight(rig, 2);
-  PushEnter(rig);         // Empty: a window without lines
-  PushF(rig, 4);          // snap 0
+  PushEnter(rig);  // Empty: a window without lines
+  PushF(rig, 4);   // snap 0
   rig.console.PushKey(keys::kEsc);
-  PushF(rig, 4);          // snap 1
+  PushF(rig, 4);                     // snap 1
   rig.console.PushKey(keys::kHome);  // redraw: the first button is current again
-  PushEnter(rig);         // Setup
+  PushEnter(rig);                    // Setup
   PushRight(rig, 1);
-  PushEnter(rig);         // @MAINWINDOW
-  PushF(rig, 4);          // snap 2
-  PushEnter(rig);         // Setup again
+  PushEnter(rig);  // @MAINWINDOW
+  PushF(rig, 4);   // snap 2
+  PushEnter(rig);  // Setup again
   PushRight(rig, 2);
-  PushEnter(rig);         // @EXIT closes Setup only
-  PushF(rig, 4);          // snap 3
+  PushEnter(rig);  // @EXIT closes Setup only
+  PushF(rig, 4);   // snap 3
   PushRight(rig, 5);
-  PushEnter(rig);         // @EXIT in the main window ends the document
+  PushEnter(rig);  // @EXIT in the main window ends the document
   rig.RunDocument(kDocument);
 
   ASSERT_EQ(rig.shownBoxes.size(), 1u);
@@ -176,17 +178,17 @@ TEST(Navigation, MissingTopicsEmptySectionsAndQueuedButtons) {
 TEST(Navigation, PickListsLeaveNothingBehindOrOpenTheChoice) {
   ViewerRig rig;
   PushRight(rig, 3);
-  PushF(rig, 4);                   // snap 0
-  PushEnter(rig);                  // the menu's pick list...
-  rig.console.PushKey(keys::kEsc); // ...left without a choice
-  PushF(rig, 4);                   // snap 1
+  PushF(rig, 4);                    // snap 0
+  PushEnter(rig);                   // the menu's pick list...
+  rig.console.PushKey(keys::kEsc);  // ...left without a choice
+  PushF(rig, 4);                    // snap 1
   PushEnter(rig);
-  rig.console.PushText("C");       // first letter: Colours
-  PushF(rig, 4);                   // snap 2
+  rig.console.PushText("C");  // first letter: Colours
+  PushF(rig, 4);              // snap 2
   rig.console.PushKey(keys::kEsc);
-  PushF(rig, 2);                   // every topic
-  rig.console.PushText("l");       // Long
-  PushF(rig, 4);                   // snap 3
+  PushF(rig, 2);              // every topic
+  rig.console.PushText("l");  // Long
+  PushF(rig, 4);              // snap 3
   rig.console.PushKey(keys::kEsc);
   rig.console.PushKey(keys::kEsc);
   rig.RunDocument(kDocument);
@@ -219,18 +221,18 @@ TEST(Navigation, MouseClicks) {
   for (int i = 2; i <= 30; ++i) doc += "row " + std::to_string(i) + "\n";
   doc += ".END: Long\n.TOPIC: Other\nx\n.END: Other\n";
   ViewerRig rig;
-  rig.probe.menuReply = 195;  // the menu hands back F10
-  rig.console.PushClick(MouseButton::kLeft, 3, 2);    // on the current button: activate
-  PushF(rig, 4);                                      // snap 0
-  rig.console.PushClick(MouseButton::kLeft, 40, 20);  // elsewhere: next button
-  PushF(rig, 4);                                      // snap 1
-  rig.console.PushClick(MouseButton::kLeft, 67, 18);  // down marker
-  PushF(rig, 4);                                      // snap 2
-  rig.console.PushClick(MouseButton::kLeft, 66, 18);  // up marker
-  PushF(rig, 4);                                      // snap 3
-  rig.console.PushClick(MouseButton::kRight, 40, 10); // close
-  PushF(rig, 4);                                      // snap 4
-  rig.console.PushClick(MouseButton::kBoth, 40, 10);  // the menu
+  rig.probe.menuReply = 195;                           // the menu hands back F10
+  rig.console.PushClick(MouseButton::kLeft, 3, 2);     // on the current button: activate
+  PushF(rig, 4);                                       // snap 0
+  rig.console.PushClick(MouseButton::kLeft, 40, 20);   // elsewhere: next button
+  PushF(rig, 4);                                       // snap 1
+  rig.console.PushClick(MouseButton::kLeft, 67, 18);   // down marker
+  PushF(rig, 4);                                       // snap 2
+  rig.console.PushClick(MouseButton::kLeft, 66, 18);   // up marker
+  PushF(rig, 4);                                       // snap 3
+  rig.console.PushClick(MouseButton::kRight, 40, 10);  // close
+  PushF(rig, 4);                                       // snap 4
+  rig.console.PushClick(MouseButton::kBoth, 40, 10);   // the menu
   rig.RunDocument(doc);
 
   const auto& snaps = rig.probe.snaps;
@@ -311,7 +313,8 @@ TEST(Navigation, ProgramButtonRunsAndTheScreenComesBack) {
   PushEnter(rig);
   PushF(rig, 4);
   rig.console.PushKey(keys::kEsc);
-  rig.RunDocument("~PROGRAM:echo hi > '" + out + "'; exit 3 TEXT:Run~ it\n" + std::string(kOneTopic));
+  rig.RunDocument("~PROGRAM:echo hi > '" + out + "'; exit 3 TEXT:Run~ it\n" +
+                  std::string(kOneTopic));
 
   ASSERT_EQ(rig.probe.snaps.size(), 2u);
   EXPECT_EQ(rig.probe.snaps[1].screen, rig.probe.snaps[0].screen);
@@ -352,10 +355,11 @@ TEST(Navigation, ProgramStatusLines) {
 TEST(Navigation, MissingMenuTopicIsNamed) {
   ViewerRig rig;
   PushEnter(rig);
-  rig.console.PushText("N");        // first letter: Nope
+  rig.console.PushText("N");  // first letter: Nope
   rig.console.PushKey(keys::kEsc);
-  rig.RunDocument("~MENU:One|Two|Nope| TEXT:Pick~\n.END: MAIN\n.TOPIC: One\n.END: One\n"
-                  ".TOPIC: Two\n.END: Two\n");
+  rig.RunDocument(
+      "~MENU:One|Two|Nope| TEXT:Pick~\n.END: MAIN\n.TOPIC: One\n.END: One\n"
+      ".TOPIC: Two\n.END: Two\n");
   ASSERT_EQ(rig.shownBoxes.size(), 1u);
   EXPECT_EQ(rig.shownBoxes[0].line1, "Topic: \"Nope\" not found.");
 }
@@ -422,8 +426,8 @@ TEST(Navigation, KeepCurrentThatCannotReopenLeavesTheNameWithoutBlanks) {
   PushF(rig, 3, kShift);
   PushF(rig, 4);
   rig.console.PushKey(keys::kEsc);
-  rig.RunDocument("~Guide~\n.END: MAIN\n.TOPIC: Guide\n~Other~\n.INCLUDE: " + remover.path.string() +
-                  "\n.END: Guide\n.TOPIC: Other\nx\n.END: Other\n");
+  rig.RunDocument("~Guide~\n.END: MAIN\n.TOPIC: Guide\n~Other~\n.INCLUDE: " +
+                  remover.path.string() + "\n.END: Guide\n.TOPIC: Other\nx\n.END: Other\n");
 
   EXPECT_EQ(remover.topics, (std::vector<std::string>{" Guide ", "Guide"}));
   ASSERT_EQ(rig.shownBoxes.size(), 1u);  // the include file's reason
@@ -455,22 +459,22 @@ TEST(Navigation, EveryClosedWindowGivesItsHeapBack) {
   rig.console.PushKey(keys::kPgUp);
   rig.console.PushKey(keys::kEsc);
   PushF(rig, 4);
-  from(1);                          // BUTTON:
-  PushRight(rig, 1);                // the empty buttons are stepped over: Long again
+  from(1);            // BUTTON:
+  PushRight(rig, 1);  // the empty buttons are stepped over: Long again
   PushEnter(rig);
   rig.console.PushKey(keys::kEsc);
   rig.console.PushKey(keys::kEsc);
   PushF(rig, 4);
-  from(2);                          // MENU:, choosing the empty section
+  from(2);  // MENU:, choosing the empty section
   rig.console.PushText("E");
   rig.console.PushKey(keys::kEsc);
   PushF(rig, 4);
-  from(3);                          // @INDEX, then three windows above the main one
+  from(3);  // @INDEX, then three windows above the main one
   rig.console.PushText("L");
   PushEnter(rig, 2);
   PushF(rig, 6);
   PushF(rig, 4);
-  from(4);                          // the empty section
+  from(4);  // the empty section
   rig.console.PushKey(keys::kEsc);
   PushF(rig, 4);
   rig.console.PushKey(keys::kEsc);

@@ -52,11 +52,11 @@ TEST(Scrolling, EdgeRulesForShortEqualAndLongSections) {
   };
   const std::vector<Case> cases = {
       {3, "dnup", {1, 1, 1, 1}, "════\n"},
-      {4, "dd", {2, 2}, "══↑═\n"},             // visibleRows - 1 lines still move once
-      {5, "nddd", {1, 2, 3, 3}, "══↑═\n"},     // two rows end up empty
+      {4, "dd", {2, 2}, "══↑═\n"},          // visibleRows - 1 lines still move once
+      {5, "nddd", {1, 2, 3, 3}, "══↑═\n"},  // two rows end up empty
       {6, "np", {6, 1}, "═══↓\n"},
       {12, "nnnppu", {6, 11, 11, 6, 1, 1}, "═══↓\n"},
-      {12, "ddpt", {2, 3, 1, 1}, "═══↓\n"},    // fewer than a page above: back to the first line
+      {12, "ddpt", {2, 3, 1, 1}, "═══↓\n"},  // fewer than a page above: back to the first line
       {12, "nn", {6, 11}, "══↑═\n"},
   };
   for (const Case& c : cases) {
@@ -81,7 +81,8 @@ TEST(Scrolling, EdgeRulesForShortEqualAndLongSections) {
     EXPECT_EQ(Marker(s), c.marker);
     // The first row shows the top line, padded to the interior width.
     std::string first = "line " + std::to_string(c.tops.back());
-    EXPECT_EQ(test::RowBytes(s, kTop + 1, kLeft + 1, kRight - 1), first + std::string(20 - first.size(), ' '));
+    EXPECT_EQ(test::RowBytes(s, kTop + 1, kLeft + 1, kRight - 1),
+              first + std::string(20 - first.size(), ' '));
     rig.viewer.CloseTopWindow(w);
   }
 }
@@ -141,11 +142,11 @@ TEST(Redisplay, RowsMarkerAndButtonAttributes) {
   rig.OpenPlainWindow(settings);
   DocWindow w;
   w.firstLine = w.topLine = rig.MakeLines({
-      std::string(30, 'L'),          // cut at the interior width
-      ".COMMENT: never shown",       // takes no row
-      "a\tb ~One~ ~Two~",            // tab expanded before the buttons are found
-      std::string(19, ' ') + "~Far~",  // starts in the last column, the rest cut
-      std::string(25, ' ') + "~Gone~", // wholly beyond the right edge
+      std::string(30, 'L'),             // cut at the interior width
+      ".COMMENT: never shown",          // takes no row
+      "a\tb ~One~ ~Two~",               // tab expanded before the buttons are found
+      std::string(19, ' ') + "~Far~",   // starts in the last column, the rest cut
+      std::string(25, ' ') + "~Gone~",  // wholly beyond the right edge
   });
   rig.viewer.Redisplay(w);
   const platform::TextScreen& s = rig.machine.screen();
@@ -210,6 +211,7 @@ TEST(TextWindows, FitAndAttributes) {
     int left, top, width, height;
     bool kept;
   };
+  // clang-format off
   const std::vector<Fit> fits = {
       {2, 2, 65, 15, true},  {1, 1, 78, 22, true},  {10, 5, 40, 10, true},
       {2, 2, 78, 15, false},  // left + width = 80
@@ -217,6 +219,7 @@ TEST(TextWindows, FitAndAttributes) {
       {2, 2, 10, 1, false},   {2, 14, 10, 11, false},  // top + height = 25
       {0, 0, 0, 0, false},
   };
+  // clang-format on
   for (const Fit& f : fits) {
     WindowSettings s;
     s.left = static_cast<std::uint8_t>(f.left);

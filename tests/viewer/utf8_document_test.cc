@@ -21,8 +21,16 @@ TEST(Utf8Document, ShowsAsCp437Cells) {
     std::string line;   // the document's first line as stored
     std::string cells;  // the CP437 bytes on row 2 from column 2
   } cases[] = {
-      {"UTF-8", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x94\x80\xE2\x82\xAC", "Gr\x81\xE1" "e \xC4?"},
-      {"CP437", "Gr\x81\xE1" "e \xC4", "Gr\x81\xE1" "e \xC4"},
+      {"UTF-8",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x94\x80\xE2\x82\xAC",
+       "Gr\x81\xE1"
+       "e \xC4?"},
+      {"CP437",
+       "Gr\x81\xE1"
+       "e \xC4",
+       "Gr\x81\xE1"
+       "e \xC4"},
   };
   for (const Case& c : cases) {
     ViewerRig rig;

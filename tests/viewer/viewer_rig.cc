@@ -1,11 +1,10 @@
 #include "viewer_rig.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "document/section_loader.h"
 
@@ -31,7 +30,8 @@ std::string BoxLine(const platform::TextScreen& s, int interiorRow) {
 }  // namespace
 
 ViewerRig::ViewerRig(ViewerLimits limits)
-    : viewer(Viewer::Services{kit, boxes, heap, stack, index, speakerUnit}, limits), dir_(FreshDir()) {
+    : viewer(Viewer::Services{kit, boxes, heap, stack, index, speakerUnit}, limits),
+      dir_(FreshDir()) {
   stack.RecordBase();
   kit.SetFrameChars(platform::kDoubleFrameChars);
   viewer.SetCommands(&probe);

@@ -32,16 +32,16 @@ TEST(Bookmark, LivesOnlyInItsWindow) {
   for (int i = 1; i <= 40; ++i) doc += "next " + std::to_string(i) + "\n";
   doc += ".END: Next\n";
   ViewerRig rig;
-  rig.console.PushText("M");           // pip 1: main's first line marked
-  rig.console.PushKey(keys::kEnter);   // opening Next forgets it
-  rig.console.PushText("R");           // pip 2: no mark
+  rig.console.PushText("M");          // pip 1: main's first line marked
+  rig.console.PushKey(keys::kEnter);  // opening Next forgets it
+  rig.console.PushText("R");          // pip 2: no mark
   rig.console.PushKey(keys::kPgDn);
-  rig.console.PushText("M");           // pip 3: Next's line 16 marked
+  rig.console.PushText("M");  // pip 3: Next's line 16 marked
   rig.console.PushKey(keys::kHome);
-  rig.console.PushText("R");           // back to line 16, no pip
+  rig.console.PushText("R");  // back to line 16, no pip
   rig.console.PushKey(FunctionKey(4, {}));
-  rig.console.PushKey(keys::kEsc);     // closing forgets it
-  rig.console.PushText("R");           // pip 4
+  rig.console.PushKey(keys::kEsc);  // closing forgets it
+  rig.console.PushText("R");        // pip 4
   rig.console.PushKey(keys::kEsc);
   rig.RunDocument(doc);
   EXPECT_EQ(Pips(rig), 4);
@@ -59,7 +59,9 @@ TEST(Mouse, ButtonEdges) {
   // column, so only "F" shows, at (23,4).
   const std::string doc =
       "~Edge~ ~Plain~\n.END: MAIN\n"
-      ".TOPIC: Edge\n.WINDOW: 0,0,0,0,0,0,3,3,20,5\n" + std::string(19, ' ') + "~Far~\n"
+      ".TOPIC: Edge\n.WINDOW: 0,0,0,0,0,0,3,3,20,5\n" +
+      std::string(19, ' ') +
+      "~Far~\n"
       ".END: Edge\n.TOPIC: Plain\n.WINDOW: 0,0,0,0,0,0,3,3,20,5\nno buttons here\n.END: Plain\n";
   ViewerRig rig;
   rig.console.PushClick(MouseButton::kLeft, 6, 2);   // one past Edge: Plain is current
@@ -71,9 +73,9 @@ TEST(Mouse, ButtonEdges) {
   rig.console.PushClick(MouseButton::kLeft, 23, 4);  // the shown "F": activates Far (missing)
   rig.console.PushKey(keys::kEsc);
   rig.console.PushKey(keys::kRight);
-  rig.console.PushKey(keys::kEnter);                 // Plain
-  rig.console.PushClick(MouseButton::kLeft, 5, 4);   // no buttons: nothing
-  rig.console.PushKey(FunctionKey(4, {}));           // 2
+  rig.console.PushKey(keys::kEnter);                // Plain
+  rig.console.PushClick(MouseButton::kLeft, 5, 4);  // no buttons: nothing
+  rig.console.PushKey(FunctionKey(4, {}));          // 2
   rig.console.PushKey(keys::kEsc);
   rig.console.PushKey(keys::kEsc);
   rig.RunDocument(doc);

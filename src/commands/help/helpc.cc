@@ -100,7 +100,8 @@ class Compiler {
         orderLine_ = lineNo;
         order_.clear();
         while (args >> n) {
-          if (n < 1 || n > help::kMaxTopics) return Fail(lineNo, ".ORDER: no topic " + std::to_string(n));
+          if (n < 1 || n > help::kMaxTopics)
+            return Fail(lineNo, ".ORDER: no topic " + std::to_string(n));
           order_.push_back(static_cast<std::uint16_t>(n));
         }
         if (order_.empty()) return Fail(lineNo, ".ORDER needs topic numbers");
@@ -110,7 +111,8 @@ class Compiler {
         std::istringstream args(raw.substr(6));
         int n = 0;
         if (!(args >> n) || n < 1 || n > help::kMaxTopics) {
-          return Fail(lineNo, ".TOPIC needs a number from 1 to " + std::to_string(help::kMaxTopics));
+          return Fail(lineNo,
+                      ".TOPIC needs a number from 1 to " + std::to_string(help::kMaxTopics));
         }
         std::string title;
         std::getline(args >> std::ws, title);
@@ -143,7 +145,9 @@ class Compiler {
   // The decoded text of a topic, its markup checked against the window width.
   bool Translate(const SourceTopic& t, std::string& text) {
     std::size_t first = 0, last = t.lines.size();
-    auto blank = [&](std::size_t k) { return t.lines[k].find_first_not_of(" \t") == std::string::npos; };
+    auto blank = [&](std::size_t k) {
+      return t.lines[k].find_first_not_of(" \t") == std::string::npos;
+    };
     while (first < last && blank(first)) ++first;
     while (last > first && blank(last - 1)) --last;
     const int columns = width_ - 2;
@@ -233,7 +237,8 @@ bool WriteSource(const std::string& path, const std::vector<std::uint8_t>& block
 
 bool WriteBlock(const std::string& path, const std::vector<std::uint8_t>& block) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+  out.write(reinterpret_cast<const char*>(block.data()),
+            static_cast<std::streamsize>(block.size()));
   return static_cast<bool>(out);
 }
 

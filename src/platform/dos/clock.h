@@ -5,12 +5,12 @@
 namespace vexo::platform {
 
 struct CalendarTime {
-  int year = 1980;   // full year, e.g. 1990
-  int month = 1;     // 1..12
-  int day = 1;       // 1..31
-  int hour = 0;      // 0..23
-  int minute = 0;    // 0..59
-  int second = 0;    // 0..59
+  int year = 1980;  // full year, e.g. 1990
+  int month = 1;    // 1..12
+  int day = 1;      // 1..31
+  int hour = 0;     // 0..23
+  int minute = 0;   // 0..59
+  int second = 0;   // 0..59
 };
 
 class CalendarClock {

@@ -22,6 +22,7 @@ struct ErrnoMapping {
   DosError dos;
 };
 
+// clang-format off
 constexpr ErrnoMapping kErrnoMap[] = {
     {ENOENT, DosError::kFileNotFound},      {ENOTDIR, DosError::kPathNotFound},
     {ENAMETOOLONG, DosError::kPathNotFound}, {ELOOP, DosError::kPathNotFound},
@@ -30,6 +31,7 @@ constexpr ErrnoMapping kErrnoMap[] = {
     {EISDIR, DosError::kAccessDenied},      {EROFS, DosError::kAccessDenied},
     {EBADF, DosError::kInvalidHandle},
 };
+// clang-format on
 
 bool Exists(const std::string& path) {
   struct stat st;

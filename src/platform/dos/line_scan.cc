@@ -80,11 +80,11 @@ std::size_t FindLineStartingWithSse2(const char* p, std::size_t n, char first,
   const __m128i stop = _mm_set1_epi8(kEndOfFileMark);
   std::size_t i = 1;
   while (i + kBlock <= n) {
-    __m128i least = _mm_min_epu8(
-        _mm_min_epu8(NonCandidates(p + i, firstV, thirteen, stop),
-                     NonCandidates(p + i + kVector, firstV, thirteen, stop)),
-        _mm_min_epu8(NonCandidates(p + i + 2 * kVector, firstV, thirteen, stop),
-                     NonCandidates(p + i + 3 * kVector, firstV, thirteen, stop)));
+    __m128i least =
+        _mm_min_epu8(_mm_min_epu8(NonCandidates(p + i, firstV, thirteen, stop),
+                                  NonCandidates(p + i + kVector, firstV, thirteen, stop)),
+                     _mm_min_epu8(NonCandidates(p + i + 2 * kVector, firstV, thirteen, stop),
+                                  NonCandidates(p + i + 3 * kVector, firstV, thirteen, stop)));
     // Something in this block: look at its candidates one by one.
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) {
       const __m128i zero = _mm_setzero_si128();
@@ -115,8 +115,8 @@ __attribute__((target("avx2"))) __m256i NonCandidates32(const char* p, __m256i f
 }  // namespace
 
 // As the SSE2 version, 128 bytes a step.
-__attribute__((target("avx2"))) std::size_t FindLineStartingWithAvx2(const char* p,
-                                                                     std::size_t n, char first,
+__attribute__((target("avx2"))) std::size_t FindLineStartingWithAvx2(const char* p, std::size_t n,
+                                                                     char first,
                                                                      bool lineStartsAtZero) {
   constexpr std::size_t kWide = 32;
   constexpr std::size_t kWideBlock = 4 * kWide;
@@ -158,8 +158,7 @@ LineStartFinder ChooseLineStartFinder() {
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 
-std::size_t FindLineStartingWith(const char* p, std::size_t n, char first,
-                                 bool lineStartsAtZero) {
+std::size_t FindLineStartingWith(const char* p, std::size_t n, char first, bool lineStartsAtZero) {
   static const LineStartFinder finder = ChooseLineStartFinder();
   return finder(p, n, first, lineStartsAtZero);
 }

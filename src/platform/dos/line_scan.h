@@ -17,8 +17,7 @@ std::size_t FindLineEnd(const char* p, std::size_t n);
 // Index of the first Ctrl-Z or of the first `first` that begins a line, or n.
 // A byte begins a line when the byte before it is CR or LF; p[0] does when
 // `lineStartsAtZero` is set. `first` is never CR, LF or Ctrl-Z.
-std::size_t FindLineStartingWith(const char* p, std::size_t n, char first,
-                                 bool lineStartsAtZero);
+std::size_t FindLineStartingWith(const char* p, std::size_t n, char first, bool lineStartsAtZero);
 
 // The two forms FindLineStartingWith chooses from, once, by what the processor
 // offers; named here so that both can be tested on any machine with AVX2.

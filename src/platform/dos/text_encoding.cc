@@ -124,8 +124,8 @@ TextEncoding EncodingOfFile(int fd, std::int64_t size) {
   Utf8Scan scan;
   off_t at = 0;
   while (at < size) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::int64_t>(size - at, static_cast<std::int64_t>(buffer.size())));
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::int64_t>(size - at, static_cast<std::int64_t>(buffer.size())));
     ssize_t got = ::pread(fd, buffer.data(), want, at);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;

@@ -29,9 +29,9 @@ EncodingChoice CurrentEncodingChoice();
 // file may complete it). `state` carries what is pending between pieces;
 // start with {}.
 struct Utf8Scan {
-  int pending = 0;     // continuation bytes still expected
+  int pending = 0;  // continuation bytes still expected
   char32_t partial = 0;
-  int length = 0;      // length of the sequence in progress
+  int length = 0;  // length of the sequence in progress
   bool valid = true;
   bool multiByte = false;
 };

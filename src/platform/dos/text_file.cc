@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -110,9 +110,7 @@ struct TextFile::Impl {
     std::size_t want = std::min(readSize, capacity);
     if (left < static_cast<std::int64_t>(want)) want = static_cast<std::size_t>(left);
     ssize_t got;
-    do {
-      got = ::read(fd, buffer.get(), want);
-    } while (got < 0 && errno == EINTR);
+    do { got = ::read(fd, buffer.get(), want); } while (got < 0 && errno == EINTR);
     // A read error ends the file: the lines before it have been given.
     if (got <= 0) {
       endOfData = true;
@@ -135,15 +133,14 @@ struct TextFile::Impl {
     }
     std::int64_t left = size - (bufferStart + static_cast<std::int64_t>(length));
     std::size_t want = capacity - length;
-    if (left < static_cast<std::int64_t>(want)) want = static_cast<std::size_t>(std::max<std::int64_t>(left, 0));
+    if (left < static_cast<std::int64_t>(want))
+      want = static_cast<std::size_t>(std::max<std::int64_t>(left, 0));
     if (want == 0) {
       endOfData = left <= 0;
       return false;
     }
     ssize_t got;
-    do {
-      got = ::read(fd, buffer.get() + length, want);
-    } while (got < 0 && errno == EINTR);
+    do { got = ::read(fd, buffer.get() + length, want); } while (got < 0 && errno == EINTR);
     if (got <= 0) {
       endOfData = true;
       return false;

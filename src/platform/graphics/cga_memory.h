@@ -17,10 +17,10 @@ inline constexpr std::size_t kCgaOddBank = 0x2000;
 
 // BIOS video modes that matter here.
 namespace bios_mode {
-inline constexpr std::uint8_t kText80 = 3;       // 80x25 colour text
-inline constexpr std::uint8_t kCga320 = 4;       // 320x200, four colours
-inline constexpr std::uint8_t kCga320Mono = 5;   // 320x200, four colours, no colour burst
-inline constexpr std::uint8_t kCga640 = 6;       // 640x200, two colours
+inline constexpr std::uint8_t kText80 = 3;      // 80x25 colour text
+inline constexpr std::uint8_t kCga320 = 4;      // 320x200, four colours
+inline constexpr std::uint8_t kCga320Mono = 5;  // 320x200, four colours, no colour burst
+inline constexpr std::uint8_t kCga640 = 6;      // 640x200, two colours
 }  // namespace bios_mode
 
 // True for the three CGA graphics modes.
@@ -33,7 +33,8 @@ inline int BitsPerPixel(std::uint8_t biosMode) { return biosMode == bios_mode::k
 
 // Offset of pixel row y (0..199) in the screen memory.
 constexpr std::size_t CgaRowOffset(int y) {
-  return static_cast<std::size_t>(y / 2) * kCgaRowBytes + static_cast<std::size_t>(y % 2) * kCgaOddBank;
+  return static_cast<std::size_t>(y / 2) * kCgaRowBytes +
+         static_cast<std::size_t>(y % 2) * kCgaOddBank;
 }
 
 using CgaMemory = std::array<std::uint8_t, kCgaMemorySize>;

@@ -30,7 +30,8 @@ struct ByUnicode {
   std::array<std::pair<char32_t, std::uint8_t>, 256> entries;
   ByUnicode() {
     for (int c = 0; c < 256; ++c) {
-      entries[static_cast<std::size_t>(c)] = {Cp437ToUnicode(static_cast<std::uint8_t>(c)), static_cast<std::uint8_t>(c)};
+      entries[static_cast<std::size_t>(c)] = {Cp437ToUnicode(static_cast<std::uint8_t>(c)),
+                                              static_cast<std::uint8_t>(c)};
     }
     std::sort(entries.begin(), entries.end());
   }
@@ -58,7 +59,8 @@ bool ReadPsf1Table(std::string_view t, int glyphs, GlyphMap& map) {
     bool inSequence = false;
     for (;;) {
       if (p + 2 > t.size()) return false;
-      unsigned u = static_cast<std::uint8_t>(t[p]) | static_cast<unsigned>(static_cast<std::uint8_t>(t[p + 1])) << 8;
+      unsigned u = static_cast<std::uint8_t>(t[p]) |
+                   static_cast<unsigned>(static_cast<std::uint8_t>(t[p + 1])) << 8;
       p += 2;
       if (u == 0xFFFF) break;
       if (u == 0xFFFE) {
@@ -91,7 +93,8 @@ bool ReadPsf2Table(std::string_view t, int glyphs, GlyphMap& map) {
       int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
       if (len == 0 || p + static_cast<std::size_t>(len) > t.size()) return false;
       char32_t u = len == 1 ? b : static_cast<char32_t>(b & (0x7F >> len));
-      for (int i = 1; i < len; ++i) u = u << 6 | (static_cast<std::uint8_t>(t[p + static_cast<std::size_t>(i)]) & 0x3F);
+      for (int i = 1; i < len; ++i)
+        u = u << 6 | (static_cast<std::uint8_t>(t[p + static_cast<std::size_t>(i)]) & 0x3F);
       p += static_cast<std::size_t>(len);
       if (!inSequence) map.Note(u, g);
     }

@@ -272,7 +272,8 @@ Rect Normalised(int x1, int y1, int x2, int y2) {
 std::size_t Graphics::ImageSize(int x1, int y1, int x2, int y2) const {
   RequireStarted("ImageSize");
   Rect r = Normalised(x1, y1, x2, y2);
-  auto bits = static_cast<std::size_t>(r.x2 - r.x1 + 1) * static_cast<std::size_t>(BitsPerPixel(mode_->biosMode));
+  auto bits = static_cast<std::size_t>(r.x2 - r.x1 + 1) *
+              static_cast<std::size_t>(BitsPerPixel(mode_->biosMode));
   std::size_t rowBytes = (bits + 7) / 8;
   return rowBytes * static_cast<std::size_t>(r.y2 - r.y1 + 1) + 6;
 }
@@ -304,7 +305,8 @@ void Graphics::GetImage(int x1, int y1, int x2, int y2, std::span<std::uint8_t> 
       // the rectangle's own pixels).
       std::memcpy(out, row + r.x1 / perByte, rowBytes);
       int spare = static_cast<int>(rowBytes * 8) - w * bpp;
-      if (spare > 0) out[rowBytes - 1] = static_cast<std::uint8_t>(out[rowBytes - 1] & (0xFF << spare));
+      if (spare > 0)
+        out[rowBytes - 1] = static_cast<std::uint8_t>(out[rowBytes - 1] & (0xFF << spare));
       continue;
     }
     std::memset(out, 0, rowBytes);

@@ -56,6 +56,7 @@ struct FinalKey {
   char final;
   KeyMeaning meaning;
 };
+// clang-format off
 constexpr FinalKey kCsiFinals[] = {
     {'A', {&kUp}}, {'B', {&kDown}}, {'C', {&kRight}}, {'D', {&kLeft}},
     {'H', {&kHome}}, {'F', {&kEnd}},
@@ -64,6 +65,8 @@ constexpr FinalKey kCsiFinals[] = {
     {'a', {&kUp, 0, kModShift}}, {'b', {&kDown, 0, kModShift}},
     {'c', {&kRight, 0, kModShift}}, {'d', {&kLeft, 0, kModShift}},
 };
+// clang-format on
+// clang-format off
 constexpr FinalKey kSs3Finals[] = {
     {'A', {&kUp}}, {'B', {&kDown}}, {'C', {&kRight}}, {'D', {&kLeft}},
     {'H', {&kHome}}, {'F', {&kEnd}},
@@ -80,12 +83,14 @@ constexpr FinalKey kSs3Finals[] = {
     {'v', {nullptr, 0, 0, '6'}}, {'w', {nullptr, 0, 0, '7'}}, {'x', {nullptr, 0, 0, '8'}},
     {'y', {nullptr, 0, 0, '9'}},
 };
+// clang-format on
 
 // CSI number [;mods] ~ (xterm, VT220, tmux, screen, linux console, rxvt).
 struct NumberKey {
   int number;
   KeyMeaning meaning;
 };
+// clang-format off
 constexpr NumberKey kTildeKeys[] = {
     {1, {&kHome}}, {2, {&kInsert}}, {3, {&kDelete}}, {4, {&kEnd}}, {5, {&kPgUp}},
     {6, {&kPgDn}}, {7, {&kHome}}, {8, {&kEnd}},
@@ -93,41 +98,50 @@ constexpr NumberKey kTildeKeys[] = {
     {15, {nullptr, 5}}, {17, {nullptr, 6}}, {18, {nullptr, 7}}, {19, {nullptr, 8}},
     {20, {nullptr, 9}}, {21, {nullptr, 10}}, {23, {nullptr, 11}}, {24, {nullptr, 12}},
 };
+// clang-format on
 // The VT220 keys F13..F20: the linux console sends them for Shift-F1..F8...
+// clang-format off
 constexpr NumberKey kLinuxShiftedKeys[] = {
     {25, {nullptr, 1, kModShift}}, {26, {nullptr, 2, kModShift}},
     {28, {nullptr, 3, kModShift}}, {29, {nullptr, 4, kModShift}},
     {31, {nullptr, 5, kModShift}}, {32, {nullptr, 6, kModShift}},
     {33, {nullptr, 7, kModShift}}, {34, {nullptr, 8, kModShift}},
 };
+// clang-format on
 // ...and rxvt for Shift-F3..F10 (its Shift-F1 and F2 are F11 and F12).
+// clang-format off
 constexpr NumberKey kRxvtShiftedKeys[] = {
     {25, {nullptr, 3, kModShift}}, {26, {nullptr, 4, kModShift}},
     {28, {nullptr, 5, kModShift}}, {29, {nullptr, 6, kModShift}},
     {31, {nullptr, 7, kModShift}}, {32, {nullptr, 8, kModShift}},
     {33, {nullptr, 9, kModShift}}, {34, {nullptr, 10, kModShift}},
 };
+// clang-format on
 
 // Kitty keyboard protocol: key numbers of its functional keys.
-constexpr int kKittyKeypad0 = 57399;          // KP_0..KP_9: 57399..57408
+constexpr int kKittyKeypad0 = 57399;              // KP_0..KP_9: 57399..57408
 constexpr char kKittyKeypadText[] = "./*-+\r=,";  // KP_DECIMAL..KP_SEPARATOR: 57409..57416
 constexpr int kKittyKeypadDecimal = 57409;
 constexpr int kKittyKeypadSeparator = 57416;
+// clang-format off
 constexpr NumberKey kKittyKeypadNav[] = {
     {57417, {&kLeft}}, {57418, {&kRight}}, {57419, {&kUp}}, {57420, {&kDown}},
     {57421, {&kPgUp}}, {57422, {&kPgDn}}, {57423, {&kHome}}, {57424, {&kEnd}},
     {57425, {&kInsert}}, {57426, {&kDelete}}, {57427, {nullptr}},  // KP_BEGIN: nothing
 };
+// clang-format on
 struct KittyModifier {
   int code;
   unsigned bit;   // ShiftState bit
   unsigned side;  // for Ctrl and Alt: 1 left, 2 right
 };
+// clang-format off
 constexpr KittyModifier kKittyModifiers[] = {
     {57441, ShiftState::kLeftShift, 0}, {57447, ShiftState::kRightShift, 0},
     {57442, ShiftState::kCtrl, 1}, {57448, ShiftState::kCtrl, 2},
     {57443, ShiftState::kAlt, 1}, {57449, ShiftState::kAlt, 2},
 };
+// clang-format on
 // The modifier keys (Shift, Ctrl, Alt, Super, Hyper, Meta, ISO level shifts).
 constexpr int kKittyModifierFirst = 57441, kKittyModifierLast = 57454;
 constexpr int kKittyPrivateFirst = 57344;  // functional keys without a PC meaning from here
@@ -329,16 +343,10 @@ void KeyDecoder::ControlByte(std::uint8_t b) {
     case 0x00:  // Ctrl-Space / Ctrl-2: no key of the program
       return;
     case '\r':
-    case '\n':
-      EmitKey(keys::kEnter);
-      return;
+    case '\n': EmitKey(keys::kEnter); return;
     case 0x08:
-    case 0x7F:
-      EmitKey(keys::kBackspace);
-      return;
-    case '\t':
-      EmitKey(keys::kTab);
-      return;
+    case 0x7F: EmitKey(keys::kBackspace); return;
+    case '\t': EmitKey(keys::kTab); return;
     default:
       EmitKey(CharKey(b), ShiftState::kCtrl);  // Ctrl with a letter or \ ] ^ _
       return;
@@ -488,9 +496,7 @@ KeyDecoder::Parsed KeyDecoder::ParseUtf8(std::string_view s) {
     if (c < min || c > max) return {Status::kComplete, i};  // broken character: dropped
     u = (u << 6) | (c & 0x3F);
   }
-  if (auto code = UnicodeToCp437(u)) {
-    EmitKey(*code < 0x80 ? CharKey(*code) : KeyWord{*code, 0});
-  }
+  if (auto code = UnicodeToCp437(u)) { EmitKey(*code < 0x80 ? CharKey(*code) : KeyWord{*code, 0}); }
   return {Status::kComplete, length};
 }
 
@@ -653,23 +659,27 @@ void KeyDecoder::KittyKey(const Params& p) {
   }
   switch (code) {
     case '\r':
-      EmitKey(alt ? KeyWord{0, scan::kEnter} : ctrl ? KeyWord{10, scan::kEnter} : keys::kEnter,
+      EmitKey(alt    ? KeyWord{0, scan::kEnter}
+              : ctrl ? KeyWord{10, scan::kEnter}
+                     : keys::kEnter,
               shiftBits);
       return;
-    case 27:
-      EmitKey(alt ? KeyWord{0, scan::kEsc} : keys::kEsc, shiftBits);
-      return;
+    case 27: EmitKey(alt ? KeyWord{0, scan::kEsc} : keys::kEsc, shiftBits); return;
     case '\t':
-      EmitKey(alt ? KeyWord{0, 0xA5} : ctrl ? KeyWord{0, 0x94}
-              : shift ? KeyWord{0, scan::kTab} : keys::kTab, shiftBits);
+      EmitKey(alt     ? KeyWord{0, 0xA5}
+              : ctrl  ? KeyWord{0, 0x94}
+              : shift ? KeyWord{0, scan::kTab}
+                      : keys::kTab,
+              shiftBits);
       return;
     case 127:
     case 8:
-      EmitKey(alt ? KeyWord{0, scan::kBackspace} : ctrl ? KeyWord{127, scan::kBackspace}
-                                                    : keys::kBackspace, shiftBits);
+      EmitKey(alt    ? KeyWord{0, scan::kBackspace}
+              : ctrl ? KeyWord{127, scan::kBackspace}
+                     : keys::kBackspace,
+              shiftBits);
       return;
-    default:
-      break;
+    default: break;
   }
   if (code >= kKittyPrivateFirst || code < 0x20) return;  // no PC key
   if (code < 0x80) {

@@ -33,8 +33,8 @@ namespace vexo::platform {
 
 // What the terminal said about itself in answer to the back end's queries.
 struct TerminalReplies {
-  std::optional<int> kittyFlags;  // `CSI ? flags u`: the kitty keyboard protocol is there
-  bool primaryAttributes = false; // DA1 `CSI ? ... c` arrived
+  std::optional<int> kittyFlags;   // `CSI ? flags u`: the kitty keyboard protocol is there
+  bool primaryAttributes = false;  // DA1 `CSI ? ... c` arrived
 };
 
 class KeyDecoder {
@@ -104,13 +104,13 @@ class KeyDecoder {
 
   std::uint64_t timeoutMs_;
   bool rxvtFunctionKeys_ = false;
-  std::string pending_;            // an unfinished sequence
-  std::uint64_t pendingSince_ = 0; // when its first byte arrived
-  bool overlong_ = false;          // pending_ stands for a longer sequence: it gives nothing
-  bool muted_ = false;             // decoding the end of an overlong sequence
+  std::string pending_;             // an unfinished sequence
+  std::uint64_t pendingSince_ = 0;  // when its first byte arrived
+  bool overlong_ = false;           // pending_ stands for a longer sequence: it gives nothing
+  bool muted_ = false;              // decoding the end of an overlong sequence
   std::deque<InputEvent> events_;
-  unsigned held_ = 0;       // ShiftState bits of the modifier keys known to be held
-  unsigned heldCtrl_ = 0;   // left (1) and right (2) Ctrl, Alt: each side on its own
+  unsigned held_ = 0;      // ShiftState bits of the modifier keys known to be held
+  unsigned heldCtrl_ = 0;  // left (1) and right (2) Ctrl, Alt: each side on its own
   unsigned heldAlt_ = 0;
   bool leftButton_ = false, rightButton_ = false;
   TerminalReplies replies_;

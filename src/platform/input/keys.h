@@ -40,10 +40,10 @@ inline constexpr std::uint8_t kBackspace = 0x0E;
 inline constexpr std::uint8_t kTab = 0x0F;  // also Shift-Tab, with character 0
 inline constexpr std::uint8_t kEnter = 0x1C;
 inline constexpr std::uint8_t kSpace = 0x39;
-inline constexpr std::uint8_t kF1 = 0x3B;        // F1..F10: 0x3B..0x44
-inline constexpr std::uint8_t kShiftF1 = 0x54;   // Shift-F1..F10: 0x54..0x5D
-inline constexpr std::uint8_t kCtrlF1 = 0x5E;    // Ctrl-F1..F10: 0x5E..0x67
-inline constexpr std::uint8_t kAltF1 = 0x68;     // Alt-F1..F10: 0x68..0x71
+inline constexpr std::uint8_t kF1 = 0x3B;       // F1..F10: 0x3B..0x44
+inline constexpr std::uint8_t kShiftF1 = 0x54;  // Shift-F1..F10: 0x54..0x5D
+inline constexpr std::uint8_t kCtrlF1 = 0x5E;   // Ctrl-F1..F10: 0x5E..0x67
+inline constexpr std::uint8_t kAltF1 = 0x68;    // Alt-F1..F10: 0x68..0x71
 inline constexpr std::uint8_t kF11 = 0x85, kF12 = 0x86;
 inline constexpr std::uint8_t kShiftF11 = 0x87, kShiftF12 = 0x88;
 inline constexpr std::uint8_t kCtrlF11 = 0x89, kCtrlF12 = 0x8A;

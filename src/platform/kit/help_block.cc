@@ -150,8 +150,7 @@ std::vector<std::uint8_t> BuildBlock(const std::vector<Topic>& topics,
 }
 
 ReadError ReadBlock(std::span<const std::uint8_t> data, Block& out) {
-  if (data.size() < kMagic.size() ||
-      std::memcmp(data.data(), kMagic.data(), kMagic.size()) != 0) {
+  if (data.size() < kMagic.size() || std::memcmp(data.data(), kMagic.data(), kMagic.size()) != 0) {
     return ReadError::kNotHelpData;
   }
   if (data.size() < kHeaderSize) return ReadError::kDamaged;

@@ -80,10 +80,10 @@ struct Block {
   int largestTopic = 0;
   int windowWidth = 0;
   CodeTable table{};
-  std::vector<std::string> titles;      // titles[k] is topic k + 1
-  std::vector<std::uint32_t> offsets;   // of the stored texts
-  std::vector<std::uint16_t> lengths;   // stored lengths
-  std::vector<std::uint16_t> order;     // index order, topic numbers
+  std::vector<std::string> titles;     // titles[k] is topic k + 1
+  std::vector<std::uint32_t> offsets;  // of the stored texts
+  std::vector<std::uint16_t> lengths;  // stored lengths
+  std::vector<std::uint16_t> order;    // index order, topic numbers
 };
 
 enum class ReadError { kNone, kNotHelpData, kDamaged };

@@ -15,8 +15,21 @@ constexpr std::uint8_t kMoreAbove = 24;  // ↑
 constexpr std::uint8_t kMoreBelow = 25;  // ↓
 constexpr std::size_t kHistoryDepth = 16;
 
-enum class TopicKey { kUp, kDown, kPgUp, kPgDn, kHome, kEnd, kNextRef, kPrevRef, kFollow, kBack, kLeave };
+enum class TopicKey {
+  kUp,
+  kDown,
+  kPgUp,
+  kPgDn,
+  kHome,
+  kEnd,
+  kNextRef,
+  kPrevRef,
+  kFollow,
+  kBack,
+  kLeave
+};
 
+// clang-format off
 constexpr KeyBinding<TopicKey> kTopicKeys[] = {
     {true, scan::kUp, TopicKey::kUp},         {true, scan::kDown, TopicKey::kDown},
     {true, scan::kPgUp, TopicKey::kPgUp},     {true, scan::kPgDn, TopicKey::kPgDn},
@@ -26,6 +39,7 @@ constexpr KeyBinding<TopicKey> kTopicKeys[] = {
     {false, 13, TopicKey::kFollow},           {false, 8, TopicKey::kBack},
     {false, 27, TopicKey::kLeave},
 };
+// clang-format on
 
 // Uses the handle's frame characters while it lives.
 class FrameScope {
@@ -98,13 +112,13 @@ class TopicView {
     const int rows = w_.interiorHeight();
     const std::string_view title = h_.block.titles[static_cast<std::size_t>(topic_ - 1)];
     kit_.DrawFrame(w_.interiorLeft() - 1, w_.interiorTop() - 1, w_.interiorRight() + 1,
-                   w_.interiorBottom() + 1, h_.colours[kHelpFrame], h_.colours[kHelpTitle],
-                   title);
+                   w_.interiorBottom() + 1, h_.colours[kHelpFrame], h_.colours[kHelpTitle], title);
     for (int r = 0; r < rows; ++r) DrawRow(r);
     const int bottom = w_.interiorBottom() + 1;
     const int right = w_.interiorRight();
     const std::uint8_t frame = h_.colours[kHelpFrame];
-    if (top_ > 0) kit_.FastWrite(std::string(1, static_cast<char>(kMoreAbove)), bottom, right - 1, frame);
+    if (top_ > 0)
+      kit_.FastWrite(std::string(1, static_cast<char>(kMoreAbove)), bottom, right - 1, frame);
     if (top_ + rows < static_cast<int>(lines_.size())) {
       kit_.FastWrite(std::string(1, static_cast<char>(kMoreBelow)), bottom, right, frame);
     }
@@ -198,7 +212,8 @@ class TopicView {
 
   int FirstReferenceOn(int line) const {
     int k = 0;
-    while (k < static_cast<int>(refs_.size()) && refs_[static_cast<std::size_t>(k)].line < line) ++k;
+    while (k < static_cast<int>(refs_.size()) && refs_[static_cast<std::size_t>(k)].line < line)
+      ++k;
     return k;
   }
 
@@ -312,9 +327,9 @@ int PickHelpTopic(WindowKit& kit, HelpHandle& handle, int left, int top, int bot
   layout.top = top;
   layout.right = left + static_cast<int>(help::kTitleRecordSize) + 2;
   layout.bottom = bottom;
-  layout.colours = PickColours{handle.colours[kHelpText],       handle.colours[kHelpFrame],
-                               handle.colours[kHelpTitle],      handle.colours[kHelpCurrentRef],
-                               handle.colours[kHelpFrame],      handle.colours[kHelpText]};
+  layout.colours = PickColours{handle.colours[kHelpText],  handle.colours[kHelpFrame],
+                               handle.colours[kHelpTitle], handle.colours[kHelpCurrentRef],
+                               handle.colours[kHelpFrame], handle.colours[kHelpText]};
   layout.header = kIndexHeader;
   layout.count = static_cast<int>(order.size());
   layout.item = [&](int i) {
@@ -332,9 +347,9 @@ bool ShowHelpTopic(WindowKit& kit, HelpHandle& handle, int topic) {
   FrameScope frame(kit, handle.frame);
   const std::string_view title = handle.block.titles[static_cast<std::size_t>(topic - 1)];
   const WindowLayout layout = WindowLayout::Framed(
-      handle.left, handle.top,
-      std::min(handle.left + handle.block.windowWidth - 1, kScreenColumns), handle.bottom,
-      handle.colours[kHelpText], handle.colours[kHelpFrame], handle.colours[kHelpTitle], title);
+      handle.left, handle.top, std::min(handle.left + handle.block.windowWidth - 1, kScreenColumns),
+      handle.bottom, handle.colours[kHelpText], handle.colours[kHelpFrame],
+      handle.colours[kHelpTitle], title);
   // The window leaves no trace: the cursor comes back where and as it was.
   TextScreen& screen = kit.machine().screen();
   const CursorShape cursorShape = screen.cursorShape;
@@ -359,9 +374,7 @@ bool ShowHelpTopic(WindowKit& kit, HelpHandle& handle, int topic) {
   }
   TopicView view(kit, handle, *window);
   view.Load(topic);
-  do {
-    view.Draw();
-  } while (view.Handle(m.ReadKeyOrButton()));
+  do { view.Draw(); } while (view.Handle(m.ReadKeyOrButton()));
   for (std::size_t k = before.size(); k-- > 0;) m.SetEmphasis(handle.colours[k], before[k]);
   kit.EraseTopWindow();
   kit.DisposeWindow(window);

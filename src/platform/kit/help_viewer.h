@@ -26,14 +26,14 @@ namespace vexo::platform {
 
 // The eight help colours, in the order they are passed.
 enum HelpColourRole : std::size_t {
-  kHelpFrame = 0,    // frame of help windows and of the index
-  kHelpText,         // help text, index entries
-  kHelpTitle,        // window title
-  kHelpCurrentRef,   // the cross-reference under the cursor, highlighted index entry
-  kHelpOtherRef,     // other cross-references
-  kHelpCode1,        // text switched by control code 1
-  kHelpCode2,        // ... 2
-  kHelpCode3,        // ... 3
+  kHelpFrame = 0,   // frame of help windows and of the index
+  kHelpText,        // help text, index entries
+  kHelpTitle,       // window title
+  kHelpCurrentRef,  // the cross-reference under the cursor, highlighted index entry
+  kHelpOtherRef,    // other cross-references
+  kHelpCode1,       // text switched by control code 1
+  kHelpCode2,       // ... 2
+  kHelpCode3,       // ... 3
 };
 using HelpColours = std::array<std::uint8_t, 8>;
 

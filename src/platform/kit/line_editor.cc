@@ -29,16 +29,11 @@ enum class EditAction : std::uint8_t {
 using EditKey = KeyBinding<EditAction>;
 
 constexpr EditKey kEditKeys[] = {
-    {true, scan::kLeft, EditAction::kLeft},
-    {true, scan::kRight, EditAction::kRight},
-    {true, scan::kHome, EditAction::kHome},
-    {true, scan::kEnd, EditAction::kEnd},
-    {true, scan::kDelete, EditAction::kDelete},
-    {true, scan::kInsert, EditAction::kToggleInsert},
-    {false, 8, EditAction::kBackspace},
-    {false, 25, EditAction::kClear},  // Ctrl-Y
-    {false, 13, EditAction::kAccept},
-    {false, 27, EditAction::kCancel},
+    {true, scan::kLeft, EditAction::kLeft},     {true, scan::kRight, EditAction::kRight},
+    {true, scan::kHome, EditAction::kHome},     {true, scan::kEnd, EditAction::kEnd},
+    {true, scan::kDelete, EditAction::kDelete}, {true, scan::kInsert, EditAction::kToggleInsert},
+    {false, 8, EditAction::kBackspace},         {false, 25, EditAction::kClear},  // Ctrl-Y
+    {false, 13, EditAction::kAccept},           {false, 27, EditAction::kCancel},
 };
 
 std::optional<EditAction> LookUpEditKey(std::uint16_t word) {
@@ -120,12 +115,8 @@ void LineEditor::Apply(EditAction action) {
     case EditAction::kRight:
       if (cursor_ < entry_.size()) ++cursor_;
       break;
-    case EditAction::kHome:
-      cursor_ = 0;
-      break;
-    case EditAction::kEnd:
-      cursor_ = entry_.size();
-      break;
+    case EditAction::kHome: cursor_ = 0; break;
+    case EditAction::kEnd: cursor_ = entry_.size(); break;
     case EditAction::kBackspace:
       if (cursor_ > 0) entry_.erase(--cursor_, 1);
       break;
@@ -137,12 +128,9 @@ void LineEditor::Apply(EditAction action) {
       cursor_ = 0;
       first_ = 0;
       break;
-    case EditAction::kToggleInsert:
-      insert_ = !insert_;
-      break;
+    case EditAction::kToggleInsert: insert_ = !insert_; break;
     case EditAction::kAccept:
-    case EditAction::kCancel:
-      break;  // handled by Run
+    case EditAction::kCancel: break;  // handled by Run
   }
 }
 

@@ -17,10 +17,10 @@
 namespace vexo::platform {
 
 struct LineEditLayout {
-  int row = 1;           // screen row
-  int col = 1;           // screen column of the field's first cell
-  int width = 51;        // field width in cells
-  int maxLength = 255;   // at most this many characters (1..255)
+  int row = 1;          // screen row
+  int col = 1;          // screen column of the field's first cell
+  int width = 51;       // field width in cells
+  int maxLength = 255;  // at most this many characters (1..255)
   std::uint8_t textAttr = 0x5F;
   std::uint8_t controlAttr = 0x5B;
   bool forceUpper = false;  // letters forced to upper case

@@ -33,25 +33,23 @@ constexpr PickKey kPickKeys[] = {
     {true, scan::kPgDn, PickAction::kPageDown},
     {true, scan::kHome, PickAction::kFirst},
     {true, scan::kEnd, PickAction::kLast},
-    {false, 5, PickAction::kUp},         // Ctrl-E
-    {false, 23, PickAction::kUp},        // Ctrl-W
-    {false, 24, PickAction::kDown},      // Ctrl-X
-    {false, 26, PickAction::kDown},      // Ctrl-Z
-    {false, 18, PickAction::kPageUp},    // Ctrl-R
-    {false, 3, PickAction::kPageDown},   // Ctrl-C
+    {false, 5, PickAction::kUp},            // Ctrl-E
+    {false, 23, PickAction::kUp},           // Ctrl-W
+    {false, 24, PickAction::kDown},         // Ctrl-X
+    {false, 26, PickAction::kDown},         // Ctrl-Z
+    {false, 18, PickAction::kPageUp},       // Ctrl-R
+    {false, 3, PickAction::kPageDown},      // Ctrl-C
     {false, 17, PickAction::kQuickPrefix},  // Ctrl-Q
-    {false, 13, PickAction::kChoose},    // Enter
-    {false, 27, PickAction::kLeave},     // Esc
+    {false, 13, PickAction::kChoose},       // Enter
+    {false, 27, PickAction::kLeave},        // Esc
 };
 
 // The second key after Ctrl-Q, with or without Ctrl held.
 constexpr PickKey kQuickKeys[] = {
     {false, 18, PickAction::kFirst},  // Ctrl-R
-    {false, 'R', PickAction::kFirst},
-    {false, 'r', PickAction::kFirst},
+    {false, 'R', PickAction::kFirst}, {false, 'r', PickAction::kFirst},
     {false, 3, PickAction::kLast},  // Ctrl-C
-    {false, 'C', PickAction::kLast},
-    {false, 'c', PickAction::kLast},
+    {false, 'C', PickAction::kLast},  {false, 'c', PickAction::kLast},
 };
 
 template <std::size_t N>
@@ -95,8 +93,8 @@ class PickList {
   const PickLayout& layout_;
   KitWindow& window_;
   const int rows_;
-  int current_ = 1;  // highlighted item
-  int top_ = 1;      // item on the first row
+  int current_ = 1;                         // highlighted item
+  int top_ = 1;                             // item on the first row
   Cell upperMarkCell_{}, lowerMarkCell_{};  // the frame cells the marks cover
 };
 
@@ -117,12 +115,8 @@ void PickList::KeepCurrentVisible() {
 void PickList::Move(PickAction action) {
   if (count() == 0) return;
   switch (action) {
-    case PickAction::kUp:
-      current_ = std::max(1, current_ - 1);
-      break;
-    case PickAction::kDown:
-      current_ = std::min(count(), current_ + 1);
-      break;
+    case PickAction::kUp: current_ = std::max(1, current_ - 1); break;
+    case PickAction::kDown: current_ = std::min(count(), current_ + 1); break;
     case PickAction::kPageUp:
       // The page and the highlight move together, so the highlight keeps its row.
       current_ = std::max(1, current_ - rows_);
@@ -132,14 +126,9 @@ void PickList::Move(PickAction action) {
       current_ = std::min(count(), current_ + rows_);
       top_ = std::min(LastTop(), top_ + rows_);
       break;
-    case PickAction::kFirst:
-      current_ = 1;
-      break;
-    case PickAction::kLast:
-      current_ = count();
-      break;
-    default:
-      return;
+    case PickAction::kFirst: current_ = 1; break;
+    case PickAction::kLast: current_ = count(); break;
+    default: return;
   }
   KeepCurrentVisible();
 }
@@ -152,8 +141,8 @@ void PickList::Draw() {
     Str255 text;
     if (index <= count() && layout_.item) text = layout_.item(index);
     PadToLength(text, static_cast<std::size_t>(width));
-    std::uint8_t attr = index == current_ && index <= count() ? layout_.colours.highlight
-                                                               : layout_.colours.item;
+    std::uint8_t attr =
+        index == current_ && index <= count() ? layout_.colours.highlight : layout_.colours.item;
     for (int c = 0; c < width; ++c) {
       screen.Put(window_.interiorLeft() + c, window_.interiorTop() + r,
                  Cell{text.byte(static_cast<std::size_t>(c)), attr});
@@ -173,8 +162,7 @@ void PickList::DrawMarkers() {
   const bool moreBelow = top_ + rows_ - 1 < count();
   const Cell up{kUpArrow, layout_.colours.marker}, down{kDownArrow, layout_.colours.marker};
   if (rows_ == 1) {  // one row: both marks share its frame cell
-    screen.at(col, window_.interiorTop()) =
-        moreBelow ? down : (moreAbove ? up : upperMarkCell_);
+    screen.at(col, window_.interiorTop()) = moreBelow ? down : (moreAbove ? up : upperMarkCell_);
     return;
   }
   screen.at(col, window_.interiorTop()) = moreAbove ? up : upperMarkCell_;
@@ -234,13 +222,9 @@ PickResult PickList::Run() {
         case PickAction::kChoose:
           if (count() > 0) return {true, current_, true};
           break;
-        case PickAction::kLeave:
-          return {false, 0, true};
-        case PickAction::kQuickPrefix:
-          quickPrefix = true;
-          break;
-        default:
-          Move(*action);
+        case PickAction::kLeave: return {false, 0, true};
+        case PickAction::kQuickPrefix: quickPrefix = true; break;
+        default: Move(*action);
       }
       continue;
     }

@@ -38,12 +38,12 @@ struct PickLayout {
   int left = 1, top = 1, right = 80, bottom = 25;  // corners including the frame
   PickColours colours;
   std::string_view header;
-  int count = 0;                                  // items 1..count
-  std::function<Str255(int index)> item;          // the text of item `index` (1-based)
-  int initial = 1;                                // the item highlighted first
+  int count = 0;                          // items 1..count
+  std::function<Str255(int index)> item;  // the text of item `index` (1-based)
+  int initial = 1;                        // the item highlighted first
   bool firstLetter = false;
-  bool mouse = true;                              // accept clicks (when a mouse is present)
-  bool f10Leaves = false;                         // F10 leaves the list as Esc does
+  bool mouse = true;       // accept clicks (when a mouse is present)
+  bool f10Leaves = false;  // F10 leaves the list as Esc does
 };
 
 struct PickResult {

@@ -45,8 +45,8 @@ struct PullDownMenu::Box {
     int need = 0;
     for (const Item* i = first; i != nullptr; i = i->next) {
       const int len = static_cast<int>(i->text.size());
-      need = std::max(need, orientation == MenuOrientation::kVertical ? len + 4
-                                                                       : i->position + len + 2);
+      need = std::max(need,
+                      orientation == MenuOrientation::kVertical ? len + 4 : i->position + len + 2);
     }
     return std::max(need, 3);
   }
@@ -75,16 +75,20 @@ enum class MenuAction : std::uint8_t { kPrev, kNext, kFirst, kLast, kEnter, kUp 
 
 using MenuKey = KeyBinding<MenuAction>;
 
+// clang-format off
 constexpr MenuKey kVerticalKeys[] = {
     {true, scan::kUp, MenuAction::kPrev},     {true, scan::kDown, MenuAction::kNext},
     {true, scan::kHome, MenuAction::kFirst},  {true, scan::kEnd, MenuAction::kLast},
     {false, 13, MenuAction::kEnter},          {false, 27, MenuAction::kUp},
 };
+// clang-format on
+// clang-format off
 constexpr MenuKey kHorizontalKeys[] = {
     {true, scan::kLeft, MenuAction::kPrev},   {true, scan::kRight, MenuAction::kNext},
     {true, scan::kHome, MenuAction::kFirst},  {true, scan::kEnd, MenuAction::kLast},
     {false, 13, MenuAction::kEnter},          {false, 27, MenuAction::kUp},
 };
+// clang-format on
 
 // The tone of a box that sounds while it explodes.
 constexpr std::uint16_t kExplodeHz = 440;
@@ -92,8 +96,8 @@ constexpr std::uint16_t kExplodeHz = 440;
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // Writes `text` from (col, row) in one attribute, keeping to columns left..right.
-void PutClipped(TextScreen& s, int col, int row, std::string_view text, std::uint8_t attr,
-                int left, int right) {
+void PutClipped(TextScreen& s, int col, int row, std::string_view text, std::uint8_t attr, int left,
+                int right) {
   for (char c : text) {
     if (col > right) break;
     if (col >= left) s.Put(col, row, Cell{static_cast<std::uint8_t>(c), attr});
@@ -195,8 +199,8 @@ void PullDownMenu::AddItem(std::string_view text, int position, int hotLetter, s
   item->text.Assign(text);
   item->help.Assign(help);
   item->position = std::max(position, 1);
-  item->hot = hotLetter >= 1 && static_cast<std::size_t>(hotLetter) <= item->text.size() ? hotLetter
-                                                                                        : 0;
+  item->hot =
+      hotLetter >= 1 && static_cast<std::size_t>(hotLetter) <= item->text.size() ? hotLetter : 0;
   item->key = key;
   item->available = available;
   item->prev = current_->last;
@@ -248,7 +252,8 @@ void PullDownMenu::DrawItem(const Box& box, const Item& item, bool highlighted) 
                            ? innerRight
                            : col + static_cast<int>(item.text.size());
   const std::uint8_t base = highlighted ? c.highlight : item.available ? c.item : c.unavailable;
-  FillRow(s, row, std::max(barLeft, innerLeft), std::min(barRight, innerRight), highlighted ? c.highlight : c.item);
+  FillRow(s, row, std::max(barLeft, innerLeft), std::min(barRight, innerRight),
+          highlighted ? c.highlight : c.item);
   PutClipped(s, col, row, item.text.view(), base, innerLeft, innerRight);
   if (!highlighted && item.available && item.hot > 0) {
     PutClipped(s, col + item.hot - 1, row, item.text.view().substr(item.hot - 1, 1), c.hotLetter,
@@ -257,7 +262,8 @@ void PullDownMenu::DrawItem(const Box& box, const Item& item, bool highlighted) 
 }
 
 void PullDownMenu::DrawBox(const Box& box) {
-  for (const Item* i = box.first; i != nullptr; i = i->next) DrawItem(box, *i, i == box.highlighted);
+  for (const Item* i = box.first; i != nullptr; i = i->next)
+    DrawItem(box, *i, i == box.highlighted);
 }
 
 void PullDownMenu::DrawHelp(const Box& box) {
@@ -279,9 +285,9 @@ bool PullDownMenu::OpenBox(Box* box) {
   SavedRect* helpSave = helpRowSaved || box->helpRow < 1 || box->helpRow > kScreenRows
                             ? nullptr
                             : kit_.SaveRect(1, box->helpRow, kScreenColumns, box->helpRow);
-  WindowLayout layout = WindowLayout::Framed(box->left, box->top, box->Right(), box->Bottom(),
-                                             box->colours.item, box->colours.frame,
-                                             box->colours.header, box->header.view());
+  WindowLayout layout =
+      WindowLayout::Framed(box->left, box->top, box->Right(), box->Bottom(), box->colours.item,
+                           box->colours.frame, box->colours.header, box->header.view());
   // The box's own frame, shadow and animation, the kit's settings kept.
   const FrameChars frame = kit_.frameChars();
   const bool shadow = kit_.shadow();
@@ -370,17 +376,14 @@ PullDownMenu::Step PullDownMenu::HandleKey(Box& box, KeyWord key, MenuChoice& ch
       return Step::kEnd;
     }
   }
-  const std::optional<MenuAction> action =
-      box.orientation == MenuOrientation::kVertical
-          ? LookUpKey<MenuAction>(kVerticalKeys, key.word())
-          : LookUpKey<MenuAction>(kHorizontalKeys, key.word());
+  const std::optional<MenuAction> action = box.orientation == MenuOrientation::kVertical
+                                               ? LookUpKey<MenuAction>(kVerticalKeys, key.word())
+                                               : LookUpKey<MenuAction>(kHorizontalKeys, key.word());
   if (action.has_value()) {
     switch (*action) {
       case MenuAction::kPrev: Move(box, -1); return Step::kStay;
       case MenuAction::kNext: Move(box, +1); return Step::kStay;
-      case MenuAction::kFirst:
-        MoveTo(box, box.FirstAvailable());
-        return Step::kStay;
+      case MenuAction::kFirst: MoveTo(box, box.FirstAvailable()); return Step::kStay;
       case MenuAction::kLast:
         for (Item* i = box.last; i != nullptr; i = i->prev) {
           if (i->available) {
@@ -452,7 +455,8 @@ MenuChoice PullDownMenu::Choose() {
   std::vector<Saved> saved;
   for (Box* b = root_; b != nullptr; b = b->nextInTree) {
     saved.push_back({b->colours.item, m.SetEmphasis(b->colours.item, Emphasis::kPlain)});
-    saved.push_back({b->colours.highlight, m.SetEmphasis(b->colours.highlight, Emphasis::kReverse)});
+    saved.push_back(
+        {b->colours.highlight, m.SetEmphasis(b->colours.highlight, Emphasis::kReverse)});
   }
   for (;;) {
     Box& box = *open_[openCount_ - 1];
@@ -469,9 +473,10 @@ MenuChoice PullDownMenu::Choose() {
           break;
         case kMouseBothCode: break;
         default:
-          step = HandleKey(box, KeyWord{static_cast<std::uint8_t>(word & 0xFF),
-                                        static_cast<std::uint8_t>(word >> 8)},
-                           choice);
+          step = HandleKey(
+              box,
+              KeyWord{static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)},
+              choice);
       }
     } else {
       step = HandleKey(box, m.ReadKey(), choice);

@@ -61,12 +61,12 @@ struct MenuColours {
 struct MenuBoxFlags {
   bool exploding = false;  // opens with the growing animation
   bool shadow = false;
-  bool sound = false;      // a click for each step of the animation
+  bool sound = false;  // a click for each step of the animation
 };
 
 // What a choice ended with.
 struct MenuChoice {
-  std::uint32_t itemKey = 0;  // the chosen item's key; 0 when none
+  std::uint32_t itemKey = 0;       // the chosen item's key; 0 when none
   KeyCode endKey = keycode::kEsc;  // 13 for Enter, a hot letter or a click
 };
 
@@ -85,8 +85,8 @@ class PullDownMenu {
   // --- building ---
   // `col`, `row`: the frame's top-left cell. The header is drawn centred on the
   // top frame line (an empty one draws nothing).
-  void AddBox(int col, int row, int helpRow, MenuOrientation orientation,
-              const FrameChars& frame, const MenuColours& colours, std::string_view header);
+  void AddBox(int col, int row, int helpRow, MenuOrientation orientation, const FrameChars& frame,
+              const MenuColours& colours, std::string_view header);
   void SetBoxFlags(const MenuBoxFlags& flags);
   // The outer width of the current box, frame included, instead of the width
   // its longest item needs.
@@ -134,8 +134,8 @@ class PullDownMenu {
   Heap& heap_;
   Speaker* speaker_;
   Box* root_ = nullptr;
-  Box* current_ = nullptr;   // the level being built
-  Item* lastItem_ = nullptr; // the item added last, owner of the next box
+  Box* current_ = nullptr;    // the level being built
+  Item* lastItem_ = nullptr;  // the item added last, owner of the next box
   bool failed_ = false;
   static constexpr int kMaxSelectionKeys = 8;
   KeyWord selectionKeys_[kMaxSelectionKeys] = {};

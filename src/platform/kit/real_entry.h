@@ -27,7 +27,7 @@ struct RealEntryLayout {
   std::uint8_t fieldAttr = 0x1F;
   int fieldWidth = 8;  // the field starts right after the prompt
   int maxLength = 7;
-  int decimals = 5;    // of the starting value
+  int decimals = 5;  // of the starting value
   double lowest = 0.0, highest = 0.0;
   bool mouse = true;
 };

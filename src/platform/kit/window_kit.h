@@ -30,7 +30,7 @@ struct FrameChars {
   friend bool operator==(const FrameChars&, const FrameChars&) = default;
 };
 inline constexpr FrameChars kStartFrameChars{213, 212, 184, 190, 205, 179};  // ╒ ╘ ╕ ╛ ═ │
-inline constexpr FrameChars kDoubleFrameChars{201, 200, 187, 188, 205, 186}; // ╔ ╚ ╗ ╝ ═ ║
+inline constexpr FrameChars kDoubleFrameChars{201, 200, 187, 188, 205, 186};  // ╔ ╚ ╗ ╝ ═ ║
 
 // The attribute of shadow cells (dark grey on black).
 inline constexpr std::uint8_t kShadowAttr = 0x08;
@@ -38,8 +38,9 @@ inline constexpr std::uint8_t kShadowAttr = 0x08;
 struct WindowLayout {
   int left = 1, top = 1, right = 80, bottom = 25;  // corners including the frame
   bool framed = true;
-  bool clear = true;          // clear the interior when the window is displayed
-  bool keepContents = false;  // erase keeps the window's cells, so the next display shows them again
+  bool clear = true;  // clear the interior when the window is displayed
+  bool keepContents =
+      false;  // erase keeps the window's cells, so the next display shows them again
   std::uint8_t windowAttr = 0x07;
   std::uint8_t frameAttr = 0x07;
   std::uint8_t headerAttr = 0x07;
@@ -49,9 +50,9 @@ struct WindowLayout {
 
   // A framed window, cleared when shown, with its three attributes.
   static constexpr WindowLayout Framed(int left, int top, int right, int bottom,
-                                     std::uint8_t windowAttr, std::uint8_t frameAttr,
-                                     std::uint8_t headerAttr, std::string_view header,
-                                     bool keepContents = false) {
+                                       std::uint8_t windowAttr, std::uint8_t frameAttr,
+                                       std::uint8_t headerAttr, std::string_view header,
+                                       bool keepContents = false) {
     WindowLayout layout;
     layout.left = left;
     layout.top = top;
@@ -90,12 +91,12 @@ class KitWindow {
   std::uint8_t windowAttr_ = 0x07, frameAttr_ = 0x07, headerAttr_ = 0x07;
   FrameChars frame_ = kStartFrameChars;
   Str255 header_;
-  Cell* under_ = nullptr;      // screen cells under the window and its shadow while shown
-  Cell* contents_ = nullptr;   // the window's own cells, kept between displays
-  bool shadow_ = false;        // whether it was shown with a shadow
+  Cell* under_ = nullptr;              // screen cells under the window and its shadow while shown
+  Cell* contents_ = nullptr;           // the window's own cells, kept between displays
+  bool shadow_ = false;                // whether it was shown with a shadow
   int cursorCol_ = 1, cursorRow_ = 1;  // window-relative cursor while not current
   CursorShape cursorShape_ = CursorShape::kNormal;  // and its shape
-  KitWindow* below_ = nullptr; // the window shown under this one
+  KitWindow* below_ = nullptr;                      // the window shown under this one
 };
 
 // A screen rectangle saved into a heap buffer.
@@ -118,7 +119,10 @@ class WindowKit {
   void SetShadowAttr(std::uint8_t attr) { shadowAttr_ = attr; }
   std::uint8_t shadowAttr() const { return shadowAttr_; }
   // The growing opening animation: each step draws a larger frame and pauses.
-  void SetExplode(bool on, int msPerStep) { explode_ = on; explodeMs_ = msPerStep; }
+  void SetExplode(bool on, int msPerStep) {
+    explode_ = on;
+    explodeMs_ = msPerStep;
+  }
   bool exploding() const { return explode_; }
   int explodeMs() const { return explodeMs_; }
   // When on, a key or click that arrives during the animation ends it at once
@@ -146,8 +150,8 @@ class WindowKit {
   int ShownCount() const;
 
   // --- writing in the current window ---
-  void ClearWindow();      // interior in the window attribute; cursor to (1,1)
-  void ClearToEndOfRow();  // from the cursor to the interior's right edge
+  void ClearWindow();             // interior in the window attribute; cursor to (1,1)
+  void ClearToEndOfRow();         // from the cursor to the interior's right edge
   void GotoXY(int col, int row);  // window-relative
   int WhereX() const;             // window-relative cursor column
   int WhereY() const;

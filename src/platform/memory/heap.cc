@@ -197,8 +197,7 @@ std::size_t ParseHeapSize(const char* text) {
   }
   int shift = 0;
   switch (std::toupper(static_cast<unsigned char>(*s))) {
-    case '\0':
-      break;
+    case '\0': break;
     case 'K':
       shift = 10;
       ++s;
@@ -211,8 +210,7 @@ std::size_t ParseHeapSize(const char* text) {
       shift = 30;
       ++s;
       break;
-    default:
-      return 0;
+    default: return 0;
   }
   if (*s != '\0') return 0;
   if (shift != 0 && value > (std::numeric_limits<std::size_t>::max() >> shift)) return 0;

@@ -36,7 +36,8 @@ struct Pipe {
 std::uint64_t NowMs() {
   timespec t{};
   ::clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<std::uint64_t>(t.tv_sec) * 1000u + static_cast<std::uint64_t>(t.tv_nsec) / 1000000u;
+  return static_cast<std::uint64_t>(t.tv_sec) * 1000u +
+         static_cast<std::uint64_t>(t.tv_nsec) / 1000000u;
 }
 
 // The caller's environment with `extra` set on top (same names replaced).
@@ -69,8 +70,7 @@ class SigpipeHeld {
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     timespec zero{};
-    while (sigtimedwait(&pipe, nullptr, &zero) == SIGPIPE) {
-    }
+    while (sigtimedwait(&pipe, nullptr, &zero) == SIGPIPE) {}
     pthread_sigmask(SIG_SETMASK, &old_, nullptr);
   }
   const sigset_t& old() const { return old_; }
@@ -85,7 +85,8 @@ bool FoundOnPath(std::string_view name) {
   if (name.empty()) return false;
   auto executable = [](const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
   };
   if (name.find('/') != std::string_view::npos) return executable(std::string(name));
   const char* path = std::getenv("PATH");
@@ -196,8 +197,7 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::string_view input, 
     }
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.exitCode = 128 + WTERMSIG(status);
   return run;

@@ -172,7 +172,7 @@ class PathPrinter final : public Printer {
   std::uint8_t StatusOfOpenError(int error) const {
     switch (error) {
       case ENOENT: return CanBeMade() ? status::kReady : status::kSwitchedOff;
-      case ENXIO:    // a device node without its hardware
+      case ENXIO:  // a device node without its hardware
       case ENODEV:
       case ENOTDIR: return status::kSwitchedOff;
       default: return status::kNotAccepting;  // there, but it takes nothing
@@ -182,7 +182,9 @@ class PathPrinter final : public Printer {
   bool CanBeMade() const {
     if (path_.rfind("/dev/", 0) == 0) return false;
     const std::size_t slash = path_.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path_.substr(0, slash);
     struct stat st {};
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
            ::access(folder.c_str(), W_OK) == 0;
@@ -201,7 +203,8 @@ std::uint8_t StatusOfPortLines(int lines) {
 
 std::unique_ptr<Printer> MakePrinter(std::string_view destination) {
   if (destination.empty()) return std::make_unique<SpoolerPrinter>();
-  if (destination.front() == '|') return std::make_unique<CommandPrinter>(std::string(destination.substr(1)));
+  if (destination.front() == '|')
+    return std::make_unique<CommandPrinter>(std::string(destination.substr(1)));
   return std::make_unique<PathPrinter>(std::string(destination));
 }
 

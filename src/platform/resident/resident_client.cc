@@ -54,7 +54,8 @@ bool SendFirst(int fd, std::string_view bytes, int directoryFd) {
 
 }  // namespace
 
-CallOutcome CallResident(const std::string& directory, std::string_view ident, const ResidentCall& call) {
+CallOutcome CallResident(const std::string& directory, std::string_view ident,
+                         const ResidentCall& call) {
   CallOutcome out;
   std::string path = directory + "/vexo-" + std::string(ident) + ".sock";
   sockaddr_un addr{};
@@ -70,7 +71,8 @@ CallOutcome CallResident(const std::string& directory, std::string_view ident, c
     return out;
   }
   if (::connect(sock.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    out.result = errno == ENOENT || errno == ECONNREFUSED ? CallResult::kNotResident : CallResult::kFailed;
+    out.result =
+        errno == ENOENT || errno == ECONNREFUSED ? CallResult::kNotResident : CallResult::kFailed;
     out.error = path + ": " + std::strerror(errno);
     return out;
   }

@@ -29,7 +29,8 @@ struct CallOutcome {
 };
 
 // Sends one request to the resident `ident` in `directory`.
-CallOutcome CallResident(const std::string& directory, std::string_view ident, const ResidentCall& call);
+CallOutcome CallResident(const std::string& directory, std::string_view ident,
+                         const ResidentCall& call);
 
 // The hot-key check of a suite program's keyboard path. For a registered hot
 // key whose resident listens, the key is taken and the resident is handed

@@ -26,7 +26,7 @@ constexpr int kRequestDeadlineMs = 2000;
 constexpr int kMaxDescriptors = 4;
 
 bool PrivateDirectory(const std::string& path, std::string* why) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
     *why = path + ": " + std::strerror(errno);
     return false;
@@ -125,7 +125,8 @@ bool ResidentManager::Register(std::string_view ident) {
 bool ResidentManager::DefinePopUp(std::uint16_t hotKey, PopUpRoutine routine) {
   if (popUp_ || !routine) return false;
   bool known = false;
-  for (const ResidentHotKey& k : kResidentHotKeys) known = known || (k.ident == ident_ && k.hotKey == hotKey);
+  for (const ResidentHotKey& k : kResidentHotKeys)
+    known = known || (k.ident == ident_ && k.hotKey == hotKey);
   if (!known) return false;
   hotKey_ = hotKey;
   popUp_ = std::move(routine);
@@ -224,7 +225,8 @@ void ResidentManager::HandleConnection(int fd) {
   std::string reason;
   while (reader.state() == RequestReader::State::kNeedMore) {
     int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    deadline - std::chrono::steady_clock::now()).count());
+                                    deadline - std::chrono::steady_clock::now())
+                                    .count());
     pollfd p{fd, POLLIN, 0};
     if (left <= 0 || ::poll(&p, 1, left) <= 0) {
       reason = "the request did not arrive in time";
@@ -247,12 +249,15 @@ void ResidentManager::HandleConnection(int fd) {
         int got;
         std::memcpy(&got, CMSG_DATA(c) + i * sizeof(int), sizeof got);
         // One descriptor is expected; any more are closed unread.
-        if (directoryFd < 0) directoryFd = got;
-        else ::close(got);
+        if (directoryFd < 0)
+          directoryFd = got;
+        else
+          ::close(got);
       }
     }
     if (n <= 0) {
-      reason = n == 0 ? "the client went away mid-request" : std::string("read failed: ") + std::strerror(errno);
+      reason = n == 0 ? "the client went away mid-request"
+                      : std::string("read failed: ") + std::strerror(errno);
       break;
     }
     reader.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
@@ -271,9 +276,7 @@ void ResidentManager::HandleConnection(int fd) {
 
 ReplyCode ResidentManager::Dispatch(const Request& request, int directoryFd) {
   switch (request.kind) {
-    case RequestKind::kStop:
-      stopRequested_ = true;
-      return ReplyCode::kStopping;
+    case RequestKind::kStop: stopRequested_ = true; return ReplyCode::kStopping;
     case RequestKind::kFocus: {
       if (directoryFd < 0) return ReplyCode::kBadRequest;
       if (focusDirFd_ >= 0) ::close(focusDirFd_);

@@ -32,18 +32,23 @@ void RequestReader::Fail(std::string why) {
 
 void RequestReader::CheckHeader() {
   auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(header_[i]); };
-  if (std::string_view(header_).substr(0, 4) != kRequestMagic) return Fail("not a request of the suite");
-  if (byte(4) != kProtocolVersion) return Fail("unknown protocol version " + std::to_string(byte(4)));
+  if (std::string_view(header_).substr(0, 4) != kRequestMagic)
+    return Fail("not a request of the suite");
+  if (byte(4) != kProtocolVersion)
+    return Fail("unknown protocol version " + std::to_string(byte(4)));
   if (!KnownKind(byte(5))) return Fail("unknown request " + std::to_string(byte(5)));
   if (byte(7) != 0) return Fail("malformed header");
   request_.kind = static_cast<RequestKind>(byte(5));
   request_.mode = byte(6);
   payloadLength_ = static_cast<std::uint32_t>(byte(8)) | static_cast<std::uint32_t>(byte(9)) << 8 |
-                   static_cast<std::uint32_t>(byte(10)) << 16 | static_cast<std::uint32_t>(byte(11)) << 24;
-  bool carriesScreen = request_.kind == RequestKind::kCapture || request_.kind == RequestKind::kFocus;
+                   static_cast<std::uint32_t>(byte(10)) << 16 |
+                   static_cast<std::uint32_t>(byte(11)) << 24;
+  bool carriesScreen =
+      request_.kind == RequestKind::kCapture || request_.kind == RequestKind::kFocus;
   std::uint32_t want = carriesScreen && IsCgaGraphicsMode(request_.mode) ? kCgaMemorySize : 0;
   if (payloadLength_ != want) {
-    return Fail("wrong payload length " + std::to_string(payloadLength_) + " (expected " + std::to_string(want) + ")");
+    return Fail("wrong payload length " + std::to_string(payloadLength_) + " (expected " +
+                std::to_string(want) + ")");
   }
   request_.memory.reserve(payloadLength_);
   if (payloadLength_ == 0) state_ = State::kComplete;
@@ -62,7 +67,8 @@ std::size_t RequestReader::Feed(std::string_view bytes) {
     if (state_ != State::kNeedMore) return taken;
   }
   std::size_t n = std::min<std::size_t>(payloadLength_ - request_.memory.size(), bytes.size());
-  request_.memory.insert(request_.memory.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+  request_.memory.insert(request_.memory.end(), bytes.begin(),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(n));
   taken += n;
   if (request_.memory.size() == payloadLength_) state_ = State::kComplete;
   return taken;

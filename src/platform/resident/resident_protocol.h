@@ -36,9 +36,9 @@ enum class RequestKind : std::uint8_t {
 };
 
 enum class ReplyCode : std::uint8_t {
-  kDone = 0,         // the pop-up ran
-  kNoted = 1,        // a focus note was taken
-  kNoProgram = 2,    // no suite program has had the keyboard yet
+  kDone = 0,       // the pop-up ran
+  kNoted = 1,      // a focus note was taken
+  kNoProgram = 2,  // no suite program has had the keyboard yet
   kStopping = 3,
   kBadRequest = 4,
 };

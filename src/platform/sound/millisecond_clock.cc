@@ -15,8 +15,7 @@ std::uint64_t MonotonicUs() {
 void SleepMicroseconds(std::uint64_t us) {
   if (us == 0) return;
   timespec left{static_cast<time_t>(us / 1'000'000u), static_cast<long>(us % 1'000'000u) * 1000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
 std::uint64_t SteadyMillisecondClock::NowMs() { return MonotonicUs() / 1000; }

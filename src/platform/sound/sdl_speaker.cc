@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -119,8 +119,8 @@ struct SdlSpeaker::Impl {
 
   // The audio thread's own.
   std::deque<ToneEvent> queue;
-  std::uint64_t rendered = 0;   // samples written so far
-  std::int64_t originNs = 0;    // steady-clock time of sample 0
+  std::uint64_t rendered = 0;  // samples written so far
+  std::int64_t originNs = 0;   // steady-clock time of sample 0
   bool anchored = false;
   std::uint16_t hz = 0;
   double phase = 0;
@@ -175,8 +175,8 @@ void SdlSpeaker::Close() {
   if (s.state != Impl::State::kOpen) return;
   // Let what was made be heard: the last event plays a latency after it was
   // made, and the buffers behind it still have to reach the device.
-  std::int64_t until = std::min(s.lastEventNs + 2 * s.latencyNs + 20'000'000,
-                                NowNs() + kDrainLimitNs);
+  std::int64_t until =
+      std::min(s.lastEventNs + 2 * s.latencyNs + 20'000'000, NowNs() + kDrainLimitNs);
   std::int64_t left = until - NowNs();
   if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
   QuietStderr quiet;

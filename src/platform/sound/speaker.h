@@ -35,8 +35,8 @@ class SilentSpeaker final : public Speaker {
 class RecordingSpeaker final : public Speaker {
  public:
   struct Event {
-    std::uint16_t hz = 0;   // 0 for silence
-    std::uint64_t atMs = 0; // the clock's time
+    std::uint16_t hz = 0;    // 0 for silence
+    std::uint64_t atMs = 0;  // the clock's time
     friend bool operator==(const Event&, const Event&) = default;
   };
 

@@ -6,7 +6,7 @@
 namespace vexo::platform {
 namespace {
 
-constexpr std::uint16_t kPortB = 0x61;        // keyboard controller port B
+constexpr std::uint16_t kPortB = 0x61;  // keyboard controller port B
 constexpr std::uint16_t kTimerMode = 0x43;
 constexpr std::uint16_t kTimerChannel2 = 0x42;
 constexpr std::uint8_t kGateAndSpeaker = 0x03;
@@ -14,15 +14,17 @@ constexpr std::uint8_t kGateAndSpeaker = 0x03;
 constexpr std::uint8_t kChannel2SquareWave = 0xB6;
 
 struct Note {
-  std::uint16_t hz;   // 0: a rest
+  std::uint16_t hz;  // 0: a rest
   std::uint16_t ms;
 };
 
 // The bugle call: each note a Tone, each rest a wait with the speaker off.
+// clang-format off
 constexpr Note kTaps[] = {
     {400, 150}, {0, 50}, {400, 50}, {0, 50}, {550, 700}, {0, 50},
     {400, 150}, {0, 50}, {550, 50}, {0, 50}, {700, 700},
 };
+// clang-format on
 
 constexpr int kPipSteps = 80;
 constexpr std::uint16_t kPipHz = 2000;
@@ -126,9 +128,7 @@ std::uint16_t SpeakerUnit::FrequencyHz() const {
 
 void SpeakerUnit::OutPort(std::uint16_t port, std::uint8_t value) {
   switch (port) {
-    case kPortB:
-      port61_ = value;
-      break;
+    case kPortB: port61_ = value; break;
     case kTimerMode:
       // A new mode word stops the channel until its divisor is written.
       mode_ = value;
@@ -145,14 +145,11 @@ void SpeakerUnit::OutPort(std::uint16_t port, std::uint8_t value) {
         loaded_ = mode_ == kChannel2SquareWave;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
-std::uint8_t SpeakerUnit::InPort(std::uint16_t port) const {
-  return port == kPortB ? port61_ : 0;
-}
+std::uint8_t SpeakerUnit::InPort(std::uint16_t port) const { return port == kPortB ? port61_ : 0; }
 
 void SpeakerUnit::Drive() {
   if (Sounding()) {

@@ -46,10 +46,10 @@ class SpeakerUnit {
   void Tone(std::uint16_t hz, std::uint16_t ms);
 
   // The tunes.
-  void PlayUpSound();     // 400 to 2400 Hz in steps of 200, 50 ms each
-  void PlayDownSound();   // the same notes falling
-  void PlayArcadeSound(); // five times 100 Hz then a quick run from 1000 to 2000 Hz
-  void PlayTapsSound();   // the bugle call
+  void PlayUpSound();      // 400 to 2400 Hz in steps of 200, 50 ms each
+  void PlayDownSound();    // the same notes falling
+  void PlayArcadeSound();  // five times 100 Hz then a quick run from 1000 to 2000 Hz
+  void PlayTapsSound();    // the bugle call
   // The short confirmation pip: 80 times (2000 Hz, wait 1 ms), then silence.
   void PlayPip();
 
@@ -73,11 +73,11 @@ class SpeakerUnit {
   Speaker& speaker_;
   MillisecondClock& clock_;
   std::uint8_t port61_ = 0;
-  std::uint8_t mode_ = 0;          // last value written to port 0x43
+  std::uint8_t mode_ = 0;  // last value written to port 0x43
   std::uint16_t divisor_ = 0;
-  bool loaded_ = false;            // a full divisor has been written since the mode
+  bool loaded_ = false;  // a full divisor has been written since the mode
   bool awaitingHighByte_ = false;
-  std::uint64_t waitEndsAtUs_ = 0; // where the last wait ended, on the clock
+  std::uint64_t waitEndsAtUs_ = 0;  // where the last wait ended, on the clock
   bool waited_ = false;
 };
 

@@ -12,19 +12,19 @@
 namespace vexo::platform {
 
 enum class ColourMode : std::uint8_t {
-  kDirect,       // 24-bit colour numbers 0xRRGGBB: the exact PC colours
-  kRedefined256, // palette entries 16..31 redefined to the PC colours
-  kNearest256,   // the nearest entries of the xterm 6x6x6 cube and grey ramp
-  kAnsi16,       // the terminal's own 16 colours, in ANSI order
-  kAnsi8,        // 8 colours; bright foregrounds in bold, no bright backgrounds
-  kNone,         // no colour: reverse video and bold only
+  kDirect,        // 24-bit colour numbers 0xRRGGBB: the exact PC colours
+  kRedefined256,  // palette entries 16..31 redefined to the PC colours
+  kNearest256,    // the nearest entries of the xterm 6x6x6 cube and grey ramp
+  kAnsi16,        // the terminal's own 16 colours, in ANSI order
+  kAnsi8,         // 8 colours; bright foregrounds in bold, no bright backgrounds
+  kNone,          // no colour: reverse video and bold only
 };
 
 struct TerminalColourCaps {
   bool noColorRequested = false;  // NO_COLOR present and not empty
   bool hasColors = false;
-  bool directColour = false;      // terminfo RGB, or 2^24 colours
-  int colours = 0;                // COLORS
+  bool directColour = false;  // terminfo RGB, or 2^24 colours
+  int colours = 0;            // COLORS
   bool canChangeColour = false;
 };
 

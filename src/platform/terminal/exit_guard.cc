@@ -99,8 +99,7 @@ bool ExitGuard::CatchCrashes() {
 #endif
 }
 
-void ExitGuard::Arm(int fd, const termios& saved, std::string_view resetBytes,
-                    void (*restore)()) {
+void ExitGuard::Arm(int fd, const termios& saved, std::string_view resetBytes, void (*restore)()) {
   GuardState& g = State();
   g.armed = 0;
   g.fd = fd;

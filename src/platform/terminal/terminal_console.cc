@@ -1,11 +1,11 @@
 #include "platform/terminal/terminal_console.h"
 
 #include <curses.h>
-#include <term.h>  // setupterm: terminfo facts before the terminal is taken
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <term.h>  // setupterm: terminfo facts before the terminal is taken
 #include <termios.h>
 #include <unistd.h>
 
@@ -153,12 +153,12 @@ void InstallStopHandler() {
 
 struct TerminalConsole::Impl {
   TerminalOptions options;
-  int fd = -1;              // the terminal, read directly
-  FILE* out = nullptr;      // ncurses' output and input streams on the same terminal
+  int fd = -1;          // the terminal, read directly
+  FILE* out = nullptr;  // ncurses' output and input streams on the same terminal
   FILE* in = nullptr;
   SCREEN* screen = nullptr;
   termios savedModes{};
-  bool active = false;      // the terminal is ours (not given back, not lent to a child)
+  bool active = false;  // the terminal is ours (not given back, not lent to a child)
   bool suspended = false;
 
   KeyDecoder decoder;
@@ -179,7 +179,7 @@ struct TerminalConsole::Impl {
   std::array<Style, 256> styles{};
   std::map<std::pair<int, int>, int> pairs;  // (fg, bg) colour numbers -> pair
 
-  TextScreen shown;         // what the terminal shows (when fullRepaint is false)
+  TextScreen shown;  // what the terminal shows (when fullRepaint is false)
   bool fullRepaint = true;
   bool tooSmall = false;
   // Where the screen stands in the terminal: the terminal cells left of and
@@ -223,7 +223,7 @@ struct TerminalConsole::Impl {
 // --- construction and restoring ---
 
 std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalOptions& options,
-                                                      std::string* error) {
+                                                       std::string* error) {
   if (g_active != nullptr) {
     if (error) *error = "the terminal is in use already";
     return nullptr;
@@ -443,8 +443,8 @@ void TerminalConsole::Impl::SendPalette() {
   std::string bytes;
   for (int pc = 0; pc < 16; ++pc) {
     Rgb c = kPcPalette[static_cast<std::size_t>(pc)];
-    const char* one = tiparm(initc.c_str(), kRedefinedBase + pc, ScaleTo1000(c.r),
-                             ScaleTo1000(c.g), ScaleTo1000(c.b));
+    const char* one = tiparm(initc.c_str(), kRedefinedBase + pc, ScaleTo1000(c.r), ScaleTo1000(c.g),
+                             ScaleTo1000(c.b));
     if (one != nullptr) bytes += one;
   }
   Send(bytes);
@@ -567,8 +567,7 @@ void TerminalConsole::Impl::DrawTooSmallNotice() {
 
 void TerminalConsole::Impl::Resize() {
   char drain[64];
-  while (read(g_resizePipe[0], drain, sizeof drain) > 0) {
-  }
+  while (read(g_resizePipe[0], drain, sizeof drain) > 0) {}
   winsize ws{};
   if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resizeterm(ws.ws_row, ws.ws_col);
@@ -695,8 +694,7 @@ std::uint64_t TerminalConsole::NowMs() { return MonotonicMs(); }
 void TerminalConsole::SleepMs(int ms) {
   if (ms <= 0) return;
   timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
 std::uint64_t TerminalConsole::NowUs() { return MonotonicUs(); }
@@ -724,7 +722,8 @@ void TerminalConsole::SuspendForChild() {
   // While the terminal is handed over a stop needs no care: the job stops as
   // a whole, the child with us, and nothing of ours is on the terminal.
   struct sigaction tstp {};
-  if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == OnStop) signal(SIGTSTP, SIG_DFL);
+  if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == OnStop)
+    signal(SIGTSTP, SIG_DFL);
 }
 
 void TerminalConsole::WaitAfterChild(std::string_view line) {

@@ -201,7 +201,7 @@ struct ShownLine {
 
 struct Section {
   std::string name;
-  int entry = 0;          // index entry, 0 for MAIN
+  int entry = 0;  // index entry, 0 for MAIN
   std::int64_t start = 0;
   std::int64_t end = 0;
   std::vector<ShownLine> lines;
@@ -218,6 +218,7 @@ struct FlagName {
   bool Button::*flag;
   std::string_view keyword;
 };
+// clang-format off
 constexpr FlagName kFlagNames[] = {
     {&Button::isTopicRef, "BUTTON:"},    {&Button::isProgram, "PROGRAM:"},
     {&Button::isMenu, "MENU:"},          {&Button::isIndex, "@INDEX"},
@@ -226,6 +227,7 @@ constexpr FlagName kFlagNames[] = {
     {&Button::isExit, "@EXIT"},          {&Button::isPrint, "@PRINT"},
     {&Button::isHelp, "@HELP"},
 };
+// clang-format on
 
 std::string_view KeywordOf(const Button& b) {
   for (const FlagName& f : kFlagNames) {
@@ -323,7 +325,11 @@ class Checker {
       bool lineBad = false;
       for (std::size_t p = 0; p < t.size();) {
         auto c = static_cast<unsigned char>(t[p]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        std::size_t len = c < 0x80         ? 1
+                          : (c >> 5) == 6  ? 2
+                          : (c >> 4) == 14 ? 3
+                          : (c >> 3) == 30 ? 4
+                                           : 0;
         bool ok = len != 0 && p + len <= t.size();
         for (std::size_t k = 1; ok && k < len; ++k) {
           ok = (static_cast<unsigned char>(t[p + k]) & 0xC0) == 0x80;
@@ -348,9 +354,9 @@ class Checker {
     if ((!anyUtf8 && !forced) || firstBad < 0) return;
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%02X", badByte);
-    std::string message = "not valid UTF-8: byte " + std::string(hex) + " at column " +
-                          std::to_string(badCol) +
-                          (forced ? ", in a file read as UTF-8" : ", in a file that is UTF-8 elsewhere");
+    std::string message =
+        "not valid UTF-8: byte " + std::string(hex) + " at column " + std::to_string(badCol) +
+        (forced ? ", in a file read as UTF-8" : ", in a file that is UTF-8 elsewhere");
     if (badLines > 1) message += " (" + std::to_string(badLines - 1) + " more lines like it)";
     Warning(f, firstBad, message);
   }
@@ -362,7 +368,8 @@ class Checker {
         Error(doc_, TopicLine(TopicIndex::kMaxTopics + 1),
               "more than 512 topics: the reader stops here with " + Quoted(m.line1));
       } else {
-        sink_.Add(path_, 0, Severity::kError, "the reader shows " + Quoted(m.line1) + " " + Quoted(m.line2));
+        sink_.Add(path_, 0, Severity::kError,
+                  "the reader shows " + Quoted(m.line1) + " " + Quoted(m.line2));
       }
     }
   }
@@ -398,7 +405,8 @@ class Checker {
       for (const RecordingBoxes::Message& m : boxes_.TakeMessages()) {
         int line = LineHolding(doc_.lines, m.position - 1);
         // The include lines are checked on their own, below, with the reason.
-        if (line >= 0 && ParseDirective(Kept(doc_.lines[line])).kind == Directive::kInclude) continue;
+        if (line >= 0 && ParseDirective(Kept(doc_.lines[line])).kind == Directive::kInclude)
+          continue;
         Error(doc_, line, "the reader shows " + Quoted(m.line1) + " " + Quoted(m.line2));
       }
     }
@@ -433,7 +441,8 @@ class Checker {
     platform::DosError error = OpenInclude(probe, rules_, name);
     if (error != platform::DosError::kNone) {
       std::string why(OpenFailureReason(error).line2);
-      if (rules_.policy == IncludePolicy::kInsideDocumentDir && error == platform::DosError::kAccessDenied) {
+      if (rules_.policy == IncludePolicy::kInsideDocumentDir &&
+          error == platform::DosError::kAccessDenied) {
         why += " (restricted: it lies outside the document's directory)";
       }
       Error(doc_, line, "include file " + Quoted(name) + " cannot be opened: " + why);
@@ -443,7 +452,8 @@ class Checker {
     // Of the names the loader tries, the first that opens.
     IncludeTarget target = ResolveIncludeName(rules_.documentDir, name, rules_.policy);
     std::string path = target.primary;
-    if (probe.Open(path) != platform::DosError::kNone && !target.fallback.empty()) path = target.fallback;
+    if (probe.Open(path) != platform::DosError::kNone && !target.fallback.empty())
+      path = target.fallback;
     auto it = includes_.find(path);
     if (it != includes_.end()) return it->second.get();
     auto f = std::make_unique<SourceFile>();
@@ -476,8 +486,9 @@ class Checker {
     std::vector<std::string> written = SplitValues(argument);
     std::vector<std::string> values = SplitValues(WindowValueText(argument).view());
     if (values.size() > kWindowValues) {
-      Error(doc_, line, ".WINDOW: has " + std::to_string(values.size()) +
-                            " values; the reader reads the first ten");
+      Error(doc_, line,
+            ".WINDOW: has " + std::to_string(values.size()) +
+                " values; the reader reads the first ten");
     }
     for (std::size_t k = 0; k < std::min(values.size(), kWindowValues); ++k) {
       Str255 value = Trimmed(values[k]);
@@ -486,16 +497,19 @@ class Checker {
       std::string word = k < written.size() ? Trimmed(written[k]).str() : value.str();
       if (parsed.code != 0) {
         if (static_cast<int>(k) < kColourPairs && AllLetters(word)) {
-          Warning(doc_, line, "colour name " + Quoted(word) + " is not known; the reader takes 0 (black)");
+          Warning(doc_, line,
+                  "colour name " + Quoted(word) + " is not known; the reader takes 0 (black)");
         } else {
-          Error(doc_, line, ".WINDOW: value " + Quoted(word) +
-                                " is not a number or a colour name; the reader takes 0");
+          Error(doc_, line,
+                ".WINDOW: value " + Quoted(word) +
+                    " is not a number or a colour name; the reader takes 0");
         }
         continue;
       }
       if (static_cast<int>(k) < kColourPairs && (parsed.value < 0 || parsed.value > 15)) {
-        Error(doc_, line, ".WINDOW: colour " + std::to_string(parsed.value) +
-                              " is not one of the 16 colours (0 to 15)");
+        Error(doc_, line,
+              ".WINDOW: colour " + std::to_string(parsed.value) +
+                  " is not one of the 16 colours (0 to 15)");
       }
     }
     WindowSettings asRead;
@@ -506,10 +520,11 @@ class Checker {
     FitWindowSettings(fitted);
     if (fitted.left != asRead.left || fitted.top != asRead.top || fitted.width != asRead.width ||
         fitted.height != asRead.height) {
-      Warning(doc_, line, "a window " + std::to_string(asRead.width) + " by " +
-                            std::to_string(asRead.height) + " at column " +
-                            std::to_string(asRead.left) + ", row " + std::to_string(asRead.top) +
-                            " does not fit on the screen with its frame; the reader uses 65 by 15 at 2, 2");
+      Warning(doc_, line,
+              "a window " + std::to_string(asRead.width) + " by " + std::to_string(asRead.height) +
+                  " at column " + std::to_string(asRead.left) + ", row " +
+                  std::to_string(asRead.top) +
+                  " does not fit on the screen with its frame; the reader uses 65 by 15 at 2, 2");
     }
   }
 
@@ -609,7 +624,8 @@ class Checker {
     }
     if (b.isMenu) {
       int n = MenuItemCount(b.target());
-      if (n == 0) Error(f, line, "MENU: button " + shown + " offers no topic (each name ends with \"|\")");
+      if (n == 0)
+        Error(f, line, "MENU: button " + shown + " offers no topic (each name ends with \"|\")");
       for (int i = 1; i <= n; ++i) {
         Str255 item = MenuItem(b.target(), i);
         if (item.empty()) {
@@ -622,12 +638,13 @@ class Checker {
       }
       return;
     }
-    if (!keyword.empty() && !b.isTopicRef) return;   // the viewer's own commands
+    if (!keyword.empty() && !b.isTopicRef) return;          // the viewer's own commands
     if (!b.hasTarget() && b.sound != sound::kNone) return;  // a sound only
     std::string_view name = b.isTopicRef ? b.target() : b.text();
     if (EntryFor(UpperCase(name).view()) == 0) {
-      Error(f, line, "button " + shown + " opens the topic " + Quoted(name) +
-                         ", which is not in the topic index");
+      Error(f, line,
+            "button " + shown + " opens the topic " + Quoted(name) +
+                ", which is not in the topic index");
     } else {
       targets.topics.emplace_back(name);
     }
@@ -683,20 +700,19 @@ class Checker {
   std::vector<Section> sections_;
   std::set<int> inSection_;  // document lines that some section reads
   std::map<std::string, std::unique_ptr<SourceFile>> includes_;
-  std::set<int> shadowed_;   // entries a lookup never finds
+  std::set<int> shadowed_;              // entries a lookup never finds
   std::map<std::string, int> entryOf_;  // EntryFor's answers, by name in upper case
 };
 
 }  // namespace
 
 int DocumentReport::errors() const {
-  return static_cast<int>(std::count_if(diagnostics.begin(), diagnostics.end(),
-                                        [](const Diagnostic& d) { return d.severity == Severity::kError; }));
+  return static_cast<int>(
+      std::count_if(diagnostics.begin(), diagnostics.end(),
+                    [](const Diagnostic& d) { return d.severity == Severity::kError; }));
 }
 
-int DocumentReport::warnings() const {
-  return static_cast<int>(diagnostics.size()) - errors();
-}
+int DocumentReport::warnings() const { return static_cast<int>(diagnostics.size()) - errors(); }
 
 DocumentReport CheckDocument(const std::string& path, platform::Heap& heap, IncludePolicy policy) {
   return Checker(path, policy, heap).Run();

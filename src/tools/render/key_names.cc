@@ -14,6 +14,7 @@ struct NamedKey {
   KeyWord key;
 };
 
+// clang-format off
 constexpr std::array<NamedKey, 29> kNamedKeys = {{
     {"ENTER", keys::kEnter},          {"ESC", keys::kEsc},
     {"ESCAPE", keys::kEsc},           {"TAB", keys::kTab},
@@ -31,6 +32,7 @@ constexpr std::array<NamedKey, 29> kNamedKeys = {{
     {"CTRL-PGDN", KeyWord{0, scan::kCtrlPgDn}},   {"CTRL-UP", KeyWord{0, scan::kCtrlUp}},
     {"CTRL-DOWN", KeyWord{0, scan::kCtrlDown}},
 }};
+// clang-format on
 
 struct Modifier {
   std::string_view prefix;

@@ -24,8 +24,8 @@ struct RenderOptions {
   bool plain = false;              // text without colours
   int scale = 1;
   bool restricted = false;
-  std::size_t heapSize = 0;        // 0: the default
-  std::string fontPath;            // empty: the installed VGA font
+  std::size_t heapSize = 0;  // 0: the default
+  std::string fontPath;      // empty: the installed VGA font
 };
 
 int RunRender(const RenderOptions& options, platform::StackMeter& stack);

@@ -22,8 +22,8 @@ void AppendSgr(std::string& out, std::uint8_t attr) {
   const platform::Rgb& fg = platform::kPcPalette[attr & 0x0F];
   const platform::Rgb& bg = platform::kPcPalette[attr >> 4];
   char sgr[64];
-  std::snprintf(sgr, sizeof sgr, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", fg.r, fg.g, fg.b, bg.r,
-                bg.g, bg.b);
+  std::snprintf(sgr, sizeof sgr, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", fg.r, fg.g, fg.b, bg.r, bg.g,
+                bg.b);
   out += sgr;
 }
 

@@ -23,6 +23,7 @@ struct SpecialKey {
   SDL_Keycode sym;
   KeyWord word;
 };
+// clang-format off
 constexpr SpecialKey kSpecialKeys[] = {
     {SDLK_RETURN, keys::kEnter},   {SDLK_KP_ENTER, keys::kEnter}, {SDLK_ESCAPE, keys::kEsc},
     {SDLK_BACKSPACE, keys::kBackspace}, {SDLK_TAB, keys::kTab},   {SDLK_UP, keys::kUp},
@@ -30,6 +31,7 @@ constexpr SpecialKey kSpecialKeys[] = {
     {SDLK_HOME, keys::kHome},      {SDLK_END, keys::kEnd},        {SDLK_PAGEUP, keys::kPgUp},
     {SDLK_PAGEDOWN, keys::kPgDn},  {SDLK_INSERT, keys::kInsert},  {SDLK_DELETE, keys::kDelete},
 };
+// clang-format on
 
 // SDL's modifier bits as the BIOS shift-state bits: Left and Right Shift apart.
 ShiftState ShiftOf(Uint16 mod) {
@@ -43,11 +45,15 @@ ShiftState ShiftOf(Uint16 mod) {
 
 bool IsModifier(SDL_Keycode sym) {
   switch (sym) {
-    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
-    case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
-      return true;
-    default:
-      return false;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI: return true;
+    default: return false;
   }
 }
 
@@ -78,15 +84,16 @@ class WindowDisplay final : public GraphicsDisplay {
     // when asked for by name (SDL_VIDEODRIVER, as the tests do).
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    bool invisible = driver != nullptr &&
+                     (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     if (invisible && (asked == nullptr || std::strcmp(asked, driver) != 0)) {
       if (error) *error = std::string("no display (SDL found only its ") + driver + " driver)";
       Close();
       return false;
     }
     std::string t(title);
-    window_ = SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                               kWindowHeight, 0);
+    window_ = SDL_CreateWindow(t.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kWindowWidth, kWindowHeight, 0);
     if (window_ == nullptr) return Fail(error);
     // The software renderer: a 1280x960 nearest-neighbour copy costs little,
     // and no GPU driver is loaded for it.
@@ -103,8 +110,8 @@ class WindowDisplay final : public GraphicsDisplay {
     IndexedImage img = RenderCga(memory, biosMode);
     if (texture_ == nullptr || textureWidth_ != img.width) {
       if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, img.width,
-                                   img.height);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                   img.width, img.height);
       textureWidth_ = img.width;
       if (texture_ == nullptr) return;
     }
@@ -133,7 +140,8 @@ class WindowDisplay final : public GraphicsDisplay {
       int got = wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait);
       if (!got) return std::nullopt;
       if (auto e = Translate(ev)) return e;
-      if (timeoutMs >= 0 && static_cast<int>(SDL_GetTicks() - start) >= timeoutMs) return std::nullopt;
+      if (timeoutMs >= 0 && static_cast<int>(SDL_GetTicks() - start) >= timeoutMs)
+        return std::nullopt;
     }
   }
 
@@ -185,8 +193,7 @@ class WindowDisplay final : public GraphicsDisplay {
         if (auto w = WordOf(ev.key.keysym.sym, s)) return InputEvent::Key(*w, s);
         return std::nullopt;
       }
-      default:
-        return std::nullopt;
+      default: return std::nullopt;
     }
   }
 

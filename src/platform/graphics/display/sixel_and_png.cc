@@ -2,8 +2,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sixel.h>
-#include <time.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/graphics/cga_render.h"
+#include "platform/graphics/display/displays.h"
 #include "platform/graphics/display/png_file.h"
 #include "platform/input/key_decoder.h"
 #include "platform/terminal/exit_guard.h"
-#include "platform/graphics/display/displays.h"
 
 namespace vexo::platform {
 namespace {
@@ -95,7 +95,9 @@ TerminalAnswer AskTerminal(int fd) {
 }
 
 int WriteToFd(char* data, int size, void* priv) {
-  return WriteAll(*static_cast<int*>(priv), std::string_view(data, static_cast<std::size_t>(size))) ? 0 : -1;
+  return WriteAll(*static_cast<int*>(priv), std::string_view(data, static_cast<std::size_t>(size)))
+             ? 0
+             : -1;
 }
 
 class SixelDisplay;
@@ -118,7 +120,8 @@ class SixelDisplay final : public GraphicsDisplay {
       for (int x = 0; x < outWidth; ++x) {
         int sx = x * img.width / outWidth;
         scaled[static_cast<std::size_t>(y) * outWidth + static_cast<std::size_t>(x)] =
-            img.pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(sx)];
+            img.pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(img.width) +
+                       static_cast<std::size_t>(sx)];
       }
     }
     std::vector<unsigned char> palette;
@@ -165,7 +168,8 @@ class SixelDisplay final : public GraphicsDisplay {
       } else if (auto d = decoder_.Deadline(); d && now >= *d) {
         decoder_.Expire(now);
       }
-      if (decoder_.waitingEvents() == 0 && timeoutMs >= 0 && now - start >= static_cast<std::uint64_t>(timeoutMs)) {
+      if (decoder_.waitingEvents() == 0 && timeoutMs >= 0 &&
+          now - start >= static_cast<std::uint64_t>(timeoutMs)) {
         return std::nullopt;
       }
     }
@@ -182,7 +186,8 @@ class SixelDisplay final : public GraphicsDisplay {
   static std::uint64_t MonotonicMs() {
     timespec t{};
     ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1000 + static_cast<std::uint64_t>(t.tv_nsec) / 1000000;
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000 +
+           static_cast<std::uint64_t>(t.tv_nsec) / 1000000;
   }
   std::string ResetBytes() const {
     return std::string(kitty_ ? kKittyPop : "") + std::string(kLeaveAltScreen);
@@ -286,14 +291,16 @@ std::unique_ptr<GraphicsDisplay> ChooseDisplay(std::string_view programName) {
   if (want.empty() || want == "window") {
     if (!want.empty() || HaveWindowSystem()) {
       if (auto d = OpenWindowDisplay(programName, &error)) return d;
-      if (!want.empty()) std::fprintf(stderr, "%.*s: no window: %s\n", static_cast<int>(programName.size()),
-                                      programName.data(), error.c_str());
+      if (!want.empty())
+        std::fprintf(stderr, "%.*s: no window: %s\n", static_cast<int>(programName.size()),
+                     programName.data(), error.c_str());
     }
   }
   if (want.empty() || want == "sixel") {
     if (auto d = OpenSixelDisplay(&error)) return d;
-    if (!want.empty()) std::fprintf(stderr, "%.*s: no sixel: %s\n", static_cast<int>(programName.size()),
-                                    programName.data(), error.c_str());
+    if (!want.empty())
+      std::fprintf(stderr, "%.*s: no sixel: %s\n", static_cast<int>(programName.size()),
+                   programName.data(), error.c_str());
   }
   return OpenPngDisplay(programName);
 }
