@@ -23,8 +23,8 @@
 #include "commands/export_window.h"
 #include "document/document_format.h"
 #include "document/text_line.h"
+#include "kit/window_kit.h"
 #include "platform/headless/headless_console.h"
-#include "platform/kit/window_kit.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 

@@ -14,10 +14,10 @@
 
 #include "bench/bench_units.h"
 #include "commands/help/help_data.h"
+#include "kit/help_block.h"
+#include "kit/help_viewer.h"
+#include "kit/window_kit.h"
 #include "platform/headless/headless_console.h"
-#include "platform/kit/help_block.h"
-#include "platform/kit/help_viewer.h"
-#include "platform/kit/window_kit.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 

@@ -10,8 +10,8 @@
 
 #include "document/text_line.h"
 #include "document/topic_index.h"
+#include "kit/window_kit.h"
 #include "platform/headless/headless_console.h"
-#include "platform/kit/window_kit.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"

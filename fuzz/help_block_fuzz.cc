@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/kit/help_block.h"
+#include "kit/help_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace help = vexo::platform::help;

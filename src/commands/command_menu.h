@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
+#include "kit/pull_down_menu.h"
 #include "platform/input/keys.h"
-#include "platform/kit/pull_down_menu.h"
 
 namespace vexo {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "commands/sound_effects.h"
-#include "platform/kit/help_viewer.h"
-#include "platform/kit/window_kit.h"
+#include "kit/help_viewer.h"
+#include "kit/window_kit.h"
 #include "platform/sound/speaker_unit.h"
 #include "viewer/viewer_commands.h"
 

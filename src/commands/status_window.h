@@ -11,8 +11,8 @@
 #include <functional>
 
 #include "boxes/boxes.h"
+#include "kit/window_kit.h"
 #include "platform/dos/clock.h"
-#include "platform/kit/window_kit.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 

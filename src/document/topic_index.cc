@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "document/document_format.h"
-#include "platform/kit/record_sort.h"
+#include "kit/record_sort.h"
 #include "support/strings.h"
 
 namespace vexo {

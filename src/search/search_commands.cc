@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/kit/pick_list.h"
-#include "platform/kit/real_entry.h"
+#include "kit/pick_list.h"
+#include "kit/real_entry.h"
 #include "search/pattern_matcher.h"
 #include "search/search_text.h"
 #include "search/text_scan.h"

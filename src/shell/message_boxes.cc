@@ -3,7 +3,7 @@
 #include <cctype>
 #include <optional>
 
-#include "platform/kit/line_editor.h"
+#include "kit/line_editor.h"
 #include "platform/process.h"
 #include "platform/video/cp437.h"
 #include "viewer/viewer_text.h"

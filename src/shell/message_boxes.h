@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "boxes/boxes.h"
+#include "kit/window_kit.h"
 #include "platform/input/keys.h"
-#include "platform/kit/window_kit.h"
 
 namespace vexo {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "document/section_loader.h"
-#include "platform/kit/pick_list.h"
+#include "kit/pick_list.h"
 #include "platform/process.h"
 #include "shell/command_line.h"
 #include "shell/document_list.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "document/section_loader.h"
+#include "kit/pick_list.h"
 #include "platform/child_process.h"
-#include "platform/kit/pick_list.h"
 #include "support/strings.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_text.h"

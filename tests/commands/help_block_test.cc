@@ -1,6 +1,6 @@
 // The help block compiled into vexo, read back with the viewer's own reader;
 // the compression; the help compiler's refusals.
-#include "platform/kit/help_block.h"
+#include "kit/help_block.h"
 
 #include <gtest/gtest.h>
 

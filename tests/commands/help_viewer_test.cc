@@ -10,8 +10,8 @@
 #include "commands/help/help_data.h"
 #include "common/screen_text.h"
 #include "help_rig.h"
+#include "kit/help_block.h"
 #include "platform/input/keys.h"
-#include "platform/kit/help_block.h"
 
 namespace vexo::test {
 namespace {

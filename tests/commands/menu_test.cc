@@ -9,9 +9,9 @@
 
 #include "commands/command_menu.h"
 #include "common/screen_text.h"
+#include "kit/pull_down_menu.h"
+#include "kit/window_kit.h"
 #include "platform/headless/headless_console.h"
-#include "platform/kit/pull_down_menu.h"
-#include "platform/kit/window_kit.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 

@@ -1,4 +1,4 @@
-#include "platform/kit/record_sort.h"
+#include "kit/record_sort.h"
 
 #include <gtest/gtest.h>
 

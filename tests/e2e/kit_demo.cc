@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/kit/window_kit.h"
+#include "kit/window_kit.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 #include "platform/process.h"

@@ -9,8 +9,8 @@
 
 #include "common/screen_text.h"
 #include "document/topic_index.h"
+#include "kit/window_kit.h"
 #include "platform/headless/headless_console.h"
-#include "platform/kit/window_kit.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"

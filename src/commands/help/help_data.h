@@ -1,6 +1,6 @@
 #pragma once
 // The built-in help block of vexo, compiled from help/vexo_help.txt by helpc
-// at build time (format: platform/kit/help_block.h).
+// at build time (format: kit/help_block.h).
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // helpc: the help compiler. Reads a help source and writes the help block
-// (platform/kit/help_block.h) as a C++ source to compile into the program,
+// (kit/help_block.h) as a C++ source to compile into the program,
 // and optionally as a plain block file (for vexo --help-file).
 //
 //   helpc SOURCE OUT.cc [OUT.vxh]
@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit/help_block.h"
+#include "kit/help_block.h"
 
 namespace help = vexo::platform::help;
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/kit/window_kit.h"
+#include "kit/window_kit.h"
 #include "support/str255.h"
 
 namespace vexo::platform {

@@ -1,4 +1,4 @@
-#include "platform/kit/window_kit.h"
+#include "kit/window_kit.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The kit's real-number entry.
 
-#include "platform/kit/real_entry.h"
+#include "kit/real_entry.h"
 
 #include <charconv>
 #include <string>

@@ -1,11 +1,11 @@
 // The kit's pick list: a framed window of items with a moving highlight.
 
-#include "platform/kit/pick_list.h"
+#include "kit/pick_list.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "platform/kit/key_table.h"
+#include "kit/key_table.h"
 #include "support/strings.h"
 
 namespace vexo::platform {

@@ -1,4 +1,4 @@
-#include "platform/kit/real_entry.h"
+#include "kit/real_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/kit/help_block.h"
+#include "kit/help_block.h"
 
 #include <algorithm>
 #include <cstring>

@@ -19,7 +19,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/kit/window_kit.h"
+#include "kit/window_kit.h"
 #include "support/str255.h"
 
 namespace vexo::platform {

@@ -1,13 +1,13 @@
 // The kit's pull-down menu: building the tree, drawing its boxes as kit
 // windows, and the keys and clicks of a choice.
 
-#include "platform/kit/pull_down_menu.h"
+#include "kit/pull_down_menu.h"
 
 #include <algorithm>
 #include <new>
 #include <vector>
 
-#include "platform/kit/key_table.h"
+#include "kit/key_table.h"
 
 namespace vexo::platform {
 

@@ -1,11 +1,11 @@
-#include "platform/kit/help_viewer.h"
+#include "kit/help_viewer.h"
 
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
-#include "platform/kit/key_table.h"
-#include "platform/kit/pick_list.h"
+#include "kit/key_table.h"
+#include "kit/pick_list.h"
 
 namespace vexo::platform {
 namespace {

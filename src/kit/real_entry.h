@@ -12,8 +12,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/kit/line_editor.h"
-#include "platform/kit/window_kit.h"
+#include "kit/line_editor.h"
+#include "kit/window_kit.h"
 
 namespace vexo::platform {
 

@@ -2,13 +2,13 @@
 // box, an item that cannot be chosen, an extra selection key, a sub-menu with
 // a help row of its own, and the box widths the items give.
 
-#include "platform/kit/pull_down_menu.h"
+#include "kit/pull_down_menu.h"
 
 #include <gtest/gtest.h>
 
 #include "common/screen_text.h"
+#include "kit/window_kit.h"
 #include "platform/headless/headless_console.h"
-#include "platform/kit/window_kit.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/kit/help_block.h"
-#include "platform/kit/window_kit.h"
+#include "kit/help_block.h"
+#include "kit/window_kit.h"
 
 namespace vexo::platform {
 

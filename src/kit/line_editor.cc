@@ -1,12 +1,12 @@
 // The kit's line editor: one line of text in a field of fixed width.
 
-#include "platform/kit/line_editor.h"
+#include "kit/line_editor.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
-#include "platform/kit/key_table.h"
+#include "kit/key_table.h"
 #include "support/strings.h"
 
 namespace vexo::platform {

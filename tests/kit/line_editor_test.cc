@@ -1,4 +1,4 @@
-#include "platform/kit/line_editor.h"
+#include "kit/line_editor.h"
 
 #include <gtest/gtest.h>
 

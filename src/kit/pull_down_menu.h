@@ -36,8 +36,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "kit/window_kit.h"
 #include "platform/input/keys.h"
-#include "platform/kit/window_kit.h"
 #include "platform/memory/heap.h"
 #include "platform/sound/speaker.h"
 #include "support/str255.h"

@@ -1,4 +1,4 @@
-#include "platform/kit/pick_list.h"
+#include "kit/pick_list.h"
 
 #include <gtest/gtest.h>
 
