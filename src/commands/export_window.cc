@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "commands/box_text.h"
 #include "document/document_format.h"
 #include "platform/video/cp437.h"
 #include "viewer/buttons.h"
@@ -256,7 +257,8 @@ std::string FileNameOfTyped(std::string_view typed) {
 }  // namespace
 
 void ExportWindow(Boxes& boxes, platform::Printer& printer, ExportTarget target,
-                  std::string_view title, const TextLine* first, platform::TextEncoding encoding) {
+                  std::string_view title, const TextLine* first, platform::TextEncoding encoding,
+                  platform::PrintWatch* watch) {
   if (target == ExportTarget::kDiskFile) {
     Str255 name;
     if (!boxes.PromptForText(kFilePrompt, kFilePromptRow, kFileNameMax, name) || name.empty()) {
@@ -273,8 +275,11 @@ void ExportWindow(Boxes& boxes, platform::Printer& printer, ExportTarget target,
     boxes.ShowMessage(false, kPrinterCondition, status.message.view());
     return;
   }
-  const platform::PrintResult result = printer.Print(ExportText(title, first, target, encoding));
-  if (!result.ok) boxes.ShowMessage(false, printer.Name(), result.reason);
+  const platform::PrintResult result =
+      printer.Print(ExportText(title, first, target, encoding), watch);
+  if (!result.ok && !result.withdrawn) {
+    boxes.ShowMessage(false, BoxText(printer.Name()).view(), BoxText(result.reason).view());
+  }
 }
 
 }  // namespace vexo
