@@ -9,6 +9,9 @@ namespace {
 
 // An include file needs this much free heap per byte of its size.
 constexpr double kIncludeMemoryFactor = 1.15;
+// The second line of the box for an include file that has no size.
+constexpr std::string_view kKernelFileLine2 =
+    "A kernel file cannot be included: copy it to a file.";
 
 class SectionBuilder {
  public:
@@ -37,9 +40,15 @@ class SectionBuilder {
   bool Include(std::string_view name) {
     Str255 fname = UpperCase(name);
     platform::TextFile included;
-    platform::DosError error = OpenInclude(included, includes_, name);
-    if (error != platform::DosError::kNone) {
-      boxes_.ReportOpenFailure(fname.view(), error);
+    const IncludeOpened opened = OpenInclude(included, includes_, name);
+    if (opened.refusal != IncludeRefusal::kNone) {
+      // Restricted mode says why, where the plain reason would only deny.
+      boxes_.ShowMessage(false, fname.view(), RefusalReason(opened.refusal));
+      boxes_.sectionLoadFailed = true;
+      return true;
+    }
+    if (opened.error != platform::DosError::kNone) {
+      boxes_.ReportOpenFailure(fname.view(), opened.error);
       return true;
     }
     double needed = static_cast<double>(included.Size()) * kIncludeMemoryFactor;
@@ -48,6 +57,14 @@ class SectionBuilder {
       line1.Append("\" too large for avail memory.");
       boxes_.ShowMessage(false, line1.view(),
                          "If possible, back out of window(s) to recover memory.");
+      return true;
+    }
+    // A kernel file reads as empty here (a file is read up to its size): say
+    // so, rather than insert nothing without a word.
+    if (included.Size() == 0 && SizeNotReported(opened.path)) {
+      Str255 line1 = Str255("Include file \"") + fname.view();
+      line1.Append("\" reports a size of 0.");
+      boxes_.ShowMessage(false, line1.view(), kKernelFileLine2);
       return true;
     }
     boxes_.sectionLoadFailed = false;

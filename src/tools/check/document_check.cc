@@ -23,7 +23,10 @@
 #include "platform/dos/line_scan.h"
 #include "platform/dos/text_encoding.h"
 #include "platform/dos/text_file.h"
+#include "platform/unique_fd.h"
+#include "platform/video/cp437.h"
 #include "support/strings.h"
+#include "support/visible_text.h"
 #include "viewer/button_actions.h"
 #include "viewer/buttons.h"
 #include "viewer/text_window.h"
@@ -78,6 +81,7 @@ int LineHolding(const std::vector<RawLine>& lines, std::int64_t offset) {
   return offset < it->end ? static_cast<int>(it - lines.begin()) : -1;
 }
 
+// The bytes of the file `path`, up to the size it reports when opened.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why) {
   platform::TextFile probe;  // the reader's own open, with its refusals
   platform::DosError error = probe.Open(path);
@@ -89,25 +93,43 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why
   // give bytes for ever, block, or fail the read.
   const std::int64_t size = probe.Size();
   probe.Close();
-  const int fd = ::open(platform::ResolveDosName(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  platform::UniqueFd fd(
+      ::open(platform::ResolveDosName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) {
     why = std::strerror(errno);
     return false;
   }
   bytes.assign(static_cast<std::size_t>(size), '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
   }
-  ::close(fd);
   bytes.resize(done);
   return true;
 }
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// A message made of the document's text (CP437, as the reader holds it; a
+// UTF-8 file's lines come decoded) in UTF-8, each character beyond ASCII as
+// the glyph the reader shows for it. Control characters stay as they are, for
+// FormatDiagnostic to make visible.
+std::string ShownAsUtf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 0x80) {
+      out += c;
+    } else {
+      platform::AppendUtf8(out, platform::Cp437ToUnicode(code));
+    }
+  }
+  return out;
+}
 
 // Collects diagnostics once each, in file order and then line order.
 class Sink {
@@ -284,15 +306,11 @@ class Checker {
   }
 
  private:
-  // The report is in the file's own encoding, so names read as written.
-  static std::string InFileEncoding(const SourceFile& f, std::string message) {
-    return f.utf8 ? platform::Cp437LineToUtf8(message) : message;
+  void Error(const SourceFile& f, int index, const std::string& message) {
+    sink_.Add(f.name, index + 1, Severity::kError, ShownAsUtf8(message));
   }
-  void Error(const SourceFile& f, int index, std::string message) {
-    sink_.Add(f.name, index + 1, Severity::kError, InFileEncoding(f, std::move(message)));
-  }
-  void Warning(const SourceFile& f, int index, std::string message) {
-    sink_.Add(f.name, index + 1, Severity::kWarning, InFileEncoding(f, std::move(message)));
+  void Warning(const SourceFile& f, int index, const std::string& message) {
+    sink_.Add(f.name, index + 1, Severity::kWarning, ShownAsUtf8(message));
   }
   // The first 255 bytes of a line: what the reader keeps.
   static std::string_view Kept(const RawLine& l) {
@@ -438,22 +456,35 @@ class Checker {
   // the error reported, when the reader would not show it.
   const SourceFile* Include(int line, const std::string& name) {
     platform::TextFile probe;
-    platform::DosError error = OpenInclude(probe, rules_, name);
-    if (error != platform::DosError::kNone) {
-      std::string why(OpenFailureReason(error).line2);
-      if (rules_.policy == IncludePolicy::kInsideDocumentDir &&
-          error == platform::DosError::kAccessDenied) {
-        why += " (restricted: it lies outside the document's directory)";
-      }
-      Error(doc_, line, "include file " + Quoted(name) + " cannot be opened: " + why);
+    const IncludeOpened opened = OpenInclude(probe, rules_, name);
+    if (opened.refusal != IncludeRefusal::kNone) {
+      Error(doc_, line,
+            "include file " + Quoted(name) +
+                " is refused: " + std::string(RefusalReason(opened.refusal)));
       return nullptr;
     }
+    if (opened.error != platform::DosError::kNone) {
+      Error(doc_, line,
+            "include file " + Quoted(name) +
+                " cannot be opened: " + std::string(OpenFailureReason(opened.error).line2));
+      return nullptr;
+    }
+    const std::int64_t size = probe.Size();
     probe.Close();
-    // Of the names the loader tries, the first that opens.
-    IncludeTarget target = ResolveIncludeName(rules_.documentDir, name, rules_.policy);
-    std::string path = target.primary;
-    if (probe.Open(path) != platform::DosError::kNone && !target.fallback.empty())
-      path = target.fallback;
+    const std::string& path = opened.path;
+    if (size == 0 && SizeNotReported(path)) {
+      Error(doc_, line,
+            "include file " + Quoted(name) +
+                " reports a size of 0, as the kernel's files do; the reader inserts nothing");
+      return nullptr;
+    }
+    // More than the whole heap: the loader refuses it, and it is not read here.
+    if (size > static_cast<std::int64_t>(heap_.TotalFree())) {
+      Error(doc_, line,
+            "include file " + Quoted(name) + " is too large for the reader's memory (" +
+                std::to_string(size) + " bytes)");
+      return nullptr;
+    }
     auto it = includes_.find(path);
     if (it != includes_.end()) return it->second.get();
     auto f = std::make_unique<SourceFile>();
@@ -719,10 +750,16 @@ DocumentReport CheckDocument(const std::string& path, platform::Heap& heap, Incl
 }
 
 std::string FormatDiagnostic(const Diagnostic& d) {
-  std::string out = d.file + ":";
+  std::string out = VisibleText(d.file) + ":";
   if (d.line > 0) out += std::to_string(d.line) + ":";
   out += d.severity == Severity::kError ? " error: " : " warning: ";
-  return out + d.message;
+  return out + VisibleText(d.message);
+}
+
+bool PrintDiagnostic(std::FILE* out, const Diagnostic& d) {
+  std::string line = FormatDiagnostic(d);
+  line += '\n';
+  return std::fwrite(line.data(), 1, line.size(), out) == line.size();
 }
 
 int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform::Heap& heap,
@@ -731,9 +768,7 @@ int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform
   bool unreadable = false;
   for (const std::string& doc : documents) {
     DocumentReport report = CheckDocument(doc, heap, policy);
-    for (const Diagnostic& d : report.diagnostics) {
-      std::fprintf(out, "%s\n", FormatDiagnostic(d).c_str());
-    }
+    for (const Diagnostic& d : report.diagnostics) PrintDiagnostic(out, d);
     errors += report.errors();
     warnings += report.warnings();
     unreadable = unreadable || report.unreadable;
