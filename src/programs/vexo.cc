@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/help_commands.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/text_encoding.h"
 #include "platform/machine.h"
@@ -19,6 +20,7 @@
 #include "shell/command_line.h"
 #include "shell/sample_library.h"
 #include "shell/shell.h"
+#include "support/visible_text.h"
 #include "tools/check/document_check.h"
 #include "tools/render/render.h"
 
@@ -40,7 +42,8 @@ int main(int argc, char** argv) {
   vexo::CommandLine line =
       vexo::ParseCommandLine(args, std::getenv("VEXO_HEAP"), std::getenv("VEXO_PRINTER"));
   if (!line.error.empty()) {
-    std::fprintf(stderr, "vexo: %s\n%s", line.error.c_str(), vexo::UsageText().c_str());
+    std::fprintf(stderr, "vexo: %s\n%s", vexo::VisibleText(line.error).c_str(),
+                 vexo::UsageText().c_str());
     return vexo::kUsageExitCode;
   }
   if (line.showHelp) {
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
     options.scale = line.scale;
     options.restricted = line.restricted;
     options.heapSize = line.heapSize;
+    options.printer = line.printer;
     return vexo::render::RunRender(options, stack);
   }
 
@@ -91,8 +95,8 @@ int main(int argc, char** argv) {
     std::string reason;
     helpBlock = vexo::ReadHelpBlockFile(*helpFile, reason);
     if (!helpBlock) {
-      std::fprintf(stderr, "vexo: %s\n", reason.c_str());
-      return vexo::kUsageExitCode;
+      std::fprintf(stderr, "vexo: %s\n", vexo::VisibleText(reason).c_str());
+      return vexo::kHelpExitCode;  // the help cannot be opened
     }
   }
 

@@ -90,6 +90,11 @@ TEST_F(CheckTest, ExitCodesAndSummary) {
     EXPECT_EQ(code, c.code) << out;
     EXPECT_TRUE(out.ends_with(c.summary)) << out;
   }
+  // A report that cannot be written is no clean bill.
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(check::RunCheck({"clean.doc"}, full, heap_), check::kCheckUnreadable);
+  std::fclose(full);
   int code = -1;
   EXPECT_EQ(RunCheckOn({"absent.doc"}, &code),
             "absent.doc: error: cannot be read: File was not Found.\n"

@@ -779,7 +779,11 @@ int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform
   std::fprintf(out, "%s checked: %s, %s\n",
                plural(static_cast<int>(documents.size()), "document").c_str(),
                plural(errors, "error").c_str(), plural(warnings, "warning").c_str());
-  std::fflush(out);
+  // A report that did not reach its reader is no clean bill.
+  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+    std::fprintf(stderr, "vexo: cannot write the report: %s\n", std::strerror(errno));
+    return kCheckUnreadable;
+  }
   if (unreadable) return kCheckUnreadable;
   return errors > 0 ? kCheckErrors : kCheckClean;
 }

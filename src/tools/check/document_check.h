@@ -58,8 +58,9 @@ inline constexpr int kCheckErrors = 1;
 inline constexpr int kCheckUnreadable = 2;
 
 // Checks every document, writes the diagnostics and a one-line summary to
-// `out`, and gives the exit code: 2 when a document could not be read, else 1
-// when there were errors, else 0.
+// `out`, and gives the exit code: 2 when a document could not be read or the
+// report could not be written (said on the standard error), else 1 when
+// there were errors, else 0.
 int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform::Heap& heap,
              IncludePolicy policy = IncludePolicy::kAnywhere);
 

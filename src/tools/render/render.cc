@@ -3,18 +3,24 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "platform/dos/clock.h"
 #include "platform/headless/playback_console.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
+#include "platform/printer/printer.h"
 #include "platform/process.h"
 #include "platform/sound/speaker.h"
+#include "platform/unique_fd.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
+#include "support/visible_text.h"
 #include "tools/render/key_names.h"
 #include "tools/render/screen_image.h"
 
@@ -34,13 +40,12 @@ constexpr int kNotWritten = 1;
 class QuietStreams {
  public:
   static void Begin() {
-    int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null < 0) return;
-    for (int fd = 0; fd < 3; ++fd) saved_[fd] = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    platform::UniqueFd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (!null) return;
+    for (int fd = 0; fd < 3; ++fd) saved_[fd].reset(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
     std::fflush(stdout);
     std::fflush(stderr);
-    for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
-    ::close(null);
+    for (int fd = 0; fd < 3; ++fd) ::dup2(null.get(), fd);
     platform::HoldPlainLines();
     if (!hooked_) std::atexit(End);
     hooked_ = true;
@@ -52,31 +57,44 @@ class QuietStreams {
     std::fflush(stdout);
     std::fflush(stderr);
     for (int fd = 0; fd < 3; ++fd) {
-      if (saved_[fd] < 0) continue;
-      ::dup2(saved_[fd], fd);
-      ::close(saved_[fd]);
-      saved_[fd] = -1;
+      if (!saved_[fd]) continue;
+      ::dup2(saved_[fd].get(), fd);
+      saved_[fd].reset();
     }
     platform::ReleasePlainLines();
   }
 
  private:
-  static inline int saved_[3] = {-1, -1, -1};
+  // Destroyed after the exit hook has run (they were made before it was set).
+  static inline platform::UniqueFd saved_[3];
   static inline bool quiet_ = false;
   static inline bool hooked_ = false;
 };
 
-// Writes the screen where the options say; gives the exit code.
+// A reason on the standard error, its outside text made visible.
+void Complain(std::string_view reason) {
+  std::fprintf(stderr, "vexo: %s\n", VisibleText(reason).c_str());
+}
+
+// Writes the screen where the options say; gives the exit code. Every way
+// the screen is not written whole is said on the standard error.
 int WriteScreen(const platform::TextScreen& screen, const RenderOptions& o,
                 const BitmapFont* font) {
   if (!o.png) {
-    std::string text = ScreenText(screen, !o.plain);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? kRendered : kNotWritten;
+    const std::string text = ScreenText(screen, !o.plain);
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    const int writeError = errno;
+    if (std::fflush(stdout) != 0 || !written || std::ferror(stdout) != 0) {
+      Complain(std::string("cannot write the screen to the standard output: ") +
+               std::strerror(written ? errno : writeError));
+      return kNotWritten;
+    }
+    return kRendered;
   }
   std::string error;
   if (!WritePng(DrawScreen(screen, *font, o.scale), *o.png, &error)) {
-    std::fprintf(stderr, "vexo: %s\n", error.c_str());
+    Complain(error);
     return kNotWritten;
   }
   return kRendered;
@@ -87,7 +105,7 @@ int WriteScreen(const platform::TextScreen& screen, const RenderOptions& o,
 int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
   KeyScript script = ParseKeyNames(o.keys);
   if (!script.error.empty()) {
-    std::fprintf(stderr, "vexo: --keys: %s\n", script.error.c_str());
+    Complain("--keys: " + script.error);
     return kUsageExitCode;
   }
   // The font is loaded before the run, so that a missing one costs no run.
@@ -96,7 +114,7 @@ int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
     std::string error;
     font = LoadPsfFont(o.fontPath.empty() ? kVgaFontPath : o.fontPath, &error);
     if (!font) {
-      std::fprintf(stderr, "vexo: %s (Debian package console-data)\n", error.c_str());
+      Complain(error + " (Debian package console-data)");
       return kNotWritten;
     }
   }
@@ -121,6 +139,7 @@ int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
   platform::SilentSpeaker speaker;
   Shell shell(machine, *heap, stack, clock, speaker);
   shell.SetRestricted(o.restricted);
+  shell.output().SetPrinter(platform::MakePrinter(o.printer));
   QuietStreams::Begin();
   shell.Run(o.document);
   QuietStreams::End();

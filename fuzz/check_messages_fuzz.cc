@@ -1,0 +1,140 @@
+// Fuzzes what --check writes on the terminal: no control character of a
+// document, its name or its includes' names may reach the report raw. Two
+// ways in, both in memory:
+//   - one diagnostic made of the input's bytes (file name and message), as
+//     PrintDiagnostic writes it;
+//   - the whole checker over the input as a document held in a memfd, as
+//     RunCheck reports it.
+// The report must be valid UTF-8 whose only control character is the line
+// end, with no C1 control and no DEL, one line per diagnostic.
+//
+// Input layout: byte 0 holds flags (bit 0: restricted includes; bit 1: an
+// error rather than a warning), byte 1 where the rest is split into the file
+// name and the message of the diagnostic; the whole rest is the document.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/memory/heap.h"
+#include "tools/check/document_check.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+// A stream that writes into memory, and what it holds once closed.
+class MemoryStream {
+ public:
+  MemoryStream() : file_(open_memstream(&data_, &size_)) { Require(file_ != nullptr); }
+  ~MemoryStream() {
+    if (file_ != nullptr) std::fclose(file_);
+    std::free(data_);
+  }
+  std::FILE* file() const { return file_; }
+  std::string_view Close() {
+    std::fclose(file_);
+    file_ = nullptr;
+    return {data_, size_};
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* file_;
+};
+
+// The report's rule: valid UTF-8, no control character but the line end, no
+// DEL, no C1 control; gives the number of lines (each ends with "\n").
+std::size_t CheckReport(std::string_view text) {
+  Require(text.empty() || text.back() == '\n');
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (b == '\n') {
+      ++lines;
+      ++i;
+      continue;
+    }
+    Require(b >= 0x20 && b != 0x7F);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    Require(b >= 0xC2 && b <= 0xF4 && i + n <= text.size());
+    char32_t u = b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto c = static_cast<std::uint8_t>(text[i + k]);
+      Require((c & 0xC0) == 0x80);
+      u = u << 6 | (c & 0x3F);
+    }
+    Require(u >= 0xA0 && u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF));
+    Require((n == 3 && u >= 0x800) || (n == 4 && u >= 0x10000) || n == 2);
+    i += n;
+  }
+  return lines;
+}
+
+// The document file, made once and refilled for each input.
+int DocumentFd() {
+  static const int fd = memfd_create("check-messages-doc", MFD_CLOEXEC);
+  Require(fd >= 0);
+  return fd;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::uint8_t flags = data[0];
+  const std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
+  const std::size_t split = rest.size() * data[1] / 256;
+
+  // One diagnostic of any bytes.
+  vexo::check::Diagnostic d;
+  d.file.assign(rest.substr(0, split));
+  d.message.assign(rest.substr(split));
+  d.line = flags >> 2;
+  d.severity = (flags & 2) != 0 ? vexo::check::Severity::kError : vexo::check::Severity::kWarning;
+  {
+    MemoryStream out;
+    Require(vexo::check::PrintDiagnostic(out.file(), d));
+    Require(CheckReport(out.Close()) == 1);
+  }
+
+  // The whole checker over the input as a document.
+  const int fd = DocumentFd();
+  Require(ftruncate(fd, 0) == 0);
+  Require(pwrite(fd, rest.data(), rest.size(), 0) == static_cast<ssize_t>(rest.size()));
+  static vexo::platform::Heap heap(64u << 10);
+  const std::string name = "/proc/self/fd/" + std::to_string(fd);
+  const vexo::IncludePolicy policy =
+      (flags & 1) != 0 ? vexo::IncludePolicy::kInsideDocumentDir : vexo::IncludePolicy::kAnywhere;
+  MemoryStream out;
+  vexo::check::RunCheck({name}, out.file(), heap, policy);
+  const std::string_view report = out.Close();
+  const std::size_t lines = CheckReport(report);
+  // One line per diagnostic, as the summary counts them: a line end inside a
+  // message would make one more.
+  const std::size_t last = report.rfind('\n', report.size() - 2) + 1;  // npos + 1: the first
+  const std::string summary(report.substr(last));
+  constexpr std::string_view kLead = "1 document checked: ";
+  Require(summary.starts_with(kLead));
+  char* end = nullptr;
+  const unsigned long errors = std::strtoul(summary.c_str() + kLead.size(), &end, 10);
+  const char* comma = std::strchr(end, ',');
+  Require(comma != nullptr);
+  const unsigned long warnings = std::strtoul(comma + 1, nullptr, 10);
+  Require(lines == errors + warnings + 1);
+  return 0;
+}
