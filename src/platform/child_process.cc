@@ -1,6 +1,5 @@
 #include "platform/child_process.h"
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -9,8 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <string>
-
-#include "platform/unique_fd.h"
 
 extern char** environ;
 
@@ -62,23 +59,23 @@ class InterruptsIgnored {
   struct sigaction oldQuit_ {};
 };
 
-// The controlling terminal, when this process's group is in its foreground
-// (and so may lend it); nothing otherwise.
-UniqueFd ForegroundTerminal() {
-  UniqueFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (tty && tcgetpgrp(tty.get()) != getpgrp()) tty.reset();
-  return tty;
+// The terminal to lend a command: the standard input, when it is a terminal
+// whose foreground this process's group has (the command then reads the
+// terminal); -1 otherwise (a render's empty input, a pipe), when nothing is
+// lent and the command runs in the background of whatever terminal there is.
+int LendableTerminal() {
+  return ::isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) == getpgrp() ? STDIN_FILENO : -1;
 }
 
 // Makes `group` the terminal's foreground group. This process may be in the
 // background by then, where changing it would stop us with SIGTTOU.
-void GiveTerminalTo(const UniqueFd& tty, pid_t group) {
-  if (!tty) return;
+void GiveTerminalTo(int tty, pid_t group) {
+  if (tty < 0) return;
   sigset_t ttou, old;
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   pthread_sigmask(SIG_BLOCK, &ttou, &old);
-  while (tcsetpgrp(tty.get(), group) != 0 && errno == EINTR) {}
+  while (tcsetpgrp(tty, group) != 0 && errno == EINTR) {}
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -87,7 +84,7 @@ void GiveTerminalTo(const UniqueFd& tty, pid_t group) {
 // back and stops too, so that the shell sees the job stopped and gets the
 // terminal; once continued ("fg"), it lends the terminal again and continues
 // the command.
-int WaitForEnd(pid_t pid, pid_t group, const UniqueFd& tty) {
+int WaitForEnd(pid_t pid, pid_t group, int tty) {
   int status = 0;
   for (;;) {
     pid_t r = waitpid(pid, &status, WUNTRACED);
@@ -152,7 +149,7 @@ void QuitSignalsHeld::Release() {
 CommandOutcome RunShellCommand(std::string_view commandLine) {
   CommandOutcome outcome;
   InterruptsIgnored quiet;
-  const UniqueFd tty = ForegroundTerminal();
+  const int tty = LendableTerminal();
   std::string command(commandLine);
   posix_spawnattr_t attr;
   if (int rc = posix_spawnattr_init(&attr); rc != 0) {
@@ -178,7 +175,7 @@ CommandOutcome RunShellCommand(std::string_view commandLine) {
   posix_spawnattr_setpgroup(&attr, 0);
   posix_spawnattr_setflags(&attr,
                            POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-  if (tty) posix_spawn_file_actions_addtcsetpgrp_np(&actions, tty.get());
+  if (tty >= 0) posix_spawn_file_actions_addtcsetpgrp_np(&actions, tty);
 
   std::string arg0 = "sh", arg1 = "-c";
   char* argv[] = {arg0.data(), arg1.data(), command.data(), nullptr};

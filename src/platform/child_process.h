@@ -5,9 +5,10 @@
 // command starts in turn end with it.
 //
 // Each child starts in a process group of its own. A command run for the user
-// gets the terminal's foreground while it runs (when this process has it), so
-// the terminal's keys reach the command and whatever it started, and this
-// process takes the foreground back when the command ends. The terminal's
+// gets the terminal's foreground while it runs (when its standard input is
+// the terminal, whose foreground this process has), so the terminal's keys
+// reach the command and whatever it started, and this process takes the
+// foreground back when the command ends. The terminal's
 // interrupt and quit keys are ignored by this process meanwhile (they are
 // the command's). A stop of the command (Ctrl-Z) stops this process too, so
 // that the user's shell gets the terminal and "fg" brings both back.
