@@ -240,19 +240,7 @@ namespace {
 // The file name for a name typed in the prompt: the prompt holds code page 437
 // characters, the file system names files in UTF-8, so each character beyond
 // ASCII becomes the UTF-8 form of the glyph the user saw and typed.
-std::string FileNameOfTyped(std::string_view typed) {
-  std::string name;
-  name.reserve(typed.size());
-  for (char c : typed) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (code < 0x80) {
-      name += c;
-    } else {
-      platform::AppendUtf8(name, platform::Cp437ToUnicode(code));
-    }
-  }
-  return name;
-}
+std::string FileNameOfTyped(std::string_view typed) { return platform::Cp437TextToUtf8(typed); }
 
 }  // namespace
 

@@ -19,16 +19,12 @@ Child group main
 .END: Other
 DOC
 
-# ended PIDFILE: true once the process named in PIDFILE has ended (a zombie
-# waiting for the system to reap it counts as ended).
+# ended PIDFILE: true once the process named in PIDFILE has ended; one that
+# lives on is killed.
 ended() {
-  local pid state
+  local pid
   pid=$(cat "$E2E_DIR/$1")
-  for _ in $(seq 50); do
-    state=$(sed 's/.*) \(.\).*/\1/' "/proc/$pid/stat" 2> /dev/null)
-    if [ -z "$state" ] || [ "$state" = Z ]; then return 0; fi
-    sleep 0.1
-  done
+  e2e_ended "$pid" 5 && return 0
   kill -KILL "$pid" 2> /dev/null
   return 1
 }

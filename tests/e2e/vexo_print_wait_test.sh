@@ -25,13 +25,7 @@ e2e_keys Escape
 e2e_wait_gone "Printing..." || e2e_fail "Esc did not withdraw the job"
 for f in cmd.pid sleep.pid; do
   pid=$(cat "$E2E_DIR/$f")
-  gone=0
-  for _ in $(seq 50); do
-    state=$(sed 's/.*) \(.\).*/\1/' "/proc/$pid/stat" 2> /dev/null)
-    if [ -z "$state" ] || [ "$state" = Z ]; then gone=1; break; fi
-    sleep 0.1
-  done
-  [ "$gone" = 1 ] || { kill -KILL "$pid"; e2e_fail "the withdrawn command's $f process lives on"; }
+  e2e_ended "$pid" 5 || { kill -KILL "$pid"; e2e_fail "the withdrawn command's $f process lives on"; }
 done
 [ -e "$E2E_DIR/got.prn" ] && e2e_fail "the withdrawn job was printed"
 e2e_screen | grep -qF "Message" && e2e_fail "a withdrawn job shows a message"

@@ -113,24 +113,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-// A message made of the document's text (CP437, as the reader holds it; a
-// UTF-8 file's lines come decoded) in UTF-8, each character beyond ASCII as
-// the glyph the reader shows for it. Control characters stay as they are, for
-// FormatDiagnostic to make visible.
-std::string ShownAsUtf8(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (char c : cp437) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (code < 0x80) {
-      out += c;
-    } else {
-      platform::AppendUtf8(out, platform::Cp437ToUnicode(code));
-    }
-  }
-  return out;
-}
-
 // Collects diagnostics once each, in file order and then line order.
 class Sink {
  public:
@@ -306,11 +288,14 @@ class Checker {
   }
 
  private:
+  // A message holds the document's text as the reader holds it (CP437; a
+  // UTF-8 file's lines come decoded): the report shows each character beyond
+  // ASCII as its glyph, and FormatDiagnostic makes the controls visible.
   void Error(const SourceFile& f, int index, const std::string& message) {
-    sink_.Add(f.name, index + 1, Severity::kError, ShownAsUtf8(message));
+    sink_.Add(f.name, index + 1, Severity::kError, platform::Cp437TextToUtf8(message));
   }
   void Warning(const SourceFile& f, int index, const std::string& message) {
-    sink_.Add(f.name, index + 1, Severity::kWarning, ShownAsUtf8(message));
+    sink_.Add(f.name, index + 1, Severity::kWarning, platform::Cp437TextToUtf8(message));
   }
   // The first 255 bytes of a line: what the reader keeps.
   static std::string_view Kept(const RawLine& l) {
