@@ -83,8 +83,9 @@ TEST_F(RenderTest, RestrictedByTheEnvironmentAProgramButtonShowsItsCommand) {
 
 // An output that cannot be written is a failure, said on the standard error
 // with the name it was given made visible; so is a help block that cannot be
-// read (as a help that cannot be opened).
-TEST_F(RenderTest, OutputsThatCannotBeWrittenFailWithTheirReason) {
+// read (as a help that cannot be opened), and a command line that cannot be
+// understood.
+TEST_F(RenderTest, FailuresSayTheirReasonWithNamesMadeVisible) {
   ASSERT_EQ(::mkfifo((dir_ / "fifo.vxh").c_str(), 0600), 0);
   struct Case {
     std::string args, stdoutTo;
@@ -102,6 +103,7 @@ TEST_F(RenderTest, OutputsThatCannotBeWrittenFailWithTheirReason) {
       {"--help-file /nowhere/help.vxh GUIDE.DOC", "", 4,
        "vexo: cannot read the help block /nowhere/help.vxh: No such file or directory"},
       {"--help-file '" + (dir_ / "fifo.vxh").string() + "' GUIDE.DOC", "", 4, "is not a file"},
+      {"\"$(printf -- '--\\033[2J')\" GUIDE.DOC", "", 64, "unknown option '--^[[2J'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunVexo(c.args, {}, c.stdoutTo), c.code) << c.args << ": " << Err();
