@@ -10,7 +10,8 @@
 //
 // Input layout: byte 0 holds flags (bit 0: restricted includes; bit 1: an
 // error rather than a warning), byte 1 where the rest is split into the file
-// name and the message of the diagnostic; the whole rest is the document.
+// name and the message of the diagnostic; the rest, up to kDocumentBytes, is
+// also the document (a longer one reaches no other message, only slower).
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -27,6 +28,8 @@
 #include "tools/check/document_check.h"
 
 namespace {
+
+constexpr std::size_t kDocumentBytes = 1024;
 
 void Require(bool condition) {
   if (!condition) __builtin_trap();
@@ -113,9 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The whole checker over the input as a document.
+  const std::string_view document = rest.substr(0, kDocumentBytes);
   const int fd = DocumentFd();
   Require(ftruncate(fd, 0) == 0);
-  Require(pwrite(fd, rest.data(), rest.size(), 0) == static_cast<ssize_t>(rest.size()));
+  Require(pwrite(fd, document.data(), document.size(), 0) == static_cast<ssize_t>(document.size()));
   static vexo::platform::Heap heap(64u << 10);
   const std::string name = "/proc/self/fd/" + std::to_string(fd);
   const vexo::IncludePolicy policy =
