@@ -617,6 +617,9 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
   if (!t.active) return std::nullopt;
   std::optional<std::uint64_t> until;
   if (timeoutMs >= 0) until = MonotonicMs() + static_cast<std::uint64_t>(timeoutMs);
+  // Once the time is up the terminal is still asked once, without waiting:
+  // a zero timeout means "is anything there?", and only the terminal can say.
+  bool askedAtDeadline = false;
   for (;;) {
     InputEvent e;
     if (t.decoder.Next(e)) {
@@ -639,9 +642,14 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
       t.decoder.Expire(now);
       continue;
     }
-    if (until && now >= *until) return std::nullopt;
     int wait = -1;
-    if (until) wait = static_cast<int>(*until - now);
+    if (until && now >= *until) {
+      if (askedAtDeadline) return std::nullopt;
+      askedAtDeadline = true;
+      wait = 0;
+    } else if (until) {
+      wait = static_cast<int>(*until - now);
+    }
     if (expire) {
       int e2 = static_cast<int>(*expire - now);
       wait = wait < 0 ? e2 : std::min(wait, e2);
