@@ -166,6 +166,26 @@ TEST(StringSearch, HitInAnIncludedDotLine) {
   EXPECT_TRUE(s.BoxLines().empty());
 }
 
+TEST(StringSearch, HitOnAHiddenLastLine) {
+  Session s;
+  std::ofstream(s.rig.Path("inc.txt"), std::ios::binary) << ".hidden marker\n";
+  s.F(7);
+  s.Type("marker");
+  s.Snapshot();
+  s.Key(platform::CharKey('A'));  // the repeat starts below the hit: nothing more
+  s.Snapshot();
+  s.Key(keys::kUp);
+  s.Snapshot();
+  s.Run("top line\nsecond\nthird\n.INCLUDE: " + s.rig.Path("inc.txt").string() + "\n");
+  // Nothing is shown after the hit: the window shows the last line before it,
+  // with the marker for the lines above, and Up goes on from there.
+  EXPECT_EQ(s.TopRow(0), "third");
+  EXPECT_EQ(RowBytes(s.rig.probe.snaps.at(0).screen, 25, 76, 79), "\xCD\xCD\x18\xCD");
+  EXPECT_EQ(s.TopRow(1), "third");
+  EXPECT_EQ(s.TopRow(2), "second");
+  EXPECT_EQ(s.BoxLines(), std::vector<std::string>{"Search string \"MARKER\" was not found. | "});
+}
+
 TEST(StringSearch, EscInThePromptDoesNothing) {
   Session s;
   s.Key(platform::keys::kPgDn);  // nothing to page: stays
