@@ -73,11 +73,31 @@ bool EnvSet(const char* name) {
   return v != nullptr && *v != '\0';
 }
 
+// A terminfo capability string without its padding ("$<50>", "$<2*/>"): a
+// delay that tputs would make and that must not reach the terminal as text.
+std::string WithoutPadding(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
+      const std::size_t end = s.find('>', i + 2);
+      const std::string_view delay =
+          s.substr(i + 2, end == std::string_view::npos ? 0 : end - i - 2);
+      if (end != std::string_view::npos &&
+          delay.find_first_not_of("0123456789.*/") == std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
 // A terminfo string capability, or empty when the terminal has none.
 std::string Capability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
+  return WithoutPadding(s);
 }
 
 bool ColourTermAsksDirect() {
@@ -165,6 +185,10 @@ struct TerminalConsole::Impl {
   bool mouse = false;
   bool kitty = false;
   bool paletteChanged = false;
+  // What clears the screen at the end, where the terminal has no alternate
+  // screen to leave (linux, vt100): without it the last screen would stay
+  // behind the shell's prompt. Empty where the alternate screen takes care.
+  std::string clearAtEnd;
 
   ColourMode colourMode = ColourMode::kNone;
   int directBlack = 0;
@@ -199,6 +223,8 @@ struct TerminalConsole::Impl {
   void DisableModes();
   std::string ResetBytes() const;
   void Send(std::string_view s) const;
+  // Writes `s` to the terminal as it is, past ncurses (which has let go of it).
+  void WriteRaw(std::string_view s) const;
 
   // --- drawing ---
   const Style& StyleOf(std::uint8_t attr);
@@ -298,6 +324,9 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
     return false;
   }
   active = true;
+  if (Capability("smcup").empty() || Capability("rmcup").empty()) {
+    clearAtEnd = Capability("sgr0") + Capability("clear");
+  }
   raw();
   noecho();
   nonl();
@@ -349,6 +378,7 @@ void TerminalConsole::Restore() {
   attrset(A_NORMAL);
   refresh();
   endwin();  // leaves the alternate screen and resets the modes
+  t.WriteRaw(t.clearAtEnd);
   tcsetattr(t.fd, TCSANOW, &t.savedModes);
   ExitGuard::Disarm();
   ReleasePlainLines();
@@ -358,6 +388,10 @@ void TerminalConsole::Impl::Send(std::string_view s) const {
   // Private modes terminfo does not know: written straight to the terminal,
   // after ncurses has sent what it holds so that the order is kept.
   doupdate();
+  WriteRaw(s);
+}
+
+void TerminalConsole::Impl::WriteRaw(std::string_view s) const {
   while (!s.empty()) {
     ssize_t n = write(fd, s.data(), s.size());
     if (n < 0 && errno == EINTR) continue;
@@ -387,6 +421,7 @@ std::string TerminalConsole::Impl::ResetBytes() const {
   if (paletteChanged) s += PaletteResetBytes();
   s += Capability("cnorm");
   s += Capability("rmcup");
+  s += clearAtEnd;
   return s;
 }
 
