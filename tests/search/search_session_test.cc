@@ -154,6 +154,37 @@ TEST(StringSearch, WhatTheScanSeesAndSkips) {
   }
 }
 
+TEST(StringSearch, LettersBeyondAsciiInEitherCase) {
+  struct Row {
+    int key;  // 7: a new string search; 8: a pattern search, then a repeated string search
+    const char* entry;
+    const char* document;
+    const char* topAfter;
+  };
+  // CP437: \x82 e acute, \x90 E acute, \x87 c cedilla, \x80 C cedilla, \x85 a grave.
+  const Row rows[] = {
+      {7, "caf\x82", "top\nno\nLe Caf\x82 noir\n", "Le Caf\x82 noir"},
+      {7, "caf\x82", "top\nLE CAF\x90\n", "LE CAF\x90"},
+      {7, "CAF\x90", "top\nle caf\x82\n", "le caf\x82"},
+      {7, "gar\x87on", "top\nGAR\x80ON\n", "GAR\x80ON"},
+      // An accented vowel without a capital of its own stands for the plain one.
+      {7, "voil\x85", "top\nVOILA\n", "VOILA"},
+      {7, "hello", "top\nsay HeLLo\n", "say HeLLo"},
+      // The pattern search kept only a..z in capitals; its repeat as a string
+      // search still finds the capital.
+      {8, "caf\x82", "top\nCAF\x90\n", "CAF\x90"},
+  };
+  for (const Row& r : rows) {
+    Session s;
+    s.F(r.key);
+    s.Type(r.entry);
+    if (r.key == 8) s.F(7, kShift);
+    s.Snapshot();
+    s.Run(r.document);
+    EXPECT_EQ(s.TopRow(0), r.topAfter) << r.entry << " in " << r.document;
+  }
+}
+
 TEST(StringSearch, HitInAnIncludedDotLine) {
   Session s;
   std::ofstream(s.rig.Path("inc.txt"), std::ios::binary) << ".hidden marker\nafter the marker\n";
