@@ -185,6 +185,15 @@ TEST(StringSearch, LettersBeyondAsciiInEitherCase) {
   }
 }
 
+TEST(StringSearch, TheLongestSearchTextLeavesTheMessageItsEnd) {
+  Session s;
+  s.F(7);
+  s.Type(std::string(50, 'q'));
+  s.Run("top\nother\n");
+  EXPECT_EQ(s.BoxLines(), std::vector<std::string>{"Search string \"" + std::string(28, 'Q') +
+                                                   "...\" was not found. | "});
+}
+
 TEST(StringSearch, HitInAnIncludedDotLine) {
   Session s;
   std::ofstream(s.rig.Path("inc.txt"), std::ios::binary) << ".hidden marker\nafter the marker\n";
