@@ -344,6 +344,10 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &sa, nullptr);
     InstallStopHandler();
+    // A resize between newterm's look at the size and the handler went
+    // unnoticed: the first wait takes it up.
+    winsize ws{};
+    if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && (ws.ws_row != LINES || ws.ws_col != COLS)) OnResize(0);
   }
   const char* term = std::getenv("TERM");
   decoder.SetRxvtFunctionKeys(term != nullptr && std::strncmp(term, "rxvt", 4) == 0);
