@@ -62,7 +62,7 @@ inline bool IsHiddenLine(const TextLine& line) {
 }
 // `line` when it is shown, else the first shown line after it; nullptr for none.
 TextLine* FirstShownFrom(TextLine* line);
-// The shown line after / before the shown line `line`; nullptr for none.
+// The shown line after / before `line` (itself shown or not); nullptr for none.
 TextLine* NextShown(const TextLine* line);
 TextLine* PrevShown(const TextLine* line);
 

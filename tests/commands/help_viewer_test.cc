@@ -101,10 +101,11 @@ TEST_F(HelpRig, CrossReferencesByKeyAndMouse) {
   console_.PushKey(keys::kBackspace);                       // snap 4: Third
   console_.PushClick(platform::MouseButton::kLeft, 10, 4);  // snap 5: First again, on "Second"
   console_.PushKey(keys::kEsc);                             // snap 7 (after the release): Second
-  console_.PushKey(keys::kEsc);                             // the index
-  console_.PushKey(keys::kEsc);                             // the document
+  console_.PushKey(keys::kEsc);                             // snap 8: back to First
+  console_.PushKey(keys::kEsc);                             // snap 9: the index
+  console_.PushKey(keys::kEsc);                             // snap 10: the document
   RunDocument(kDoc);
-  ASSERT_GE(snaps.size(), 9u);
+  ASSERT_GE(snaps.size(), 11u);
 
   const platform::TextScreen& first = snaps[2];
   EXPECT_NE(Row(first, 3, 3, 42).find("First"), std::string::npos) << Dump(first);
@@ -121,10 +122,16 @@ TEST_F(HelpRig, CrossReferencesByKeyAndMouse) {
   EXPECT_EQ(Row(snaps[4], 4, 4, 13), "The third.\n");
   // Backspace went back to First; the click on "Second" followed it.
   EXPECT_EQ(Row(snaps[5], 4, 4, 13), "See Second\n");
-  ASSERT_EQ(snaps.size(), 10u);  // the click is a press and a release
+  ASSERT_EQ(snaps.size(), 11u);  // the click is a press and a release
   const platform::TextScreen& second = snaps[7];
   EXPECT_EQ(Row(second, 4, 4, 10), "Heading\n") << Dump(second);
   EXPECT_EQ(second.at(4, 4).attr, 0x3B);  // control code 1's colour
+  // Esc went back to First as it was left, "Third" highlighted (Backspace
+  // had brought First back so), and then to the index.
+  EXPECT_EQ(Row(snaps[8], 4, 4, 25), "See Second or Third.  \n") << Dump(snaps[8]);
+  EXPECT_EQ(snaps[8].at(18, 4).attr, 0x4F);
+  EXPECT_EQ(snaps[8].at(8, 4).attr, 0x0E);
+  EXPECT_NE(Row(snaps[9], 5, 5, 45).find(" Topics "), std::string::npos) << Dump(snaps[9]);
 }
 
 TEST_F(HelpRig, F1OverAMessageBoxReturnsToIt) {

@@ -132,7 +132,7 @@ e2e_tmux resize-window -t "$E2E_SESSION" -x 60 -y 20
 e2e_run "\"$VEXO\" --no-animation MONO.DOC 2> small.txt"
 e2e_wait_text "needs a terminal of at least 80x24; this one is 60x20" || e2e_fail "no notice"
 e2e_keys Enter
-sleep 0.3
+e2e_wait_input_read || e2e_fail "vexo did not read the Enter behind the notice"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
 e2e_wait_text "Two First and Second." || e2e_fail "the document did not come back"
 sleep 0.3

@@ -33,7 +33,7 @@ e2e_keys -l "out.txt"
 e2e_keys Enter
 e2e_wait_gone "Enter File Name:" || e2e_fail "the prompt stayed"
 printf '\r\n%s\r\n%s\r\n%s\r\n' "Export me" "ab  c" "First and Menu" > "$E2E_DIR/expected.txt"
-for _ in $(seq 1 20); do [ -s "$E2E_DIR/out.txt" ] && break; sleep 0.1; done
+for _ in $(seq 1 $((E2E_TIMEOUT * 10))); do [ -s "$E2E_DIR/out.txt" ] && break; sleep 0.1; done
 cmp "$E2E_DIR/out.txt" "$E2E_DIR/expected.txt" ||
   { od -c "$E2E_DIR/out.txt"; e2e_fail "the exported bytes differ"; }
 

@@ -26,6 +26,7 @@
 #include "platform/terminal/colour_map.h"
 #include "platform/terminal/exit_guard.h"
 #include "platform/terminal/viewport.h"
+#include "platform/unique_fd.h"
 #include "platform/video/cp437.h"
 #include "platform/video/palette.h"
 
@@ -73,11 +74,31 @@ bool EnvSet(const char* name) {
   return v != nullptr && *v != '\0';
 }
 
+// A terminfo capability string without its padding ("$<50>", "$<2*/>"): a
+// delay that tputs would make and that must not reach the terminal as text.
+std::string WithoutPadding(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
+      const std::size_t end = s.find('>', i + 2);
+      const std::string_view delay =
+          s.substr(i + 2, end == std::string_view::npos ? 0 : end - i - 2);
+      if (end != std::string_view::npos &&
+          delay.find_first_not_of("0123456789.*/") == std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
 // A terminfo string capability, or empty when the terminal has none.
 std::string Capability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
+  return WithoutPadding(s);
 }
 
 bool ColourTermAsksDirect() {
@@ -114,6 +135,16 @@ std::string ChooseTermName(const char* term, int fd) {
   return f.known && f.addressable && f.direct ? direct : name;
 }
 
+// A stream of its own on a duplicate of `fd` (close-on-exec), which the
+// stream then owns; nullptr when either cannot be had.
+FILE* OpenStream(int fd, const char* mode) {
+  UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!copy) return nullptr;
+  FILE* stream = fdopen(copy.get(), mode);
+  if (stream != nullptr) copy.release();
+  return stream;
+}
+
 // ncurses draws in the locale's encoding; the glyphs need UTF-8.
 void UseUtf8Locale() {
   if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
@@ -122,11 +153,11 @@ void UseUtf8Locale() {
 }
 
 // The self-pipe that turns SIGWINCH (and SIGTSTP) into something poll() sees.
-int g_resizePipe[2] = {-1, -1};
+UniqueFd g_resizeRead, g_resizeWrite;
 void OnResize(int) {
   int saved = errno;
   char b = 1;
-  [[maybe_unused]] ssize_t n = write(g_resizePipe[1], &b, 1);
+  [[maybe_unused]] ssize_t n = write(g_resizeWrite.get(), &b, 1);
   errno = saved;
 }
 
@@ -153,7 +184,7 @@ void InstallStopHandler() {
 
 struct TerminalConsole::Impl {
   TerminalOptions options;
-  int fd = -1;          // the terminal, read directly
+  UniqueFd fd;          // the terminal, read directly
   FILE* out = nullptr;  // ncurses' output and input streams on the same terminal
   FILE* in = nullptr;
   SCREEN* screen = nullptr;
@@ -165,6 +196,10 @@ struct TerminalConsole::Impl {
   bool mouse = false;
   bool kitty = false;
   bool paletteChanged = false;
+  // What clears the screen at the end, where the terminal has no alternate
+  // screen to leave (linux, vt100): without it the last screen would stay
+  // behind the shell's prompt. Empty where the alternate screen takes care.
+  std::string clearAtEnd;
 
   ColourMode colourMode = ColourMode::kNone;
   int directBlack = 0;
@@ -199,6 +234,8 @@ struct TerminalConsole::Impl {
   void DisableModes();
   std::string ResetBytes() const;
   void Send(std::string_view s) const;
+  // Writes `s` to the terminal as it is, past ncurses (which has let go of it).
+  void WriteRaw(std::string_view s) const;
 
   // --- drawing ---
   const Style& StyleOf(std::uint8_t attr);
@@ -233,7 +270,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalOptions& op
   auto console = std::unique_ptr<TerminalConsole>(new TerminalConsole(std::move(impl)));
   g_active = console.get();
   Impl& t = *console->impl_;
-  ExitGuard::Arm(t.fd, t.savedModes, t.ResetBytes(), RestoreActive);
+  ExitGuard::Arm(t.fd.get(), t.savedModes, t.ResetBytes(), RestoreActive);
   HoldPlainLines();
   return console;
 }
@@ -246,38 +283,37 @@ TerminalConsole::~TerminalConsole() {
   if (t.screen != nullptr) delscreen(t.screen);
   if (t.out != nullptr) std::fclose(t.out);
   if (t.in != nullptr) std::fclose(t.in);
-  if (t.fd >= 0) close(t.fd);
+  t.fd.reset();
   signal(SIGWINCH, SIG_DFL);
   struct sigaction tstp {};
   if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == OnStop) {
     signal(SIGTSTP, SIG_DFL);
   }
-  for (int& p : g_resizePipe) {
-    if (p >= 0) close(p);
-    p = -1;
-  }
+  g_resizeRead.reset();
+  g_resizeWrite.reset();
   if (g_active == this) g_active = nullptr;
 }
 
 bool TerminalConsole::Impl::OpenDevice(std::string* error) {
-  fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0 && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) fd = dup(STDIN_FILENO);
-  if (fd < 0 || tcgetattr(fd, &savedModes) != 0) {
+  fd.reset(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!fd && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    fd.reset(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+  }
+  if (!fd || tcgetattr(fd.get(), &savedModes) != 0) {
     if (error) *error = "there is no terminal to run on";
-    if (fd >= 0) close(fd);
-    fd = -1;
+    fd.reset();
     return false;
   }
   UseUtf8Locale();
-  out = fdopen(dup(fd), "w");
-  in = fdopen(dup(fd), "r");
+  out = OpenStream(fd.get(), "w");
+  in = OpenStream(fd.get(), "r");
   if (out == nullptr || in == nullptr) {
     if (error) *error = std::string("cannot use the terminal: ") + std::strerror(errno);
     return false;
   }
   const char* termEnv = std::getenv("TERM");
   const std::string termShown = termEnv != nullptr ? termEnv : "";
-  TermInfoFacts facts = LookUpTerm(termEnv, fd);
+  TermInfoFacts facts = LookUpTerm(termEnv, fd.get());
   if (!facts.known) {
     if (error) *error = "unknown terminal type \"" + termShown + "\"";
     return false;
@@ -291,13 +327,16 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
     }
     return false;
   }
-  const std::string termName = ChooseTermName(termEnv, fd);
+  const std::string termName = ChooseTermName(termEnv, fd.get());
   screen = newterm(termName.c_str(), out, in);
   if (screen == nullptr) {
     if (error) *error = "unknown terminal type \"" + termShown + "\"";
     return false;
   }
   active = true;
+  if (Capability("smcup").empty() || Capability("rmcup").empty()) {
+    clearAtEnd = Capability("sgr0") + Capability("clear");
+  }
   raw();
   noecho();
   nonl();
@@ -308,13 +347,21 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
   scrollok(stdscr, FALSE);
   SetUpColours();
 
-  if (pipe2(g_resizePipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+  if (int ends[2]; pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    g_resizeRead.reset(ends[0]);
+    g_resizeWrite.reset(ends[1]);
     struct sigaction sa {};
     sa.sa_handler = OnResize;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &sa, nullptr);
     InstallStopHandler();
+    // A resize between newterm's look at the size and the handler went
+    // unnoticed: the first wait takes it up.
+    winsize ws{};
+    if (ioctl(fd.get(), TIOCGWINSZ, &ws) == 0 && (ws.ws_row != LINES || ws.ws_col != COLS)) {
+      OnResize(0);
+    }
   }
   const char* term = std::getenv("TERM");
   decoder.SetRxvtFunctionKeys(term != nullptr && std::strncmp(term, "rxvt", 4) == 0);
@@ -349,7 +396,8 @@ void TerminalConsole::Restore() {
   attrset(A_NORMAL);
   refresh();
   endwin();  // leaves the alternate screen and resets the modes
-  tcsetattr(t.fd, TCSANOW, &t.savedModes);
+  t.WriteRaw(t.clearAtEnd);
+  tcsetattr(t.fd.get(), TCSANOW, &t.savedModes);
   ExitGuard::Disarm();
   ReleasePlainLines();
 }
@@ -358,8 +406,12 @@ void TerminalConsole::Impl::Send(std::string_view s) const {
   // Private modes terminfo does not know: written straight to the terminal,
   // after ncurses has sent what it holds so that the order is kept.
   doupdate();
+  WriteRaw(s);
+}
+
+void TerminalConsole::Impl::WriteRaw(std::string_view s) const {
   while (!s.empty()) {
-    ssize_t n = write(fd, s.data(), s.size());
+    ssize_t n = write(fd.get(), s.data(), s.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     s.remove_prefix(static_cast<std::size_t>(n));
@@ -387,6 +439,7 @@ std::string TerminalConsole::Impl::ResetBytes() const {
   if (paletteChanged) s += PaletteResetBytes();
   s += Capability("cnorm");
   s += Capability("rmcup");
+  s += clearAtEnd;
   return s;
 }
 
@@ -397,12 +450,12 @@ void TerminalConsole::Impl::QueryKitty() {
   while (!decoder.replies().primaryAttributes) {
     std::uint64_t now = MonotonicMs();
     if (now >= until) break;
-    pollfd p{fd, POLLIN, 0};
+    pollfd p{fd.get(), POLLIN, 0};
     int r = poll(&p, 1, static_cast<int>(until - now));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     char buf[256];
-    ssize_t n = read(fd, buf, sizeof buf);
+    ssize_t n = read(fd.get(), buf, sizeof buf);
     if (n <= 0) break;
     decoder.Feed(std::string_view(buf, static_cast<std::size_t>(n)), MonotonicMs());
   }
@@ -567,9 +620,9 @@ void TerminalConsole::Impl::DrawTooSmallNotice() {
 
 void TerminalConsole::Impl::Resize() {
   char drain[64];
-  while (read(g_resizePipe[0], drain, sizeof drain) > 0) {}
+  while (read(g_resizeRead.get(), drain, sizeof drain) > 0) {}
   winsize ws{};
-  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+  if (ioctl(fd.get(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resizeterm(ws.ws_row, ws.ws_col);
   }
   PlaceScreen();
@@ -596,7 +649,7 @@ void TerminalConsole::Present(const TextScreen& screen) {
 
 void TerminalConsole::Impl::ReadInput() {
   char buf[kReadChunk];
-  ssize_t n = read(fd, buf, sizeof buf);
+  ssize_t n = read(fd.get(), buf, sizeof buf);
   if (n > 0) {
     decoder.Feed(std::string_view(buf, static_cast<std::size_t>(n)), MonotonicMs());
     return;
@@ -617,6 +670,9 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
   if (!t.active) return std::nullopt;
   std::optional<std::uint64_t> until;
   if (timeoutMs >= 0) until = MonotonicMs() + static_cast<std::uint64_t>(timeoutMs);
+  // Once the time is up the terminal is still asked once, without waiting:
+  // a zero timeout means "is anything there?", and only the terminal can say.
+  bool askedAtDeadline = false;
   for (;;) {
     InputEvent e;
     if (t.decoder.Next(e)) {
@@ -639,15 +695,20 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
       t.decoder.Expire(now);
       continue;
     }
-    if (until && now >= *until) return std::nullopt;
     int wait = -1;
-    if (until) wait = static_cast<int>(*until - now);
+    if (until && now >= *until) {
+      if (askedAtDeadline) return std::nullopt;
+      askedAtDeadline = true;
+      wait = 0;
+    } else if (until) {
+      wait = static_cast<int>(*until - now);
+    }
     if (expire) {
       int e2 = static_cast<int>(*expire - now);
       wait = wait < 0 ? e2 : std::min(wait, e2);
     }
-    pollfd fds[2] = {{t.fd, POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
-    int r = poll(fds, g_resizePipe[0] >= 0 ? 2 : 1, wait);
+    pollfd fds[2] = {{t.fd.get(), POLLIN, 0}, {g_resizeRead.get(), POLLIN, 0}};
+    int r = poll(fds, g_resizeRead ? 2 : 1, wait);
     if (r < 0) {
       if (errno == EINTR) continue;
       t.HangUp();
@@ -731,7 +792,7 @@ void TerminalConsole::WaitAfterChild(std::string_view line) {
   if (!t.suspended) return;
   std::string shown = "\r\n" + std::string(line);
   for (std::string_view rest = shown; !rest.empty();) {
-    ssize_t n = write(t.fd, rest.data(), rest.size());
+    ssize_t n = write(t.fd.get(), rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     rest.remove_prefix(static_cast<std::size_t>(n));
@@ -740,10 +801,10 @@ void TerminalConsole::WaitAfterChild(std::string_view line) {
   // the end of input or an error ends the wait.
   for (;;) {
     char c = 0;
-    ssize_t n = read(t.fd, &c, 1);
+    ssize_t n = read(t.fd.get(), &c, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
       if (errno == EAGAIN) {
-        pollfd p{t.fd, POLLIN, 0};
+        pollfd p{t.fd.get(), POLLIN, 0};
         poll(&p, 1, -1);
       }
       continue;
@@ -771,16 +832,16 @@ void TerminalConsole::ResumeAfterChild() {
   t.suspended = false;
   InstallStopHandler();
   // Keys typed for the child, or typed while it ran, are not commands.
-  tcflush(t.fd, TCIFLUSH);
+  tcflush(t.fd.get(), TCIFLUSH);
   reset_prog_mode();
   refresh();  // back to the alternate screen
   t.active = true;
   HoldPlainLines();
   if (t.paletteChanged) t.SendPalette();
   t.EnableModes();
-  ExitGuard::Arm(t.fd, t.savedModes, t.ResetBytes(), RestoreActive);
+  ExitGuard::Arm(t.fd.get(), t.savedModes, t.ResetBytes(), RestoreActive);
   winsize ws{};
-  if (ioctl(t.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+  if (ioctl(t.fd.get(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resizeterm(ws.ws_row, ws.ws_col);
   }
   t.PlaceScreen();
