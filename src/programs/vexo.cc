@@ -12,6 +12,7 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/printer/printer.h"
+#include "platform/process.h"
 #include "platform/resident/resident_client.h"
 #include "platform/resident/resident_manager.h"
 #include "platform/sound/sdl_speaker.h"
@@ -30,9 +31,7 @@ bool RestrictedByEnvironment() {
   return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunVexo(int argc, char** argv) {
   vexo::platform::StackMeter stack;
   stack.RecordBase();
 
@@ -129,4 +128,14 @@ int main(int argc, char** argv) {
   std::optional<std::string_view> document;
   if (line.document) document = *line.document;
   return shell.Run(document);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // An ending from deep inside (a fatal box, the too-small notice) unwinds to
+  // here; the terminal has been given back on the way.
+  try {
+    return RunVexo(argc, argv);
+  } catch (const vexo::platform::ProgramEnd& end) { return end.code(); }
 }

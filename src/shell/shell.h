@@ -5,7 +5,8 @@
 //
 // Call order: construct with the machine's parts, then Run once. Paths that
 // end the program early (low memory, the 37th list entry, a fatal box) end it
-// through EndProgram with their exit codes; Run returns the normal exit code.
+// through EndProgram with their exit codes, which unwinds out of Run; Run
+// returns the normal exit code.
 
 #include <memory>
 #include <optional>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/help/help_data.h"
+#include "common/program_end.h"
 #include "common/screen_text.h"
 #include "help_rig.h"
 #include "kit/help_block.h"
@@ -158,14 +159,11 @@ TEST_F(HelpRig, DamagedHelpEndsTheProgramWithCodeFour) {
   Shell& shell = MakeShell();
   shell.help().UseBlock(damaged);
   std::ofstream(dir_ / "T.DOC") << kDoc;
-  std::string out = StdoutFile();
-  EXPECT_EXIT(
-      {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
-        shell.Run("T.DOC");
-      },
-      ::testing::ExitedWithCode(4), "vexo: Help initialization error 106\n");
-  EXPECT_EQ(ReadFile(out), "Help initialization error 106\n");
+  CapturedStream out(STDOUT_FILENO);
+  CapturedStream err(STDERR_FILENO);
+  EXPECT_EQ(EndingOf([&] { shell.Run("T.DOC"); }), 4);
+  EXPECT_EQ(out.Text(), "Help initialization error 106\n");
+  EXPECT_EQ(err.Text(), "vexo: Help initialization error 106\n");
 }
 
 TEST_F(HelpRig, NoRoomForTheHelpBufferEndsTheProgramWithCodeFour) {
@@ -174,14 +172,11 @@ TEST_F(HelpRig, NoRoomForTheHelpBufferEndsTheProgramWithCodeFour) {
   while (heap_->LargestFree() > 512) {
     if (heap_->TryAllocate(heap_->LargestFree() > 4096 ? 2048 : 256) == nullptr) break;
   }
-  std::string out = StdoutFile();
-  EXPECT_EXIT(
-      {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
-        shell.OpenDocument("Vexo", "T.DOC");
-      },
-      ::testing::ExitedWithCode(4), "vexo: Insufficient space available for help system\\.\n");
-  EXPECT_EQ(ReadFile(out), "Insufficient space available for help system.\n");
+  CapturedStream out(STDOUT_FILENO);
+  CapturedStream err(STDERR_FILENO);
+  EXPECT_EQ(EndingOf([&] { shell.OpenDocument("Vexo", "T.DOC"); }), 4);
+  EXPECT_EQ(out.Text(), "Insufficient space available for help system.\n");
+  EXPECT_EQ(err.Text(), "vexo: Insufficient space available for help system.\n");
 }
 
 }  // namespace

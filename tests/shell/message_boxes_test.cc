@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "common/program_end.h"
 #include "common/screen_text.h"
 #include "platform/dos/text_file.h"
 #include "platform/input/keys.h"
@@ -83,13 +84,18 @@ TEST_F(BoxesTest, WithoutTheMessageWindowLinesGoIntoTheCurrentWindow) {
 
 TEST_F(BoxesTest, FatalMessageWaitsForAKeyAndEndsWithExitCodeNine) {
   console_.PushKey(kEnter);
-  // What the user saw when pressing the key goes to stderr.
-  console_.OnEvent([](const platform::TextScreen& s) {
-    std::fprintf(stderr, "[%s][%s][%s]\n", RectText(s, 31, 4, 36, 4).c_str(),
-                 RectText(s, 24, 8, 44, 8).c_str(), RectText(s, 22, 9, 46, 9).c_str());
+  // What the user saw when pressing the key.
+  std::vector<std::string> seen;
+  console_.OnEvent([&](const platform::TextScreen& s) {
+    seen.push_back(RectText(s, 31, 4, 36, 4) + RectText(s, 24, 8, 44, 8) +
+                   RectText(s, 22, 9, 46, 9));
   });
-  EXPECT_EXIT(boxes().ShowMessage(true, "Broken", ""), ::testing::ExitedWithCode(9),
-              "\\[Broken\n\\]\\[ Program is aborting.\n\\]\\[Press any key to continue\n\\]");
+  EXPECT_EQ(EndingOf([&] { boxes().ShowMessage(true, "Broken", ""); }), 9);
+  EXPECT_EQ(
+      seen,
+      (std::vector<std::string>{"Broken\n Program is aborting.\nPress any key to continue\n"}));
+  // Every window is closed before the end.
+  EXPECT_EQ(shell_->kit().CurrentWindow(), nullptr);
 }
 
 TEST_F(BoxesTest, PromptAcceptsTrimmedTextAndCancelKeepsIt) {

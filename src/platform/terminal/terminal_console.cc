@@ -55,7 +55,7 @@ constexpr int kMinRows = kScreenRows - 1;
 constexpr int kTooSmallExitCode = 64;
 constexpr std::size_t kReadChunk = 4096;
 
-TerminalConsole* g_active = nullptr;  // the one open terminal, for the exit hook
+TerminalConsole* g_active = nullptr;  // the one open terminal
 
 void RestoreActive() {
   if (g_active != nullptr) g_active->Restore();
@@ -233,7 +233,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalOptions& op
   auto console = std::unique_ptr<TerminalConsole>(new TerminalConsole(std::move(impl)));
   g_active = console.get();
   Impl& t = *console->impl_;
-  ExitGuard::Arm(t.fd, t.savedModes, t.ResetBytes(), RestoreActive);
+  ExitGuard::Arm(t.fd, t.savedModes, t.ResetBytes());
   HoldPlainLines();
   return console;
 }
@@ -717,7 +717,7 @@ void TerminalConsole::SuspendForChild() {
   t.active = false;
   t.suspended = true;
   ExitGuard::Disarm();
-  // The exit hook still gives the plain lines out if the program ends meanwhile.
+  // Lines written while the child has the terminal go out at once.
   ReleasePlainLines();
   // While the terminal is handed over a stop needs no care: the job stops as
   // a whole, the child with us, and nothing of ours is on the terminal.
@@ -778,7 +778,7 @@ void TerminalConsole::ResumeAfterChild() {
   HoldPlainLines();
   if (t.paletteChanged) t.SendPalette();
   t.EnableModes();
-  ExitGuard::Arm(t.fd, t.savedModes, t.ResetBytes(), RestoreActive);
+  ExitGuard::Arm(t.fd, t.savedModes, t.ResetBytes());
   winsize ws{};
   if (ioctl(t.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resizeterm(ws.ws_row, ws.ws_col);

@@ -100,9 +100,6 @@ int WriteToFd(char* data, int size, void* priv) {
              : -1;
 }
 
-class SixelDisplay;
-SixelDisplay* guarded = nullptr;  // the display whose terminal the exit guard gives back
-
 class SixelDisplay final : public GraphicsDisplay {
  public:
   SixelDisplay(int fd, bool kitty) : fd_(fd), kitty_(kitty) {}
@@ -204,10 +201,7 @@ class SixelDisplay final : public GraphicsDisplay {
       raw.c_cc[VMIN] = 1;
       raw.c_cc[VTIME] = 0;
       tcsetattr(fd_, TCSANOW, &raw);
-      guarded = this;
-      ExitGuard::Arm(fd_, saved_, ResetBytes(), [] {
-        if (guarded != nullptr) guarded->Close();
-      });
+      ExitGuard::Arm(fd_, saved_, ResetBytes());
     }
     WriteAll(fd_, kEnterAltScreen);
     if (kitty_) WriteAll(fd_, kKittyPush);
@@ -216,7 +210,6 @@ class SixelDisplay final : public GraphicsDisplay {
     WriteAll(fd_, ResetBytes());
     tcsetattr(fd_, TCSANOW, &saved_);
     ExitGuard::Disarm();
-    guarded = nullptr;
     entered_ = false;
   }
 
