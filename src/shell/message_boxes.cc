@@ -211,7 +211,7 @@ bool MessageBoxes::PromptForText(std::string_view prompt, int row, int maxLength
   return accepted;
 }
 
-bool MessageBoxes::OpenTextFile(platform::TextFile& file, std::string_view name) {
+platform::DosError MessageBoxes::OpenTextFile(platform::TextFile& file, std::string_view name) {
   return OpenAndReport(file, name);
 }
 

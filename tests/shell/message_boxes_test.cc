@@ -11,6 +11,7 @@
 #include "common/screen_text.h"
 #include "platform/dos/text_file.h"
 #include "platform/input/keys.h"
+#include "platform/unique_fd.h"
 #include "shell/shell_fixture.h"
 
 namespace vexo::test {
@@ -126,26 +127,26 @@ TEST_F(BoxesTest, PromptAcceptsTrimmedTextAndCancelKeepsIt) {
 
 TEST_F(BoxesTest, OpenTextFileNamesTheReason) {
   ::mkdir("adir", 0755);
+  using platform::DosError;
   struct Case {
     std::string name, line1, line2;
+    DosError error;
   } cases[] = {
-      {"missing.doc", "missing.doc", "File was not Found."},
-      {"nodir/missing.doc", "nodir/missing.doc", "Path not found."},
-      {"adir", "adir", "File access denied."},
+      {"missing.doc", "missing.doc", "File was not Found.", DosError::kFileNotFound},
+      {"nodir/missing.doc", "nodir/missing.doc", "Path not found.", DosError::kPathNotFound},
+      {"adir", "adir", "File access denied.", DosError::kAccessDenied},
   };
   for (const Case& c : cases) {
     console_.PushKey(kEnter);
     platform::TextFile file;
-    EXPECT_FALSE(boxes().OpenTextFile(file, c.name));
-    EXPECT_TRUE(boxes().sectionLoadFailed);
+    EXPECT_EQ(boxes().OpenTextFile(file, c.name), c.error);
     std::string shown = console_.Shown().ToString();
     EXPECT_NE(shown.find(c.line1), std::string::npos) << c.name << "\n" << shown;
     EXPECT_NE(shown.find(c.line2), std::string::npos) << c.name << "\n" << shown;
   }
   Write("there.doc", "x\n");
   platform::TextFile file;
-  EXPECT_TRUE(boxes().OpenTextFile(file, "there.doc"));
-  EXPECT_FALSE(boxes().sectionLoadFailed);
+  EXPECT_EQ(boxes().OpenTextFile(file, "there.doc"), DosError::kNone);
 }
 
 TEST_F(BoxesTest, TooManyOpenFilesLeavesTheNameOut) {
@@ -155,18 +156,18 @@ TEST_F(BoxesTest, TooManyOpenFilesLeavesTheNameOut) {
   // learns the types involved while it can still open files of its own.
   console_.PushKey(kEnter);
   platform::TextFile warm;
-  EXPECT_FALSE(b.OpenTextFile(warm, "warm-up.doc"));
-  std::vector<int> fds;
+  EXPECT_EQ(b.OpenTextFile(warm, "warm-up.doc"), platform::DosError::kFileNotFound);
+  std::vector<platform::UniqueFd> fds;
   for (;;) {
-    int fd = ::open("/dev/null", O_RDONLY);
-    if (fd < 0) break;
-    fds.push_back(fd);
+    platform::UniqueFd fd(::open("/dev/null", O_RDONLY));
+    if (!fd) break;
+    fds.push_back(std::move(fd));
   }
   console_.PushKey(kEnter);
   platform::TextFile file;
-  bool opened = b.OpenTextFile(file, "there.doc");
-  for (int fd : fds) ::close(fd);
-  EXPECT_FALSE(opened);
+  platform::DosError error = b.OpenTextFile(file, "there.doc");
+  fds.clear();
+  EXPECT_EQ(error, platform::DosError::kTooManyOpenFiles);
   std::string shown = console_.Shown().ToString();
   EXPECT_NE(shown.find("Too many open files."), std::string::npos) << shown;
   EXPECT_NE(shown.find("Check CONFIG.SYS File."), std::string::npos);

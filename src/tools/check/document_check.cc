@@ -158,7 +158,7 @@ class RecordingBoxes final : public Boxes {
   void ShowPleaseWait() override {}
   void HidePleaseWait() override {}
   bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
-  bool OpenTextFile(platform::TextFile& file, std::string_view name) override {
+  platform::DosError OpenTextFile(platform::TextFile& file, std::string_view name) override {
     return OpenAndReport(file, name);
   }
   void CloseAllWindows() override {}
@@ -398,7 +398,6 @@ class Checker {
     for (Section& s : sections_) {
       if (!docFile_.Seek(s.start)) continue;
       WindowSettings settings;
-      boxes_.sectionLoadFailed = false;
       SectionList list = LoadSection(docFile_, s.name, settings, boxes_, heap_, rules_);
       FreeLineList(list.first, heap_);
       s.end = docFile_.Position();
