@@ -20,6 +20,7 @@
 #include "shell/command_line.h"
 #include "shell/sample_library.h"
 #include "shell/shell.h"
+#include "support/version.h"
 #include "tools/check/document_check.h"
 #include "tools/render/render.h"
 
@@ -47,7 +48,7 @@ int RunVexo(int argc, char** argv) {
     return 0;
   }
   if (line.showVersion) {
-    std::puts("vexo 1.62");
+    std::printf("vexo %s\n", vexo::kSuiteVersion);
     return 0;
   }
 

@@ -2,6 +2,7 @@
 
 #include "common/screen_text.h"
 #include "shell/shell_fixture.h"
+#include "support/version.h"
 
 namespace vexo::test {
 namespace {
@@ -26,7 +27,8 @@ TEST_F(ShellTest, OpeningScreenCellByCell) {
 
   // The three texts, centred on the interior columns 12..70.
   EXPECT_EQ(RectText(s, 25, 3, 57, 3), "\"VEXO\" for HyperText Applications\n");
-  EXPECT_EQ(RectText(s, 25, 4, 57, 4), "Brenkal Software -*- Version 1.62\n");
+  EXPECT_EQ(RectText(s, 25, 4, 57, 4),
+            "Brenkal Software -*- Version " + std::string(kSuiteVersion) + "\n");
   EXPECT_EQ(RectText(s, 14, 6, 68, 6), "Use cursor keys and ENTER to select documentation file.\n");
   EXPECT_EQ(s.at(25, 3).attr, 0x1B);
   EXPECT_EQ(s.at(14, 6).attr, 0x1E);
