@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace vexo::platform {
 namespace {
 
@@ -41,23 +43,19 @@ class QuietStderr {
  public:
   QuietStderr() {
     std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
+    saved_.reset(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
+    UniqueFd null(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (saved_ && null) dup2(null.get(), STDERR_FILENO);
   }
   ~QuietStderr() {
     std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
+    if (saved_) dup2(saved_.get(), STDERR_FILENO);
   }
   QuietStderr(const QuietStderr&) = delete;
   QuietStderr& operator=(const QuietStderr&) = delete;
 
  private:
-  int saved_ = -1;
+  UniqueFd saved_;
 };
 
 // The open speaker, closed by an exit hook when the program ends through

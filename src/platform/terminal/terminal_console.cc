@@ -26,6 +26,7 @@
 #include "platform/terminal/colour_map.h"
 #include "platform/terminal/exit_guard.h"
 #include "platform/terminal/viewport.h"
+#include "platform/unique_fd.h"
 #include "platform/video/cp437.h"
 #include "platform/video/palette.h"
 
@@ -121,13 +122,24 @@ void UseUtf8Locale() {
   std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// The self-pipe that turns SIGWINCH (and SIGTSTP) into something poll() sees.
-int g_resizePipe[2] = {-1, -1};
+// The write end of the self-pipe that turns SIGWINCH (and SIGTSTP) into
+// something poll() sees: a copy for the handler of the descriptor the open
+// console owns, -1 while none is open.
+volatile std::sig_atomic_t g_resizeWriteFd = -1;
 void OnResize(int) {
   int saved = errno;
   char b = 1;
-  [[maybe_unused]] ssize_t n = write(g_resizePipe[1], &b, 1);
+  const int fd = g_resizeWriteFd;
+  if (fd >= 0) { [[maybe_unused]] ssize_t n = write(fd, &b, 1); }
   errno = saved;
+}
+
+// A stream of ncurses on its own copy of the terminal's descriptor.
+FILE* StreamOn(const UniqueFd& fd, const char* mode) {
+  UniqueFd copy(fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+  FILE* stream = copy ? fdopen(copy.get(), mode) : nullptr;
+  if (stream != nullptr) copy.release();  // the stream closes it
+  return stream;
 }
 
 // A stop asked for from outside (kill -TSTP; a typed Ctrl-Z is only a key in
@@ -153,7 +165,9 @@ void InstallStopHandler() {
 
 struct TerminalConsole::Impl {
   TerminalOptions options;
-  int fd = -1;          // the terminal, read directly
+  UniqueFd fd;          // the terminal, read directly
+  UniqueFd resizeRead;  // the self-pipe's read end (see OnResize)
+  UniqueFd resizeWrite;
   FILE* out = nullptr;  // ncurses' output and input streams on the same terminal
   FILE* in = nullptr;
   SCREEN* screen = nullptr;
@@ -233,7 +247,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalOptions& op
   auto console = std::unique_ptr<TerminalConsole>(new TerminalConsole(std::move(impl)));
   g_active = console.get();
   Impl& t = *console->impl_;
-  ExitGuard::Arm(t.fd, t.savedModes, t.ResetBytes());
+  ExitGuard::Arm(t.fd.get(), t.savedModes, t.ResetBytes());
   HoldPlainLines();
   return console;
 }
@@ -246,38 +260,35 @@ TerminalConsole::~TerminalConsole() {
   if (t.screen != nullptr) delscreen(t.screen);
   if (t.out != nullptr) std::fclose(t.out);
   if (t.in != nullptr) std::fclose(t.in);
-  if (t.fd >= 0) close(t.fd);
   signal(SIGWINCH, SIG_DFL);
   struct sigaction tstp {};
   if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == OnStop) {
     signal(SIGTSTP, SIG_DFL);
   }
-  for (int& p : g_resizePipe) {
-    if (p >= 0) close(p);
-    p = -1;
-  }
+  g_resizeWriteFd = -1;
   if (g_active == this) g_active = nullptr;
 }
 
 bool TerminalConsole::Impl::OpenDevice(std::string* error) {
-  fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0 && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) fd = dup(STDIN_FILENO);
-  if (fd < 0 || tcgetattr(fd, &savedModes) != 0) {
+  fd.reset(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!fd && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    fd.reset(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+  }
+  if (!fd || tcgetattr(fd.get(), &savedModes) != 0) {
     if (error) *error = "there is no terminal to run on";
-    if (fd >= 0) close(fd);
-    fd = -1;
+    fd.reset();
     return false;
   }
   UseUtf8Locale();
-  out = fdopen(dup(fd), "w");
-  in = fdopen(dup(fd), "r");
+  out = StreamOn(fd, "w");
+  in = StreamOn(fd, "r");
   if (out == nullptr || in == nullptr) {
     if (error) *error = std::string("cannot use the terminal: ") + std::strerror(errno);
     return false;
   }
   const char* termEnv = std::getenv("TERM");
   const std::string termShown = termEnv != nullptr ? termEnv : "";
-  TermInfoFacts facts = LookUpTerm(termEnv, fd);
+  TermInfoFacts facts = LookUpTerm(termEnv, fd.get());
   if (!facts.known) {
     if (error) *error = "unknown terminal type \"" + termShown + "\"";
     return false;
@@ -291,7 +302,7 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
     }
     return false;
   }
-  const std::string termName = ChooseTermName(termEnv, fd);
+  const std::string termName = ChooseTermName(termEnv, fd.get());
   screen = newterm(termName.c_str(), out, in);
   if (screen == nullptr) {
     if (error) *error = "unknown terminal type \"" + termShown + "\"";
@@ -308,7 +319,10 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
   scrollok(stdscr, FALSE);
   SetUpColours();
 
-  if (pipe2(g_resizePipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+  if (int ends[2]; pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    resizeRead.reset(ends[0]);
+    resizeWrite.reset(ends[1]);
+    g_resizeWriteFd = ends[1];
     struct sigaction sa {};
     sa.sa_handler = OnResize;
     sigemptyset(&sa.sa_mask);
@@ -349,7 +363,7 @@ void TerminalConsole::Restore() {
   attrset(A_NORMAL);
   refresh();
   endwin();  // leaves the alternate screen and resets the modes
-  tcsetattr(t.fd, TCSANOW, &t.savedModes);
+  tcsetattr(t.fd.get(), TCSANOW, &t.savedModes);
   ExitGuard::Disarm();
   ReleasePlainLines();
 }
@@ -359,7 +373,7 @@ void TerminalConsole::Impl::Send(std::string_view s) const {
   // after ncurses has sent what it holds so that the order is kept.
   doupdate();
   while (!s.empty()) {
-    ssize_t n = write(fd, s.data(), s.size());
+    ssize_t n = write(fd.get(), s.data(), s.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     s.remove_prefix(static_cast<std::size_t>(n));
@@ -397,12 +411,12 @@ void TerminalConsole::Impl::QueryKitty() {
   while (!decoder.replies().primaryAttributes) {
     std::uint64_t now = MonotonicMs();
     if (now >= until) break;
-    pollfd p{fd, POLLIN, 0};
+    pollfd p{fd.get(), POLLIN, 0};
     int r = poll(&p, 1, static_cast<int>(until - now));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     char buf[256];
-    ssize_t n = read(fd, buf, sizeof buf);
+    ssize_t n = read(fd.get(), buf, sizeof buf);
     if (n <= 0) break;
     decoder.Feed(std::string_view(buf, static_cast<std::size_t>(n)), MonotonicMs());
   }
@@ -567,9 +581,9 @@ void TerminalConsole::Impl::DrawTooSmallNotice() {
 
 void TerminalConsole::Impl::Resize() {
   char drain[64];
-  while (read(g_resizePipe[0], drain, sizeof drain) > 0) {}
+  while (read(resizeRead.get(), drain, sizeof drain) > 0) {}
   winsize ws{};
-  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+  if (ioctl(fd.get(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resizeterm(ws.ws_row, ws.ws_col);
   }
   PlaceScreen();
@@ -596,7 +610,7 @@ void TerminalConsole::Present(const TextScreen& screen) {
 
 void TerminalConsole::Impl::ReadInput() {
   char buf[kReadChunk];
-  ssize_t n = read(fd, buf, sizeof buf);
+  ssize_t n = read(fd.get(), buf, sizeof buf);
   if (n > 0) {
     decoder.Feed(std::string_view(buf, static_cast<std::size_t>(n)), MonotonicMs());
     return;
@@ -646,8 +660,8 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
       int e2 = static_cast<int>(*expire - now);
       wait = wait < 0 ? e2 : std::min(wait, e2);
     }
-    pollfd fds[2] = {{t.fd, POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
-    int r = poll(fds, g_resizePipe[0] >= 0 ? 2 : 1, wait);
+    pollfd fds[2] = {{t.fd.get(), POLLIN, 0}, {t.resizeRead.get(), POLLIN, 0}};
+    int r = poll(fds, t.resizeRead ? 2 : 1, wait);
     if (r < 0) {
       if (errno == EINTR) continue;
       t.HangUp();
@@ -731,7 +745,7 @@ void TerminalConsole::WaitAfterChild(std::string_view line) {
   if (!t.suspended) return;
   std::string shown = "\r\n" + std::string(line);
   for (std::string_view rest = shown; !rest.empty();) {
-    ssize_t n = write(t.fd, rest.data(), rest.size());
+    ssize_t n = write(t.fd.get(), rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     rest.remove_prefix(static_cast<std::size_t>(n));
@@ -740,10 +754,10 @@ void TerminalConsole::WaitAfterChild(std::string_view line) {
   // the end of input or an error ends the wait.
   for (;;) {
     char c = 0;
-    ssize_t n = read(t.fd, &c, 1);
+    ssize_t n = read(t.fd.get(), &c, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
       if (errno == EAGAIN) {
-        pollfd p{t.fd, POLLIN, 0};
+        pollfd p{t.fd.get(), POLLIN, 0};
         poll(&p, 1, -1);
       }
       continue;
@@ -771,16 +785,16 @@ void TerminalConsole::ResumeAfterChild() {
   t.suspended = false;
   InstallStopHandler();
   // Keys typed for the child, or typed while it ran, are not commands.
-  tcflush(t.fd, TCIFLUSH);
+  tcflush(t.fd.get(), TCIFLUSH);
   reset_prog_mode();
   refresh();  // back to the alternate screen
   t.active = true;
   HoldPlainLines();
   if (t.paletteChanged) t.SendPalette();
   t.EnableModes();
-  ExitGuard::Arm(t.fd, t.savedModes, t.ResetBytes());
+  ExitGuard::Arm(t.fd.get(), t.savedModes, t.ResetBytes());
   winsize ws{};
-  if (ioctl(t.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+  if (ioctl(t.fd.get(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resizeterm(ws.ws_row, ws.ws_col);
   }
   t.PlaceScreen();
