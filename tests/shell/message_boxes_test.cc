@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "common/golden_screen.h"
 #include "common/program_end.h"
 #include "common/screen_text.h"
 #include "platform/dos/text_file.h"
@@ -34,16 +35,9 @@ TEST_F(BoxesTest, MessageShowsCentredLinesAndRestoresTheScreen) {
   platform::TextScreen before = screen();
   console_.PushKey(kEnter);
   boxes().ShowMessage(false, "Line one", "");
-  const platform::TextScreen& shown = console_.Shown();
-  EXPECT_EQ(shown.at(2, 2).ch, 213);
-  EXPECT_EQ(RectText(shown, 26, 2, 42, 2), " -*- Message -*- \n");
-  EXPECT_EQ(shown.at(26, 2).attr, 0x4B);
-  EXPECT_EQ(shown.at(2, 2).attr, 0x4F);
-  EXPECT_EQ(RectText(shown, 30, 4, 37, 4), "Line one\n");  // column 34 - 8 div 2
-  EXPECT_EQ(shown.at(30, 4).attr, 0x4E);
-  EXPECT_EQ(RectText(shown, 3, 6, 64, 6), std::string(62, ' ') + "\n");  // no second line
-  EXPECT_EQ(RectText(shown, 22, 9, 46, 9), "Press any key to continue\n");
-  EXPECT_EQ(shown.at(22, 9).attr, 0x4F);
+  // The box over the main window: its header, the line centred on row 4 and
+  // no second line, and the prompt for the key.
+  EXPECT_TRUE(MatchesGolden(console_.Shown(), "message_box"));
   EXPECT_EQ(screen(), before);
 }
 
