@@ -493,11 +493,17 @@ const TerminalConsole::Impl::Style& TerminalConsole::Impl::StyleOf(std::uint8_t 
     }
   }
   if (c.fg >= 0 && c.bg >= 0) {
-    // One colour pair for each (fg, bg) in use, made when first needed.
+    // One colour pair for each (fg, bg) in use, made when first needed. With
+    // the terminal's own colours, white on black is pair 0 (ncurses' default
+    // pair), so that a terminal of 8 colours and 64 pairs holds every one of
+    // the 64 combinations.
     auto key = std::make_pair(c.fg, c.bg);
     auto it = pairs.find(key);
+    const bool ownColours = colourMode == ColourMode::kAnsi8 || colourMode == ColourMode::kAnsi16;
     if (it != pairs.end()) {
       s.pair = it->second;
+    } else if (ownColours && key == std::make_pair(COLOR_WHITE, COLOR_BLACK)) {
+      s.pair = 0;
     } else if (static_cast<int>(pairs.size()) + 1 < COLOR_PAIRS) {
       int pair = static_cast<int>(pairs.size()) + 1;
       if (init_extended_pair(pair, c.fg, c.bg) == OK) {
