@@ -100,9 +100,8 @@ std::string GoldenDiff(std::string_view want, std::string_view got) {
 }
 
 ::testing::AssertionResult MatchesGolden(const platform::TextScreen& screen, std::string_view name,
-                                         std::source_location where) {
-  const fs::path file =
-      fs::path(where.file_name()).parent_path() / "golden" / (std::string(name) + ".txt");
+                                         const char* testFile) {
+  const fs::path file = fs::path(testFile).parent_path() / "golden" / (std::string(name) + ".txt");
   const std::string got = Dump(screen);
   if (UpdateRequested()) {
     std::error_code ec;

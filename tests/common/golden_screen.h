@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -21,9 +20,10 @@
 
 namespace vexo::test {
 
-::testing::AssertionResult MatchesGolden(
-    const platform::TextScreen& screen, std::string_view name,
-    std::source_location where = std::source_location::current());
+// `testFile` is the calling test's source file (its default says so; clang
+// 14 with libstdc++ 12 has no std::source_location).
+::testing::AssertionResult MatchesGolden(const platform::TextScreen& screen, std::string_view name,
+                                         const char* testFile = __builtin_FILE());
 
 // The report of the rows where `want` and `got` (both Dump texts) differ;
 // empty when they are the same.
