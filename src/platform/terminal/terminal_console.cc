@@ -468,11 +468,14 @@ void TerminalConsole::Impl::SendPalette() {
 // Resets just the entries this program changed (OSC 104 with their numbers)
 // where the terminal resets the palette with OSC 104; otherwise its own reset.
 std::string TerminalConsole::Impl::PaletteResetBytes() const {
-  const std::string oc = Capability("oc");
+  std::string oc = Capability("oc");
   constexpr std::string_view kOsc104 = "\x1b]104";
   if (oc.rfind(kOsc104, 0) != 0) return oc;
   std::string s(kOsc104);
-  for (int pc = 0; pc < 16; ++pc) s += ";" + std::to_string(kRedefinedBase + pc);
+  for (int pc = 0; pc < 16; ++pc) {
+    s += ';';
+    s += std::to_string(kRedefinedBase + pc);
+  }
   s += '\a';
   return s;
 }
