@@ -10,7 +10,8 @@
 
 #include "platform/child_process.h"
 
-extern "C" void __asan_init() __attribute__((weak));
+// Present (non-null) when AddressSanitizer's runtime is in the process.
+extern "C" void __asan_init() __attribute__((weak));  // NOLINT(bugprone-reserved-identifier)
 
 namespace vexo::platform {
 namespace {

@@ -286,7 +286,8 @@ class Checker {
  private:
   // The report is in the file's own encoding, so names read as written.
   static std::string InFileEncoding(const SourceFile& f, std::string message) {
-    return f.utf8 ? platform::Cp437LineToUtf8(message) : message;
+    if (f.utf8) return platform::Cp437LineToUtf8(message);
+    return message;
   }
   void Error(const SourceFile& f, int index, std::string message) {
     sink_.Add(f.name, index + 1, Severity::kError, InFileEncoding(f, std::move(message)));
