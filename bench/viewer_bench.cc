@@ -49,6 +49,7 @@
 #include "platform/sound/speaker.h"
 #include "platform/sound/speaker_unit.h"
 #include "platform/terminal/terminal_console.h"
+#include "platform/unique_fd.h"
 #include "shell/message_boxes.h"
 #include "viewer/viewer.h"
 
@@ -281,36 +282,36 @@ TerminalFigures MeasureTerminal(const char* term, int columns, int rows) {
   fig.columns = columns;
   fig.rows = rows;
   const std::string& path = TheDocuments().paths.at(kTerminalSectionLines);
-  int report[2];
-  if (::pipe(report) != 0) {
+  int ends[2];
+  if (::pipe(ends) != 0) {
     fig.error = std::strerror(errno);
     return fig;
   }
+  platform::UniqueFd reportRead(ends[0]), reportWrite(ends[1]);
   std::fflush(nullptr);
   winsize ws{};
   ws.ws_col = static_cast<unsigned short>(columns);
   ws.ws_row = static_cast<unsigned short>(rows);
-  int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
+  int masterFd = -1;
+  pid_t pid = ::forkpty(&masterFd, nullptr, nullptr, &ws);
+  platform::UniqueFd master(masterFd);
   if (pid < 0) {
     fig.error = std::string("forkpty: ") + std::strerror(errno);
-    ::close(report[0]);
-    ::close(report[1]);
     return fig;
   }
   if (pid == 0) {
-    ::close(report[0]);
-    RunTerminalChild(term, path, report[1]);
+    reportRead.reset();
+    RunTerminalChild(term, path, reportWrite.get());
   }
-  ::close(report[1]);
+  reportWrite.reset();
 
   // Drains the master and the report pipe until the child has closed both.
   std::string bytes, message;
   bool terminalOpen = true, reportOpen = true;
   char buf[65536];
   while (terminalOpen || reportOpen) {
-    pollfd fds[2] = {{terminalOpen ? master : -1, POLLIN, 0},
-                     {reportOpen ? report[0] : -1, POLLIN, 0}};
+    pollfd fds[2] = {{terminalOpen ? master.get() : -1, POLLIN, 0},
+                     {reportOpen ? reportRead.get() : -1, POLLIN, 0}};
     int r = ::poll(fds, 2, 30000);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
@@ -319,7 +320,7 @@ TerminalFigures MeasureTerminal(const char* term, int columns, int rows) {
       break;
     }
     if (fds[0].revents != 0) {
-      ssize_t n = ::read(master, buf, sizeof buf);
+      ssize_t n = ::read(master.get(), buf, sizeof buf);
       if (n > 0) {
         bytes.append(buf, static_cast<std::size_t>(n));
       } else if (n == 0 || errno != EINTR) {
@@ -327,7 +328,7 @@ TerminalFigures MeasureTerminal(const char* term, int columns, int rows) {
       }
     }
     if (fds[1].revents != 0) {
-      ssize_t n = ::read(report[0], buf, sizeof buf);
+      ssize_t n = ::read(reportRead.get(), buf, sizeof buf);
       if (n > 0) {
         message.append(buf, static_cast<std::size_t>(n));
       } else if (n == 0 || errno != EINTR) {
@@ -335,8 +336,8 @@ TerminalFigures MeasureTerminal(const char* term, int columns, int rows) {
       }
     }
   }
-  ::close(master);
-  ::close(report[0]);
+  master.reset();
+  reportRead.reset();
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (fig.error.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {

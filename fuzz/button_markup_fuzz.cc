@@ -34,7 +34,9 @@ class QuietBoxes final : public Boxes {
   void ShowPleaseWait() override {}
   void HidePleaseWait() override {}
   bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
-  bool OpenTextFile(platform::TextFile&, std::string_view) override { return false; }
+  platform::DosError OpenTextFile(platform::TextFile&, std::string_view) override {
+    return platform::DosError::kFileNotFound;
+  }
   void CloseAllWindows() override {}
 };
 

@@ -40,9 +40,8 @@ class FuzzBoxes final : public Boxes {
   void ShowPleaseWait() override {}
   void HidePleaseWait() override {}
   bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
-  bool OpenTextFile(platform::TextFile& file, std::string_view name) override {
-    sectionLoadFailed = file.Open(name) != platform::DosError::kNone;
-    return !sectionLoadFailed;
+  platform::DosError OpenTextFile(platform::TextFile& file, std::string_view name) override {
+    return file.Open(name);
   }
   void CloseAllWindows() override {}
 };

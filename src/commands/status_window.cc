@@ -7,6 +7,7 @@
 
 #include "support/datetime.h"
 #include "support/strings.h"
+#include "support/version.h"
 
 namespace vexo {
 
@@ -20,7 +21,6 @@ constexpr std::string_view kHeader = " Vexo Status ";
 constexpr int kTextColumn = 2;
 constexpr int kRuleLength = 35;
 constexpr std::uint8_t kRuleChar = 196;  // ─
-constexpr std::string_view kVersion = "1.62";
 // Where the pointer waits once the window has gone (until the mouse moves).
 constexpr int kPointerCol = 10, kPointerRow = 10;
 
@@ -92,7 +92,7 @@ void ShowStatusWindow(const StatusSources& s, std::uint16_t openWindowCount,
   kit.WriteCentered(9, rule, kFrameAttr);
   WriteRow(kit, 10, "Word Match Sim Index.....: ", RealToText(s.similarityIndex(), 5));
   WriteRow(kit, 11, "Number Of Windows Open...: ", IntToText(openWindowCount));
-  WriteRow(kit, 12, "Program Version..........: ", Str255(kVersion));
+  WriteRow(kit, 12, "Program Version..........: ", Str255(kSuiteVersion));
   kit.WriteCentered(13, rule, kFrameAttr);
   const platform::CalendarTime now = s.clock.Now();
   Str255 when = Str255("Date: ") + DateText(now.year, now.month, now.day).view();

@@ -40,6 +40,7 @@ class SectionBuilder {
     platform::DosError error = OpenInclude(included, includes_, name);
     if (error != platform::DosError::kNone) {
       boxes_.ReportOpenFailure(fname.view(), error);
+      includeFailed_ = true;
       return true;
     }
     double needed = static_cast<double>(included.Size()) * kIncludeMemoryFactor;
@@ -50,7 +51,7 @@ class SectionBuilder {
                          "If possible, back out of window(s) to recover memory.");
       return true;
     }
-    boxes_.sectionLoadFailed = false;
+    includeFailed_ = false;
     Str255 line;
     while (included.ReadLine(line)) {
       if (!Append(line.view())) return false;
@@ -58,19 +59,20 @@ class SectionBuilder {
     return true;
   }
 
-  SectionList list() const { return list_; }
+  LoadedSection Loaded() const { return LoadedSection{list_, includeFailed_}; }
 
  private:
   Boxes& boxes_;
   platform::Heap& heap_;
   const IncludeRules& includes_;
   SectionList list_;
+  bool includeFailed_ = false;
 };
 
 }  // namespace
 
-SectionList LoadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,
-                        Boxes& boxes, platform::Heap& heap, const IncludeRules& includes) {
+LoadedSection LoadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,
+                          Boxes& boxes, platform::Heap& heap, const IncludeRules& includes) {
   Str255 key = UpperCase(name);
   SectionBuilder builder(boxes, heap, includes);
   Str255 line;
@@ -96,7 +98,7 @@ SectionList LoadSection(platform::TextFile& file, std::string_view name, WindowS
       case Directive::kOther: break;
     }
   }
-  return builder.list();
+  return builder.Loaded();
 }
 
 }  // namespace vexo

@@ -104,7 +104,7 @@ void BuildTopicIndex(TopicIndex& index, std::string_view fileName, Boxes& boxes,
     ShowNoMemoryForIndex(boxes);
   } else {
     platform::TextFile file;
-    if (boxes.OpenTextFile(file, fileName)) {
+    if (boxes.OpenTextFile(file, fileName) == platform::DosError::kNone) {
       ReadTopics(file, index.table_, index.count_, boxes, heap);
       file.Close();
     }

@@ -182,7 +182,7 @@ class TopicView {
           } else {
             before = attr;
             attr = h_.colours[kHelpCode1 + static_cast<std::size_t>(c - 1)];
-            active = c;
+            active = static_cast<unsigned char>(c);
           }
           continue;
         }

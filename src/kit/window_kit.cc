@@ -323,7 +323,7 @@ void WindowKit::FlexWrite(std::string_view text, int row, int col,
   TextScreen& s = machine_.screen();
   for (char ch : text) {
     if (ch >= 1 && ch <= 3) {
-      auto code = static_cast<std::size_t>(ch);
+      const auto code = static_cast<unsigned char>(ch);
       if (on[code]) {
         attr = before[code];
       } else {
@@ -405,7 +405,8 @@ void WindowKit::DrawFrameWith(const FrameChars& f, int left, int top, int right,
   }
   const int innerLeft = left + 1, innerRight = right - 1;
   if (innerLeft > innerRight || header.empty()) return;
-  header = header.substr(0, static_cast<std::size_t>(innerRight - innerLeft + 1));
+  const int room = innerRight - innerLeft + 1;
+  header = header.substr(0, static_cast<std::size_t>(room));
   int n = static_cast<int>(header.size());
   PutText(s, CenteredStart(innerLeft, innerRight, n), top, header, headerAttr, innerLeft,
           innerRight);

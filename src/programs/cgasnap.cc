@@ -23,6 +23,7 @@
 #include "platform/sound/speaker_unit.h"
 #include "snapshot/install.h"
 #include "snapshot/snapshot_png.h"
+#include "support/version.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
   if (args.empty()) return Install();
   const std::string& a = args[0];
   if (a == "--version") {
-    std::puts("cgasnap 1.62");
+    std::printf("cgasnap %s\n", vexo::kSuiteVersion);
     return 0;
   }
   if (a == "--help" || a == "-h") {

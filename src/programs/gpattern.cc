@@ -17,6 +17,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/resident/resident_client.h"
 #include "platform/resident/resident_manager.h"
+#include "support/version.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void WaitForEnter(GraphicsDisplay& display, KeyboardHook* hook) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--version") {
-    std::puts("gpattern 1.62");
+    std::printf("gpattern %s\n", vexo::kSuiteVersion);
     return 0;
   }
   pattern::PatternChoice choice = pattern::ChoosePattern(args);

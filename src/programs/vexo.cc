@@ -12,6 +12,7 @@
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
 #include "platform/printer/printer.h"
+#include "platform/process.h"
 #include "platform/resident/resident_client.h"
 #include "platform/resident/resident_manager.h"
 #include "platform/sound/sdl_speaker.h"
@@ -19,6 +20,7 @@
 #include "shell/command_line.h"
 #include "shell/sample_library.h"
 #include "shell/shell.h"
+#include "support/version.h"
 #include "tools/check/document_check.h"
 #include "tools/render/render.h"
 
@@ -30,9 +32,7 @@ bool RestrictedByEnvironment() {
   return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunVexo(int argc, char** argv) {
   vexo::platform::StackMeter stack;
   stack.RecordBase();
 
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (line.showVersion) {
-    std::puts("vexo 1.62");
+    std::printf("vexo %s\n", vexo::kSuiteVersion);
     return 0;
   }
 
@@ -129,4 +129,14 @@ int main(int argc, char** argv) {
   std::optional<std::string_view> document;
   if (line.document) document = *line.document;
   return shell.Run(document);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // An ending from deep inside (a fatal box, the too-small notice) unwinds to
+  // here; the terminal has been given back on the way.
+  try {
+    return RunVexo(argc, argv);
+  } catch (const vexo::platform::ProgramEnd& end) { return end.code(); }
 }

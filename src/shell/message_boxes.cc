@@ -94,8 +94,12 @@ std::string FitToWidth(std::string_view text, std::size_t width) {
 }
 
 std::string ReasonLine(std::string_view line1, std::string_view line2) {
-  std::string line = "vexo: " + platform::Cp437ToUtf8(line1);
-  if (!line2.empty()) line += " " + platform::Cp437ToUtf8(line2);
+  std::string line = "vexo: ";
+  line += platform::Cp437ToUtf8(line1);
+  if (!line2.empty()) {
+    line += ' ';
+    line += platform::Cp437ToUtf8(line2);
+  }
   return line;
 }
 
@@ -233,7 +237,7 @@ bool MessageBoxes::PromptForText(std::string_view prompt, int row, int maxLength
   return accepted;
 }
 
-bool MessageBoxes::OpenTextFile(platform::TextFile& file, std::string_view name) {
+platform::DosError MessageBoxes::OpenTextFile(platform::TextFile& file, std::string_view name) {
   return OpenAndReport(file, name);
 }
 

@@ -64,9 +64,9 @@ int Shell::Run(std::optional<std::string_view> document) {
     GiveHeapBack();
     OpenDocument(text::kProgramTitle, *document);
     GiveHeapBack();
-    if (documentOpenFailed_) {
+    if (documentOpenFailed()) {
       // A script must not take a document it named and never saw for success.
-      OpenFailureText reason = OpenFailureReason(boxes_.lastOpenError);
+      OpenFailureText reason = OpenFailureReason(documentOpenError_);
       std::string line = "cannot open \"" + std::string(*document) + "\": ";
       line += reason.line1.empty() ? reason.line2
                                    : std::string(reason.line1) + " " + std::string(reason.line2);
@@ -234,8 +234,8 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
   help_.OpenHelp();
   OpenMainScreen();
   platform::TextFile file;
-  documentOpenFailed_ = false;
-  if (boxes_.OpenTextFile(file, name)) {
+  documentOpenError_ = boxes_.OpenTextFile(file, name);
+  if (documentOpenError_ == platform::DosError::kNone) {
     BuildTopicIndex(index_, name, boxes_, heap_);
     includes_ = IncludeRulesFor(name, includePolicy_);
     ShowMainTopic(file);
@@ -244,7 +244,6 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
     Str255 problem = Str255(text::kProblemOpen) + name;
     problem.Append("\".");
     boxes_.ShowMessage(false, problem.view(), text::kSolutionName);
-    documentOpenFailed_ = true;
   }
   boxes_.CloseAllWindows();
 }

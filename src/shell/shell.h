@@ -5,7 +5,8 @@
 //
 // Call order: construct with the machine's parts, then Run once. Paths that
 // end the program early (low memory, the 37th list entry, a fatal box) end it
-// through EndProgram with their exit codes; Run returns the normal exit code.
+// through EndProgram with their exit codes, which unwinds out of Run; Run
+// returns the normal exit code.
 
 #include <memory>
 #include <optional>
@@ -53,7 +54,7 @@ class Shell {
     libraryFolders_ = std::move(folders);
   }
   // Whether the last OpenDocument could not open its file.
-  bool documentOpenFailed() const { return documentOpenFailed_; }
+  bool documentOpenFailed() const { return documentOpenError_ != platform::DosError::kNone; }
 
   // The steps of a run, public so that tests can drive them one by one.
   void ShowOpeningScreen();
@@ -102,8 +103,8 @@ class Shell {
   std::uint8_t textAttr_ = 0x07;             // the colour plain screen clearing uses
   Str255 title_{shell_text::kProgramTitle};  // the main window's header
   IncludePolicy includePolicy_ = IncludePolicy::kAnywhere;
-  IncludeRules includes_;  // of the open document
-  bool documentOpenFailed_ = false;
+  IncludeRules includes_;                                             // of the open document
+  platform::DosError documentOpenError_ = platform::DosError::kNone;  // of the last OpenDocument
   std::vector<std::string> libraryFolders_;
 };
 

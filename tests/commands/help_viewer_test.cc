@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "commands/help/help_data.h"
+#include "common/golden_screen.h"
+#include "common/program_end.h"
 #include "common/screen_text.h"
 #include "help_rig.h"
 #include "kit/help_block.h"
@@ -36,30 +38,9 @@ TEST_F(HelpRig, IndexOrderAndGeometryThenATopicAndBack) {
   RunDocument(kDoc);
   ASSERT_EQ(snaps.size(), 13u);
 
-  const platform::TextScreen& index = snaps[1];
-  EXPECT_EQ(Row(index, 5, 5, 45), "╒═══════════════ Topics ════════════════╕\n");
-  EXPECT_EQ(Row(index, 20, 5, 45), "╘═══════════════════════════════════════╛\n");
-  const char* order[14] = {"Special Function Keys",
-                           "What is HyperText?",
-                           "Help about Help",
-                           "Close all windows but current",
-                           "Moving Around in a HyperText Document",
-                           "Pattern Searches",
-                           "Searching Buttons",
-                           "Searching the Current Text Window",
-                           "Status Window",
-                           "Topic Selection Menu",
-                           "Using the mouse",
-                           "What is a Button?",
-                           "Word Search",
-                           "Word Similarity Index"};
-  for (int k = 0; k < 14; ++k) {
-    std::string title = order[k];
-    EXPECT_EQ(Row(index, 6 + k, 6, 44), title + std::string(39 - title.size(), ' ') + "\n");
-    EXPECT_EQ(index.at(6, 6 + k).attr, k == 0 ? 0x4F : 0x31) << title;
-  }
-  EXPECT_EQ(index.at(5, 5).attr, 0x3B);
-  EXPECT_EQ(index.at(21, 5).attr, 0x3F);  // the header
+  // The index over the document: the fourteen titles in their order, the
+  // first highlighted, in the frame with its header.
+  EXPECT_TRUE(MatchesGolden(snaps[1], "help_index"));
   EXPECT_EQ(snaps[9].at(6, 14).attr, 0x4F);
 
   const platform::TextScreen& topic = snaps[10];
@@ -165,14 +146,11 @@ TEST_F(HelpRig, DamagedHelpEndsTheProgramWithCodeFour) {
   Shell& shell = MakeShell();
   shell.help().UseBlock(damaged);
   std::ofstream(dir_ / "T.DOC") << kDoc;
-  std::string out = StdoutFile();
-  EXPECT_EXIT(
-      {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
-        shell.Run("T.DOC");
-      },
-      ::testing::ExitedWithCode(4), "vexo: Help initialization error 106\n");
-  EXPECT_EQ(ReadFile(out), "Help initialization error 106\n");
+  CapturedStream out(STDOUT_FILENO);
+  CapturedStream err(STDERR_FILENO);
+  EXPECT_EQ(EndingOf([&] { shell.Run("T.DOC"); }), 4);
+  EXPECT_EQ(out.Text(), "Help initialization error 106\n");
+  EXPECT_EQ(err.Text(), "vexo: Help initialization error 106\n");
 }
 
 TEST_F(HelpRig, NoRoomForTheHelpBufferEndsTheProgramWithCodeFour) {
@@ -181,14 +159,11 @@ TEST_F(HelpRig, NoRoomForTheHelpBufferEndsTheProgramWithCodeFour) {
   while (heap_->LargestFree() > 512) {
     if (heap_->TryAllocate(heap_->LargestFree() > 4096 ? 2048 : 256) == nullptr) break;
   }
-  std::string out = StdoutFile();
-  EXPECT_EXIT(
-      {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
-        shell.OpenDocument("Vexo", "T.DOC");
-      },
-      ::testing::ExitedWithCode(4), "vexo: Insufficient space available for help system\\.\n");
-  EXPECT_EQ(ReadFile(out), "Insufficient space available for help system.\n");
+  CapturedStream out(STDOUT_FILENO);
+  CapturedStream err(STDERR_FILENO);
+  EXPECT_EQ(EndingOf([&] { shell.OpenDocument("Vexo", "T.DOC"); }), 4);
+  EXPECT_EQ(out.Text(), "Insufficient space available for help system.\n");
+  EXPECT_EQ(err.Text(), "vexo: Insufficient space available for help system.\n");
 }
 
 }  // namespace

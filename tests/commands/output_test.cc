@@ -12,6 +12,7 @@
 
 #include "common/screen_text.h"
 #include "shell/shell_fixture.h"
+#include "support/version.h"
 
 namespace vexo {
 namespace {
@@ -125,7 +126,7 @@ TEST_F(OutputTest, StatusWindowRowsFromTheHeapAndTheWindowCount) {
   EXPECT_EQ(StatusRow(1, 9), std::string(35, '\xC4'));
   EXPECT_EQ(StatusRow(1, 10), "Word Match Sim Index.....: 1.50000");
   EXPECT_EQ(StatusRow(1, 11), "Number Of Windows Open...: 1");
-  EXPECT_EQ(StatusRow(1, 12), "Program Version..........: 1.62");
+  EXPECT_EQ(StatusRow(1, 12), "Program Version..........: " + std::string(kSuiteVersion));
   EXPECT_EQ(StatusRow(1, 15), "  Date: 01/01/80   Time: 00:00 am");
   EXPECT_EQ(StatusRow(1, 17), "     Press any key to continue");
 

@@ -39,13 +39,15 @@ class IncludeTest : public test::DocumentTest {
 
   // Loads MAIN of the document `docName` (relative to the temporary
   // directory), holding `content`, with the include rules of that document.
+  // includeFailed_ tells whether the last include tried failed to open.
   Lines Load(const std::string& docName, const std::string& content,
              IncludePolicy policy = IncludePolicy::kAnywhere) {
     std::string doc = Write(docName, content);
     platform::TextFile file;
     EXPECT_EQ(file.Open(doc), DosError::kNone);
     IncludeRules rules = IncludeRulesFor(doc, policy);
-    SectionList list = LoadSection(file, "MAIN", settings_, boxes_, heap_, rules);
+    LoadedSection list = LoadSection(file, "MAIN", settings_, boxes_, heap_, rules);
+    includeFailed_ = list.includeFailed;
     Lines lines;
     for (const TextLine* l = list.first; l != nullptr; l = l->next) {
       lines.push_back(DetabLine(l->text()).str());
@@ -55,6 +57,7 @@ class IncludeTest : public test::DocumentTest {
   }
 
   fs::path home_;
+  bool includeFailed_ = false;
   platform::Heap heap_{1 << 20};
   WindowSettings settings_;
 };
@@ -82,7 +85,7 @@ TEST_F(IncludeTest, NamesAreFoundFromTheDocumentThenTheCurrentDirectory) {
         << c.include;
   }
   EXPECT_TRUE(boxes_.messages.empty());
-  EXPECT_FALSE(boxes_.sectionLoadFailed);
+  EXPECT_FALSE(includeFailed_);
 }
 
 TEST_F(IncludeTest, RestrictedDocumentsIncludeOnlyFromTheirOwnDirectory) {
@@ -109,7 +112,7 @@ TEST_F(IncludeTest, RestrictedDocumentsIncludeOnlyFromTheirOwnDirectory) {
     Lines lines =
         Load("docs/doc.doc", ".INCLUDE: " + c.include + "\n", IncludePolicy::kInsideDocumentDir);
     EXPECT_EQ(lines.size(), c.allowed ? 1u : 0u) << c.include;
-    EXPECT_EQ(boxes_.sectionLoadFailed, !c.allowed) << c.include;
+    EXPECT_EQ(includeFailed_, !c.allowed) << c.include;
     if (c.allowed) continue;
     std::string name = UpperCase(c.include).str();
     Message want = c.include == "only.txt" ? Message{false, name, "File was not Found."}
@@ -156,10 +159,9 @@ TEST_F(IncludeTest, TheFailureFlagTellsOfTheLastIncludeTried) {
       {".INCLUDE: good.txt\n.INCLUDE: missing.txt\n", true},
   };
   for (const Case& c : cases) {
-    boxes_.sectionLoadFailed = false;
     Lines lines = Load("docs/doc.doc", c.content);
     EXPECT_EQ(lines, Lines{"good"});
-    EXPECT_EQ(boxes_.sectionLoadFailed, c.failed) << c.content;
+    EXPECT_EQ(includeFailed_, c.failed) << c.content;
   }
 }
 

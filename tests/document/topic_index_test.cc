@@ -137,7 +137,6 @@ TEST_F(TopicIndexTest, UnopenableDocumentGivesAnEmptyIndex) {
   BuildTopicIndex(index_, missing, boxes_, heap_);
   EXPECT_EQ(index_.count(), 0);
   EXPECT_EQ(boxes_.messages, (std::vector<Message>{{false, missing, "File was not Found."}}));
-  EXPECT_TRUE(boxes_.sectionLoadFailed);
   EXPECT_EQ(boxes_.pleaseWaitShown, 1);
   EXPECT_EQ(boxes_.pleaseWaitHidden, 1);
 }

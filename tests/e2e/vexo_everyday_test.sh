@@ -31,6 +31,9 @@ cmake --install "$VEXO_BUILD_DIR" --prefix "$E2E_DIR/prefix" > install.log 2>&1 
 for f in bin/vexo share/man/man1/vexo.1 share/vexo/Topics.Doc share/vexo/GUIDE.DOC; do
   [ -e "prefix/$f" ] || e2e_fail "not installed: $f"
 done
+# The installed manual page names the version the program reports.
+head -1 prefix/share/man/man1/vexo.1 | grep -qF "\"$("$VEXO" --version)\"" ||
+  e2e_fail "installed manual page: '$(head -1 prefix/share/man/man1/vexo.1)'"
 mkdir empty
 e2e_run "cd empty && env -u XDG_DATA_DIRS HOME=\"$E2E_DIR/empty\" ../prefix/bin/vexo"
 e2e_wait_text "Select a Topic" || e2e_fail "no document list from the installed library"

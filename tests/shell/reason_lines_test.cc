@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/program_end.h"
 #include "shell/message_boxes.h"
 #include "shell/shell_fixture.h"
 
@@ -56,19 +57,20 @@ TEST(FitToWidth, CutsThePathsMiddleAndKeepsTheFileName) {
 class FatalBoxTest : public ShellTest {};
 
 TEST_F(FatalBoxTest, AFatalBoxLeavesItsReasonOnTheStandardError) {
-  EXPECT_EXIT(
-      {
-        Shell& shell = MakeShell();
-        shell.OpenMainScreen();
-        console_.PushKey(platform::keys::kEnter);
-        shell.boxes().ShowMessage(true,
-                                  "Problem: Cannot read \x81"
-                                  "ber.doc.",
-                                  "Solution: Check it.");
-      },
-      ::testing::ExitedWithCode(9),
-      "vexo: Problem: Cannot read \xC3\xBC"
-      "ber.doc. Solution: Check it.");
+  Shell& shell = MakeShell();
+  shell.OpenMainScreen();
+  console_.PushKey(platform::keys::kEnter);
+  CapturedStream err(STDERR_FILENO);
+  EXPECT_EQ(EndingOf([&] {
+              shell.boxes().ShowMessage(true,
+                                        "Problem: Cannot read \x81"
+                                        "ber.doc.",
+                                        "Solution: Check it.");
+            }),
+            9);
+  EXPECT_EQ(err.Text(),
+            "vexo: Problem: Cannot read \xC3\xBC"
+            "ber.doc. Solution: Check it.\n");
 }
 
 }  // namespace

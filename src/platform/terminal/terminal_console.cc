@@ -56,7 +56,7 @@ constexpr int kMinRows = kScreenRows - 1;
 constexpr int kTooSmallExitCode = 64;
 constexpr std::size_t kReadChunk = 4096;
 
-TerminalConsole* g_active = nullptr;  // the one open terminal, for the exit hook
+TerminalConsole* g_active = nullptr;  // the one open terminal
 
 void RestoreActive() {
   if (g_active != nullptr) g_active->Restore();
@@ -135,16 +135,6 @@ std::string ChooseTermName(const char* term, int fd) {
   return f.known && f.addressable && f.direct ? direct : name;
 }
 
-// A stream of its own on a duplicate of `fd` (close-on-exec), which the
-// stream then owns; nullptr when either cannot be had.
-FILE* OpenStream(int fd, const char* mode) {
-  UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
-  if (!copy) return nullptr;
-  FILE* stream = fdopen(copy.get(), mode);
-  if (stream != nullptr) copy.release();
-  return stream;
-}
-
 // ncurses draws in the locale's encoding; the glyphs need UTF-8.
 void UseUtf8Locale() {
   if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
@@ -152,13 +142,24 @@ void UseUtf8Locale() {
   std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// The self-pipe that turns SIGWINCH (and SIGTSTP) into something poll() sees.
-UniqueFd g_resizeRead, g_resizeWrite;
+// The write end of the self-pipe that turns SIGWINCH (and SIGTSTP) into
+// something poll() sees: a copy for the handler of the descriptor the open
+// console owns, -1 while none is open.
+volatile std::sig_atomic_t g_resizeWriteFd = -1;
 void OnResize(int) {
   int saved = errno;
   char b = 1;
-  [[maybe_unused]] ssize_t n = write(g_resizeWrite.get(), &b, 1);
+  const int fd = g_resizeWriteFd;
+  if (fd >= 0) { [[maybe_unused]] ssize_t n = write(fd, &b, 1); }
   errno = saved;
+}
+
+// A stream of ncurses on its own copy of the terminal's descriptor.
+FILE* StreamOn(const UniqueFd& fd, const char* mode) {
+  UniqueFd copy(fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+  FILE* stream = copy ? fdopen(copy.get(), mode) : nullptr;
+  if (stream != nullptr) copy.release();  // the stream closes it
+  return stream;
 }
 
 // A stop asked for from outside (kill -TSTP; a typed Ctrl-Z is only a key in
@@ -185,6 +186,8 @@ void InstallStopHandler() {
 struct TerminalConsole::Impl {
   TerminalOptions options;
   UniqueFd fd;          // the terminal, read directly
+  UniqueFd resizeRead;  // the self-pipe's read end (see OnResize)
+  UniqueFd resizeWrite;
   FILE* out = nullptr;  // ncurses' output and input streams on the same terminal
   FILE* in = nullptr;
   SCREEN* screen = nullptr;
@@ -270,7 +273,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalOptions& op
   auto console = std::unique_ptr<TerminalConsole>(new TerminalConsole(std::move(impl)));
   g_active = console.get();
   Impl& t = *console->impl_;
-  ExitGuard::Arm(t.fd.get(), t.savedModes, t.ResetBytes(), RestoreActive);
+  ExitGuard::Arm(t.fd.get(), t.savedModes, t.ResetBytes());
   HoldPlainLines();
   return console;
 }
@@ -283,14 +286,12 @@ TerminalConsole::~TerminalConsole() {
   if (t.screen != nullptr) delscreen(t.screen);
   if (t.out != nullptr) std::fclose(t.out);
   if (t.in != nullptr) std::fclose(t.in);
-  t.fd.reset();
   signal(SIGWINCH, SIG_DFL);
   struct sigaction tstp {};
   if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == OnStop) {
     signal(SIGTSTP, SIG_DFL);
   }
-  g_resizeRead.reset();
-  g_resizeWrite.reset();
+  g_resizeWriteFd = -1;
   if (g_active == this) g_active = nullptr;
 }
 
@@ -305,8 +306,8 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
     return false;
   }
   UseUtf8Locale();
-  out = OpenStream(fd.get(), "w");
-  in = OpenStream(fd.get(), "r");
+  out = StreamOn(fd, "w");
+  in = StreamOn(fd, "r");
   if (out == nullptr || in == nullptr) {
     if (error) *error = std::string("cannot use the terminal: ") + std::strerror(errno);
     return false;
@@ -348,8 +349,9 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
   SetUpColours();
 
   if (int ends[2]; pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-    g_resizeRead.reset(ends[0]);
-    g_resizeWrite.reset(ends[1]);
+    resizeRead.reset(ends[0]);
+    resizeWrite.reset(ends[1]);
+    g_resizeWriteFd = ends[1];
     struct sigaction sa {};
     sa.sa_handler = OnResize;
     sigemptyset(&sa.sa_mask);
@@ -507,11 +509,14 @@ void TerminalConsole::Impl::SendPalette() {
 // Resets just the entries this program changed (OSC 104 with their numbers)
 // where the terminal resets the palette with OSC 104; otherwise its own reset.
 std::string TerminalConsole::Impl::PaletteResetBytes() const {
-  const std::string oc = Capability("oc");
+  std::string oc = Capability("oc");
   constexpr std::string_view kOsc104 = "\x1b]104";
   if (oc.rfind(kOsc104, 0) != 0) return oc;
   std::string s(kOsc104);
-  for (int pc = 0; pc < 16; ++pc) s += ";" + std::to_string(kRedefinedBase + pc);
+  for (int pc = 0; pc < 16; ++pc) {
+    s += ';';
+    s += std::to_string(kRedefinedBase + pc);
+  }
   s += '\a';
   return s;
 }
@@ -532,11 +537,17 @@ const TerminalConsole::Impl::Style& TerminalConsole::Impl::StyleOf(std::uint8_t 
     }
   }
   if (c.fg >= 0 && c.bg >= 0) {
-    // One colour pair for each (fg, bg) in use, made when first needed.
+    // One colour pair for each (fg, bg) in use, made when first needed. With
+    // the terminal's own colours, white on black is pair 0 (ncurses' default
+    // pair), so that a terminal of 8 colours and 64 pairs holds every one of
+    // the 64 combinations.
     auto key = std::make_pair(c.fg, c.bg);
     auto it = pairs.find(key);
+    const bool ownColours = colourMode == ColourMode::kAnsi8 || colourMode == ColourMode::kAnsi16;
     if (it != pairs.end()) {
       s.pair = it->second;
+    } else if (ownColours && key == std::make_pair(COLOR_WHITE, COLOR_BLACK)) {
+      s.pair = 0;
     } else if (static_cast<int>(pairs.size()) + 1 < COLOR_PAIRS) {
       int pair = static_cast<int>(pairs.size()) + 1;
       if (init_extended_pair(pair, c.fg, c.bg) == OK) {
@@ -620,7 +631,7 @@ void TerminalConsole::Impl::DrawTooSmallNotice() {
 
 void TerminalConsole::Impl::Resize() {
   char drain[64];
-  while (read(g_resizeRead.get(), drain, sizeof drain) > 0) {}
+  while (read(resizeRead.get(), drain, sizeof drain) > 0) {}
   winsize ws{};
   if (ioctl(fd.get(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resizeterm(ws.ws_row, ws.ws_col);
@@ -707,8 +718,8 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
       int e2 = static_cast<int>(*expire - now);
       wait = wait < 0 ? e2 : std::min(wait, e2);
     }
-    pollfd fds[2] = {{t.fd.get(), POLLIN, 0}, {g_resizeRead.get(), POLLIN, 0}};
-    int r = poll(fds, g_resizeRead ? 2 : 1, wait);
+    pollfd fds[2] = {{t.fd.get(), POLLIN, 0}, {t.resizeRead.get(), POLLIN, 0}};
+    int r = poll(fds, t.resizeRead ? 2 : 1, wait);
     if (r < 0) {
       if (errno == EINTR) continue;
       t.HangUp();
@@ -778,7 +789,7 @@ void TerminalConsole::SuspendForChild() {
   t.active = false;
   t.suspended = true;
   ExitGuard::Disarm();
-  // The exit hook still gives the plain lines out if the program ends meanwhile.
+  // Lines written while the child has the terminal go out at once.
   ReleasePlainLines();
   // While the terminal is handed over a stop needs no care: the job stops as
   // a whole, the child with us, and nothing of ours is on the terminal.
@@ -839,7 +850,7 @@ void TerminalConsole::ResumeAfterChild() {
   HoldPlainLines();
   if (t.paletteChanged) t.SendPalette();
   t.EnableModes();
-  ExitGuard::Arm(t.fd.get(), t.savedModes, t.ResetBytes(), RestoreActive);
+  ExitGuard::Arm(t.fd.get(), t.savedModes, t.ResetBytes());
   winsize ws{};
   if (ioctl(t.fd.get(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resizeterm(ws.ws_row, ws.ws_col);

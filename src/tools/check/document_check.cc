@@ -158,7 +158,7 @@ class RecordingBoxes final : public Boxes {
   void ShowPleaseWait() override {}
   void HidePleaseWait() override {}
   bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
-  bool OpenTextFile(platform::TextFile& file, std::string_view name) override {
+  platform::DosError OpenTextFile(platform::TextFile& file, std::string_view name) override {
     return OpenAndReport(file, name);
   }
   void CloseAllWindows() override {}
@@ -286,7 +286,8 @@ class Checker {
  private:
   // The report is in the file's own encoding, so names read as written.
   static std::string InFileEncoding(const SourceFile& f, std::string message) {
-    return f.utf8 ? platform::Cp437LineToUtf8(message) : message;
+    if (f.utf8) return platform::Cp437LineToUtf8(message);
+    return message;
   }
   void Error(const SourceFile& f, int index, std::string message) {
     sink_.Add(f.name, index + 1, Severity::kError, InFileEncoding(f, std::move(message)));
@@ -398,7 +399,6 @@ class Checker {
     for (Section& s : sections_) {
       if (!docFile_.Seek(s.start)) continue;
       WindowSettings settings;
-      boxes_.sectionLoadFailed = false;
       SectionList list = LoadSection(docFile_, s.name, settings, boxes_, heap_, rules_);
       FreeLineList(list.first, heap_);
       s.end = docFile_.Position();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "platform/dos/clock.h"
 #include "platform/headless/playback_console.h"
@@ -13,6 +14,7 @@
 #include "platform/memory/heap.h"
 #include "platform/process.h"
 #include "platform/sound/speaker.h"
+#include "platform/unique_fd.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
 #include "tools/render/key_names.h"
@@ -28,42 +30,37 @@ constexpr int kNotWritten = 1;
 // The standard streams while the program runs headless: a command run by a
 // PROGRAM: button reads an empty input (so it cannot wait for a user who is
 // not there) and writes nowhere (so the rendered text stays clean), and the
-// program's own plain lines are held. Put back before the screen is written,
-// and by an exit hook on the ways out through std::exit. The streams are one
-// per process, and so is this.
+// program's own plain lines are held. Put back when it goes: before the
+// screen is written, or on an ending that unwinds past the run.
 class QuietStreams {
  public:
-  static void Begin() {
-    int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null < 0) return;
-    for (int fd = 0; fd < 3; ++fd) saved_[fd] = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  QuietStreams() {
+    platform::UniqueFd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (!null) return;
+    for (int fd = 0; fd < 3; ++fd) saved_[fd].reset(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
     std::fflush(stdout);
     std::fflush(stderr);
-    for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
-    ::close(null);
+    for (int fd = 0; fd < 3; ++fd) ::dup2(null.get(), fd);
     platform::HoldPlainLines();
-    if (!hooked_) std::atexit(End);
-    hooked_ = true;
     quiet_ = true;
   }
-  static void End() {
+  ~QuietStreams() {
     if (!quiet_) return;
-    quiet_ = false;
     std::fflush(stdout);
     std::fflush(stderr);
     for (int fd = 0; fd < 3; ++fd) {
-      if (saved_[fd] < 0) continue;
-      ::dup2(saved_[fd], fd);
-      ::close(saved_[fd]);
-      saved_[fd] = -1;
+      if (!saved_[fd]) continue;
+      ::dup2(saved_[fd].get(), fd);
+      saved_[fd].reset();
     }
     platform::ReleasePlainLines();
   }
+  QuietStreams(const QuietStreams&) = delete;
+  QuietStreams& operator=(const QuietStreams&) = delete;
 
  private:
-  static inline int saved_[3] = {-1, -1, -1};
-  static inline bool quiet_ = false;
-  static inline bool hooked_ = false;
+  platform::UniqueFd saved_[3];
+  bool quiet_ = false;
 };
 
 // Writes the screen where the options say; gives the exit code.
@@ -109,21 +106,26 @@ int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
 
   platform::PlaybackConsole console;
   for (const platform::InputEvent& e : script.events) console.Push(e);
+  std::optional<QuietStreams> quiet;
   // Once every key has been played the job is done: the screen is written
   // and the program ends there, as it would end on a fatal box, without
   // playing anything more.
   console.OnDone([&](const platform::TextScreen& shown) {
-    QuietStreams::End();
+    quiet.reset();
     platform::EndProgram(WriteScreen(shown, o, font ? &*font : nullptr));
   });
   platform::Machine machine(console);
   platform::SystemCalendarClock clock;
   platform::SilentSpeaker speaker;
-  Shell shell(machine, *heap, stack, clock, speaker);
-  shell.SetRestricted(o.restricted);
-  QuietStreams::Begin();
-  shell.Run(o.document);
-  QuietStreams::End();
+  // The program's own endings (a fatal box, the 37th list entry) and the one
+  // above unwind to here: the run is over, with that exit code.
+  try {
+    Shell shell(machine, *heap, stack, clock, speaker);
+    shell.SetRestricted(o.restricted);
+    quiet.emplace();
+    shell.Run(o.document);
+  } catch (const platform::ProgramEnd& end) { return end.code(); }
+  quiet.reset();
   // The program ended by itself, before or without waiting for more keys.
   if (console.Remaining() > 0) {
     std::fprintf(stderr, "vexo: the program ended with %zu key(s) not played\n",
