@@ -17,6 +17,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/resident/resident_client.h"
 #include "platform/resident/resident_manager.h"
+#include "platform/sound/millisecond_clock.h"
 
 namespace {
 
@@ -46,7 +47,11 @@ void WaitForEnter(GraphicsDisplay& display, KeyboardHook* hook) {
       continue;
     }
     std::optional<InputEvent> e = display.WaitEvent(stdinOpen ? 0 : -1);
-    if (!e || e->kind != InputEvent::Kind::kKey) continue;
+    if (!e) continue;
+    if (e->kind != InputEvent::Kind::kKey) {
+      if (hook != nullptr) hook->SeeEvent(*e);
+      continue;
+    }
     if (hook != nullptr && hook->TakeKey(e->key, e->shift)) continue;
     if (e->key == keys::kEnter) return;
   }
@@ -73,9 +78,11 @@ int main(int argc, char** argv) {
   graphics.Present();
 
   // The hot keys of the residents, checked on the window's keyboard.
+  SteadyMillisecondClock clock;
   std::unique_ptr<HotKeyRelay> relay;
   if (auto dir = ResidentDirectory(nullptr)) {
-    relay = std::make_unique<HotKeyRelay>(*dir, [&graphics] { return graphics.State(); });
+    relay = std::make_unique<HotKeyRelay>(
+        *dir, [&graphics] { return graphics.State(); }, clock);
     relay->NoteFocus();
   }
   WaitForEnter(*display, relay.get());

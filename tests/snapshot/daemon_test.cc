@@ -169,7 +169,7 @@ TEST_F(DaemonTest, TheHotKeyIsTakenFromTheKeyboardPathOnlyWhenExact) {
   HeadlessConsole console;
   Machine machine(console);
   VideoState video{6, &screen_};
-  HotKeyRelay relay(run_.string(), [&] { return video; });
+  HotKeyRelay relay(run_.string(), [&] { return video; }, console);
   machine.SetKeyboardHook(&relay);
   const KeyWord ctrlC = CtrlKey('c');
   const std::uint8_t ctrlRight = ShiftState::kCtrl | ShiftState::kRightShift;
@@ -179,6 +179,7 @@ TEST_F(DaemonTest, TheHotKeyIsTakenFromTheKeyboardPathOnlyWhenExact) {
   console.PushKey(ctrlC, ShiftState{ctrlRight});  // nobody resident: the program gets it
   EXPECT_EQ(machine.ReadKey(), ctrlC);
   Install();
+  relay.NoteFocus();  // as the program tells a resident when it starts
   console.PushKey(ctrlC, ShiftState{ShiftState::kCtrl | ShiftState::kLeftShift});
   console.PushKey(ctrlC, ShiftState{static_cast<std::uint8_t>(ctrlRight | ShiftState::kAlt)});
   console.PushKey(ctrlC, ShiftState{ctrlRight});
@@ -192,7 +193,7 @@ TEST_F(DaemonTest, TheHotKeyIsTakenFromTheKeyboardPathOnlyWhenExact) {
   }));
   EXPECT_FALSE(fs::exists(work_ / "CGAIMAGE.002"));
 
-  // Every key told the resident who has the keyboard: --snap captures it.
+  // The resident knows who has the keyboard: --snap captures it.
   EXPECT_EQ(Cgasnap("--snap").rc, 0);
   EXPECT_EQ(fs::file_size(work_ / "CGAIMAGE.002"), 16023u);
 }
