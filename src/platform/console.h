@@ -33,6 +33,8 @@ struct InputEvent {
     kMouseMove,     // the pointer moved to (col, row)
     kShift,         // only the shift state changed (a modifier key alone)
     kWheel,         // one notch of the wheel at (col, row): `wheel` -1 up, +1 down
+    kFocusIn,       // the program has the device again: the terminal's focus came
+                    // back to it, or a child program it ran has ended
   };
   Kind kind = Kind::kKey;
   KeyWord key;
@@ -85,7 +87,8 @@ class Console : public MillisecondClock {
   // Hands the device to a child program (the normal screen, cooked mode)...
   virtual void SuspendForChild() = 0;
   // ...and takes it back, repainting the whole screen on the next Present.
-  // Whatever was typed while the child had the device is dropped.
+  // Whatever was typed while the child had the device is dropped; the next
+  // event is a kFocusIn.
   virtual void ResumeAfterChild() = 0;
   // Between the two: writes `line` below what the child left on the normal
   // screen and waits until the user presses Enter (or the device goes). A

@@ -103,12 +103,14 @@ int RunVexo(int argc, char** argv) {
     return vexo::kUsageExitCode;
   }
   vexo::platform::Machine machine(*console);
-  // The residents' hot keys: the reader's screen is the text screen.
+  // The residents' hot keys: the reader's screen is the text screen. The
+  // residents hear that the reader has the keyboard now.
   std::unique_ptr<vexo::platform::HotKeyRelay> hotKeys;
   if (auto dir = vexo::platform::ResidentDirectory(nullptr)) {
     hotKeys = std::make_unique<vexo::platform::HotKeyRelay>(
-        *dir, [] { return vexo::platform::VideoState{}; });
+        *dir, [] { return vexo::platform::VideoState{}; }, *console);
     machine.SetKeyboardHook(hotKeys.get());
+    hotKeys->NoteFocus();
   }
   vexo::platform::SystemCalendarClock clock;
   vexo::platform::SdlSpeaker speaker;
