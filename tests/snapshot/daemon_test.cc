@@ -297,6 +297,14 @@ TEST_F(DaemonTest, SurvivesGarbageShortAndVanishingClients) {
     ASSERT_TRUE(fd.valid());
     ASSERT_EQ(::send(fd.get(), s.data(), s.size(), MSG_NOSIGNAL), static_cast<ssize_t>(s.size()));
   }
+  // Each of them is dealt with before the crowd comes, which would otherwise
+  // push the oldest out unread on a busy machine.
+  EXPECT_TRUE(WaitFor([&] {
+    const std::string log = Log();
+    return log.find("not a request") != std::string::npos &&
+           log.find("went away mid-request") != std::string::npos &&
+           log.find("wrong payload length") != std::string::npos;
+  })) << Log();
   // A crowd of clients that say nothing and stay, more than are served at
   // once: the capture is served among them (one after another, each until
   // its deadline, it would wait for a minute and more), and each of them is
