@@ -45,23 +45,26 @@ SectionSource::Places SectionSource::Locate(std::int64_t start, std::string_view
   std::size_t node = 0;
   Str255 line;
   auto placeLine = [&](std::string_view fileName, int at) {
-    if (lines.count(node) != 0) places.lines[node] = SourcePlace{std::string(fileName), at};
+    if (lines.count(node) != 0) places.lines[node] = SourcePlace{std::string(fileName), at, {}};
     ++node;
   };
   bool done = false;
   while (!done && (node <= lastLine || file.Position() <= lastPosition) && file.ReadLine(line)) {
     const int here = number == 0 ? 0 : number++;
     const std::int64_t after = file.Position();
-    if (positions.count(after) != 0) places.positions[after] = SourcePlace{document_, here};
+    if (positions.count(after) != 0) places.positions[after] = SourcePlace{document_, here, {}};
     switch (DirectiveKindOf(line.view())) {
       case Directive::kText: placeLine(document_, here); break;
       case Directive::kEnd:
         done = StartsWithUpper(ParseDirective(line.view()).argument.view(), key.view());
         break;
       case Directive::kInclude: {
-        // The loader reports an include it leaves out at the include's line.
-        if (positions.count(after) != 0) break;
         const Str255 includeName = ParseDirective(line.view()).argument;
+        // The loader reports an include it leaves out at the include's line.
+        if (positions.count(after) != 0) {
+          places.positions[after].include = includeName.str();
+          break;
+        }
         platform::TextFile included;
         if (OpenInclude(included, rules_, includeName.view()) != platform::DosError::kNone) break;
         // The name of the candidate that opened, as the checker names it.

@@ -25,8 +25,9 @@
 namespace vexo::html {
 
 struct SourcePlace {
-  std::string file;  // the document as named, or the include file as opened
-  int line = 0;      // from 1; 0 when the place is not known
+  std::string file;     // the document as named, or the include file as opened
+  int line = 0;         // from 1; 0 when the place is not known
+  std::string include;  // the file an ".INCLUDE:" line at the place names, as written
 };
 
 class SectionSource {

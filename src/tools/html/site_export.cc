@@ -211,7 +211,7 @@ class SiteExport {
         Unreadable(said);
         return false;
       }
-      Report(SourcePlace{options_.document, 0}, said);
+      Report(SourcePlace{options_.document, 0, {}}, said);
     }
     for (int i = index_.count(); i >= 1; --i) entries_[UpperCase(index_.Name(i)).str()] = i;
     return true;
@@ -407,10 +407,24 @@ class SiteExport {
     for (const ExportBoxes::Message& m : messages) positions.insert(m.position);
     SectionSource::Places places = source_.Locate(start, topic, lines, positions);
     for (const ExportBoxes::Message& m : messages) {
-      Report(places.positions[m.position],
-             "the reader shows " + Quoted(m.line1) + " " + Quoted(m.line2));
+      const SourcePlace& at = places.positions[m.position];
+      Report(at, LoaderMessage(at, m));
     }
     for (const LineWarning& w : warnings) Report(places.lines[w.line], w.message);
+  }
+
+  // What a message of the loader means for the page. An include file it
+  // could not open is named by its reason line as the checker names it.
+  std::string LoaderMessage(const SourcePlace& at, const ExportBoxes::Message& m) const {
+    if (at.include.empty() || m.line1 != UpperCase(at.include).view()) {
+      return "the reader shows " + Quoted(m.line1) + " " + Quoted(m.line2);
+    }
+    std::string message = "include file " + Quoted(m.line1) + " is not shown: " + m.line2;
+    if (ResolveIncludeName(rules_.documentDir, at.include, rules_.policy).error !=
+        platform::DosError::kNone) {
+      message += " (restricted: it lies outside the document's directory)";
+    }
+    return message;
   }
 
   // "file:line: warning: message", once for each place and message; the
