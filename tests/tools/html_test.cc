@@ -149,6 +149,8 @@ TEST_F(HtmlTest, OnePagePerTopicNamedByItsPlaceInTheIndex) {
   EXPECT_EQ(files, (std::vector<std::string>{"index.html", "t0001.html", "t0002.html", "t0003.html",
                                              "topics.html", "vexo.css"}));
   EXPECT_FALSE(fs::exists(dir_ / "x"));
+  EXPECT_EQ(html::TopicPageName(7), "t0007.html");
+  EXPECT_EQ(html::TopicPageName(512), "t0512.html");
   EXPECT_TRUE(Contains(Page("t0001.html"), "<title>../../x</title>"));
   EXPECT_TRUE(
       Contains(Page("t0002.html"), "<title>&lt;i&gt;&quot;Apple&quot;&amp;&lt;/i&gt;</title>"));

@@ -1,6 +1,8 @@
 #include "tools/html/html_text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/video/cp437.h"
 
@@ -18,9 +20,12 @@ constexpr Reference kReferences[] = {
 };
 // clang-format on
 
-// The text of every byte, made once from the glyph table.
+// The text of every byte, made once from the glyph table: each text in one
+// 8-byte slot, so that it is copied whole whatever its length.
 class TextTable {
  public:
+  static constexpr std::size_t kSlot = 8;  // more than the longest text of a byte
+
   TextTable() {
     for (int code = 0; code < 256; ++code) {
       std::string text;
@@ -29,25 +34,21 @@ class TextTable {
         if (r.character == glyph) text = r.text;
       }
       if (text.empty()) platform::AppendUtf8(text, glyph);
-      Entry& e = entries_[static_cast<std::size_t>(code)];
-      e.length = static_cast<std::uint8_t>(text.copy(e.bytes, sizeof e.bytes));
-      e.same = text.size() == 1 && text[0] == static_cast<char>(code);
+      const auto i = static_cast<std::size_t>(code);
+      lengths_[i] = static_cast<std::uint8_t>(text.copy(slots_[i].data(), kSlot - 1));
     }
   }
-  std::string_view Of(std::uint8_t code) const {
-    const Entry& e = entries_[code];
-    return {e.bytes, e.length};
+  std::string_view Of(std::uint8_t code) const { return {slots_[code].data(), lengths_[code]}; }
+  // Writes the text of `code` at `p` (kSlot bytes must be free there) and
+  // gives the place after it.
+  char* Put(char* p, std::uint8_t code) const {
+    std::memcpy(p, slots_[code].data(), kSlot);
+    return p + lengths_[code];
   }
-  // Whether the byte is its own text (printable ASCII that means nothing to HTML).
-  bool Same(std::uint8_t code) const { return entries_[code].same; }
 
  private:
-  struct Entry {
-    char bytes[7];
-    std::uint8_t length;
-    bool same;
-  };
-  std::array<Entry, 256> entries_{};
+  std::array<std::array<char, kSlot>, 256> slots_{};
+  std::array<std::uint8_t, 256> lengths_{};
 };
 
 const TextTable& Table() {
@@ -61,15 +62,16 @@ std::string_view TextOf(std::uint8_t code) { return Table().Of(code); }
 
 void AppendText(std::string& out, std::string_view cp437) {
   const TextTable& table = Table();
-  // Runs of bytes that are their own text go in at once.
-  std::size_t i = 0;
-  while (i < cp437.size()) {
-    std::size_t run = i;
-    while (run < cp437.size() && table.Same(static_cast<std::uint8_t>(cp437[run]))) ++run;
-    out.append(cp437.substr(i, run - i));
-    if (run == cp437.size()) break;
-    out.append(table.Of(static_cast<std::uint8_t>(cp437[run])));
-    i = run + 1;
+  // Written into a buffer on the stack, and that appended at once: one
+  // growth of `out` for each piece instead of one for each character.
+  constexpr std::size_t kPiece = 256;
+  char buffer[kPiece * TextTable::kSlot];
+  while (!cp437.empty()) {
+    const std::string_view piece = cp437.substr(0, std::min(cp437.size(), kPiece));
+    char* p = buffer;
+    for (char c : piece) p = table.Put(p, static_cast<std::uint8_t>(c));
+    out.append(buffer, static_cast<std::size_t>(p - buffer));
+    cp437.remove_prefix(piece.size());
   }
 }
 

@@ -16,6 +16,26 @@ namespace {
 
 bool IsAttrSwitch(char c) { return c >= 1 && c <= 3; }
 
+// Whether a line holds a "~" or an attribute code: eight bytes at a time, a
+// word with a byte below 4 being looked at byte by byte.
+bool HasMarkup(std::string_view line) {
+  if (line.find('~') != line.npos) return true;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + i, 8);
+    if (((word - 4 * kOnes) & ~word & kHighs) == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k) {
+      if (IsAttrSwitch(line[k])) return true;
+    }
+  }
+  for (; i < line.size(); ++i) {
+    if (IsAttrSwitch(line[i])) return true;
+  }
+  return false;
+}
+
 std::size_t ShownCells(std::string_view text) {
   std::size_t cells = 0;
   for (char c : text) cells += IsAttrSwitch(c) ? 0 : 1;
@@ -42,13 +62,15 @@ struct LinkedCells {
 };
 
 // Writes the runs of one row: opens and closes the link and attribute
-// elements as the cells go by, nesting attribute spans inside links.
+// elements as the runs go by, nesting attribute spans inside links.
 class RowWriter {
  public:
   RowWriter(std::string& out, std::uint8_t normal, std::bitset<256>& used)
       : out_(out), normal_(normal), used_(used), attr_(normal) {}
 
-  void Cell(char ch, std::uint8_t attr, const ButtonLink* link) {
+  // Cells `text` in `attr`, inside `link` (none: outside every link).
+  void Run(std::string_view text, std::uint8_t attr, const ButtonLink* link) {
+    if (text.empty()) return;
     if (link != link_) {
       CloseAttr();
       CloseLink();
@@ -65,7 +87,7 @@ class RowWriter {
       }
       attr_ = attr;
     }
-    out_.append(TextOf(static_cast<std::uint8_t>(ch)));
+    AppendText(out_, text);
   }
   // Closes whatever is open at the row's end.
   void Finish() {
@@ -114,11 +136,15 @@ void AppendAttrClass(std::string& out, std::uint8_t attr, char lead) {
 void AppendLineHtml(std::string& out, std::string_view stored, const LineLook& look,
                     ButtonLinker& linker, platform::Heap& heap, std::bitset<256>& used) {
   const std::size_t width = look.width > 0 ? static_cast<std::size_t>(look.width) : 0;
+  // A line without tabs is its own shown form, and most lines are plain
+  // text: no button, no attribute code.
+  if (stored.find('\t') == stored.npos && !HasMarkup(stored)) {
+    AppendText(out, stored.substr(0, std::min(stored.size(), width)));
+    return;
+  }
   Str255 shown = DetabLine(stored);
   std::string_view view = shown.view();
-  // Most lines are plain text: no button, no attribute code.
-  if (view.find('~') == view.npos &&
-      std::find_if(view.begin(), view.end(), IsAttrSwitch) == view.end()) {
+  if (!HasMarkup(view)) {
     AppendText(out, view.substr(0, std::min(view.size(), width)));
     return;
   }
@@ -140,24 +166,38 @@ void AppendLineHtml(std::string& out, std::string_view stored, const LineLook& l
     view = shown.view();
   }
 
+  // The cells go out in runs of one attribute inside one link (or none): a
+  // run ends at an attribute code, where a link begins or ends, and at the
+  // interior's right edge.
   const DisplayAttrs& a = look.attrs;
   platform::FlexAttribute flex({a.normal, a.alternate, a.selected, a.button});
   RowWriter row(out, a.normal, used);
   std::size_t cells = 0;
-  std::size_t next = 0;  // the first link that does not end before the cell
-  for (char ch : view) {
-    if (flex.Take(ch)) continue;
-    if (cells == width) break;
-    const int column = static_cast<int>(++cells);
+  std::size_t next = 0;  // the first link that does not end before the next cell
+  std::size_t at = 0;
+  while (at < view.size() && cells < width) {
+    if (flex.Take(view[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < view.size() && !IsAttrSwitch(view[end])) ++end;
+    const int column = static_cast<int>(cells) + 1;
     while (next < links.size() && links[next].end <= column) ++next;
-    const ButtonLink* link =
-        next < links.size() && links[next].first <= column ? &links[next].link : nullptr;
-    row.Cell(ch, flex.attr(), link);
+    const bool inside = next < links.size() && links[next].first <= column;
+    std::size_t take = std::min(end - at, width - cells);
+    if (next < links.size()) {
+      const int boundary = inside ? links[next].end : links[next].first;
+      take = std::min(take, static_cast<std::size_t>(boundary - column));
+    }
+    row.Run(view.substr(at, take), flex.attr(), inside ? &links[next].link : nullptr);
+    cells += take;
+    at += take;
   }
   // A line shorter than the window is filled with blanks in the attribute it
   // ends in; in the text attribute the window's own background shows them.
-  if (flex.attr() != a.normal) {
-    for (; cells < width; ++cells) row.Cell(' ', flex.attr(), nullptr);
+  if (flex.attr() != a.normal && cells < width) {
+    row.Run(std::string(width - cells, ' '), flex.attr(), nullptr);
   }
   row.Finish();
 }

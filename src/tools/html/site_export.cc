@@ -40,8 +40,10 @@ namespace place = viewer_layout;
 namespace shell = shell_layout;
 
 // Pages are handed to the file in pieces of about this size, so that a
-// section of any length is never held as HTML in memory whole.
-constexpr std::size_t kFlushBytes = 1u << 20;
+// section of any length is never held as HTML in memory whole. The piece's
+// room is taken once, with space for the row that passes the mark.
+constexpr std::size_t kFlushBytes = 64u << 10;
+constexpr std::size_t kPieceRoom = kFlushBytes + (16u << 10);
 
 // The navigation line of the topic pages, in the reader's black on grey.
 constexpr std::uint8_t kNavigationAttr = 0x70;
@@ -85,6 +87,7 @@ class PageFile {
  public:
   int Begin(const platform::OutputDirectory& dir, const std::string& name) {
     out.clear();
+    out.reserve(kPieceRoom);
     error_ = file_.Begin(dir, name);
     return error_;
   }
@@ -163,7 +166,8 @@ class SiteExport {
   // The index entry a button naming `name` opens, as FindTopic finds it (the
   // first of equal names in index order); 0 when there is none.
   int EntryOf(std::string_view name) const {
-    auto it = entries_.find(UpperCase(name).str());
+    const Str255 key = UpperCase(name);
+    auto it = entries_.find(key.view());
     return it == entries_.end() ? 0 : it->second;
   }
 
@@ -293,7 +297,7 @@ class SiteExport {
         ++rows;
         page.MaybeFlush();
       }
-      AppendWindowBottom(page.out, *look, rows);
+      AppendWindowBottom(page.out, *look, rows, [&] { page.MaybeFlush(); });
       AppendMenus(page.out, links.menus);
     });
     FreeLineList(list.first, heap_);
@@ -312,7 +316,8 @@ class SiteExport {
         page.out += '\n';
         page.MaybeFlush();
       }
-      AppendWindowBottom(page.out, look, static_cast<std::size_t>(index_.count()));
+      AppendWindowBottom(page.out, look, static_cast<std::size_t>(index_.count()),
+                         [&] { page.MaybeFlush(); });
     });
     if (error != 0) Fail(VisibleText(options_.directory + "/" + kTopicListPageName), error);
     return error == 0;
@@ -432,7 +437,12 @@ class SiteExport {
   void Report(SourcePlace at, const std::string& cp437) {
     if (at.file.empty()) at.file = options_.document;
     if (!reported_.emplace(at.file, at.line, cp437).second) return;
-    const bool utf8 = platform::EncodingOfFileNamed(at.file) == platform::TextEncoding::kUtf8;
+    auto known = utf8Files_.find(at.file);
+    if (known == utf8Files_.end()) {
+      const bool utf8 = platform::EncodingOfFileNamed(at.file) == platform::TextEncoding::kUtf8;
+      known = utf8Files_.emplace(at.file, utf8).first;
+    }
+    const bool utf8 = known->second;
     check::Diagnostic d{at.file, at.line, check::Severity::kWarning,
                         utf8 ? platform::Cp437LineToUtf8(cp437) : cp437};
     std::fprintf(err_, "%s\n", VisibleText(check::FormatDiagnostic(d)).c_str());
@@ -462,8 +472,16 @@ class SiteExport {
   platform::TextFile docFile_;
   platform::OutputDirectory dir_;
   SiteStyle style_;
-  std::unordered_map<std::string, int> entries_;  // name in upper case -> index entry
+  // Name in upper case -> index entry; looked up by views, without a copy.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>()(name);
+    }
+  };
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> entries_;
   std::set<std::tuple<std::string, int, std::string>> reported_;
+  std::map<std::string, bool> utf8Files_;  // whether a file reported about is read as UTF-8
 };
 
 ButtonLink PageLinks::TopicLink(const Button& b, std::string_view name) {
@@ -523,8 +541,11 @@ ButtonLink PageLinks::LinkFor(const Button& b) {
 }  // namespace
 
 std::string TopicPageName(int entry) {
-  char name[16];
-  std::snprintf(name, sizeof name, "t%04d.html", entry);
+  // "t", four digits, ".html"; an entry is at most 512.
+  std::string name = "t0000.html";
+  for (int at = 4; at >= 1 && entry > 0; --at, entry /= 10) {
+    name[static_cast<std::size_t>(at)] = static_cast<char>('0' + entry % 10);
+  }
   return name;
 }
 

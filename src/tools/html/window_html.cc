@@ -35,6 +35,22 @@ void AppendGlyphs(std::string& out, std::uint8_t code, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out.append(text);
 }
 
+// `rows` rows of the side frame character, in pieces of many rows.
+void AppendSide(std::string& out, std::uint8_t vertical, std::size_t rows,
+                const std::function<void()>& spill) {
+  constexpr std::size_t kPieceRows = 256;
+  std::string piece;
+  for (std::size_t r = 0; r < std::min(rows, kPieceRows); ++r) {
+    piece.append(TextOf(vertical));
+    piece += '\n';
+  }
+  const std::size_t rowBytes = piece.size() / std::max<std::size_t>(1, std::min(rows, kPieceRows));
+  for (std::size_t done = 0; done < rows; done += kPieceRows) {
+    out.append(piece, 0, std::min(kPieceRows, rows - done) * rowBytes);
+    spill();
+  }
+}
+
 }  // namespace
 
 void AppendWindowTop(std::string& out, const WindowLook& look, SiteStyle& style) {
@@ -77,7 +93,8 @@ void AppendWindowTop(std::string& out, const WindowLook& look, SiteStyle& style)
   OpenPre(out, look.attrs.normal);
 }
 
-void AppendWindowBottom(std::string& out, const WindowLook& look, std::size_t rows) {
+void AppendWindowBottom(std::string& out, const WindowLook& look, std::size_t rows,
+                        const std::function<void()>& spill) {
   const std::size_t height = static_cast<std::size_t>(std::max(look.height, 0));
   for (std::size_t r = rows; r < height; ++r) out.append("\n");
   const std::size_t shown = std::max(rows, height);
@@ -86,10 +103,7 @@ void AppendWindowBottom(std::string& out, const WindowLook& look, std::size_t ro
   // only the text; the left one is put in its place by the stylesheet.
   for (std::string_view side : {"l", ""}) {
     OpenPre(out, look.frameAttr, side, true);
-    for (std::size_t r = 0; r < shown; ++r) {
-      out.append(TextOf(look.frame.vertical));
-      out.append("\n");
-    }
+    AppendSide(out, look.frame.vertical, shown, spill);
     out.append("</pre>");
   }
   out.append("</div>\n");

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ struct WindowLook {
 };
 
 void AppendWindowTop(std::string& out, const WindowLook& look, SiteStyle& style);
-void AppendWindowBottom(std::string& out, const WindowLook& look, std::size_t rows);
+// `spill` is called now and then while the sides of a long window are
+// appended, so that the caller can hand `out` on.
+void AppendWindowBottom(
+    std::string& out, const WindowLook& look, std::size_t rows,
+    const std::function<void()>& spill = [] {});
 
 }  // namespace vexo::html
