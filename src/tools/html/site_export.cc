@@ -22,6 +22,7 @@
 #include "support/strings.h"
 #include "support/visible_text.h"
 #include "tools/check/document_check.h"
+#include "tools/check/reader_messages.h"
 #include "tools/html/html_text.h"
 #include "tools/html/line_html.h"
 #include "tools/html/section_source.h"
@@ -50,36 +51,7 @@ constexpr std::uint8_t kNavigationAttr = 0x70;
 constexpr std::string_view kMainLinkText = "Main window";
 constexpr std::string_view kListLinkText = "Topic list";
 
-// What the program's readers report while the site is made: each message with
-// the position the document file stood at.
-class ExportBoxes final : public Boxes {
- public:
-  struct Message {
-    std::int64_t position;
-    bool fatal;
-    std::string line1, line2;
-  };
-
-  void Watch(const platform::TextFile* doc) { doc_ = doc; }
-  std::vector<Message> TakeMessages() { return std::exchange(messages_, {}); }
-
-  void ShowMessage(bool fatal, std::string_view line1, std::string_view line2) override {
-    messages_.push_back(
-        {doc_ != nullptr ? doc_->Position() : 0, fatal, std::string(line1), std::string(line2)});
-  }
-  void WaitForAnyKey() override {}
-  void ShowPleaseWait() override {}
-  void HidePleaseWait() override {}
-  bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
-  bool OpenTextFile(platform::TextFile& file, std::string_view name) override {
-    return OpenAndReport(file, name);
-  }
-  void CloseAllWindows() override {}
-
- private:
-  const platform::TextFile* doc_ = nullptr;
-  std::vector<Message> messages_;
-};
+using ExportBoxes = check::ReaderMessages;
 
 // One page being written: HTML gathered in `out` and handed to the file in
 // pieces. The first failure is kept; later writes do nothing.
