@@ -26,7 +26,7 @@ constexpr const char* kLayout =
     "a{color:inherit;text-decoration:none}\n"
     "a:focus{outline:none}\n"
     ".cmd{cursor:help}\n"
-    ".pick:target{outline:2px dashed}\n";
+    ".win:target{outline:2px dashed}\n";
 
 std::string Hex(const platform::Rgb& c) {
   char text[8];
