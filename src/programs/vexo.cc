@@ -22,6 +22,7 @@
 #include "shell/shell.h"
 #include "support/version.h"
 #include "tools/check/document_check.h"
+#include "tools/html/site_export.h"
 #include "tools/render/render.h"
 
 namespace {
@@ -76,10 +77,11 @@ int RunVexo(int argc, char** argv) {
     std::fprintf(stderr, "vexo: cannot reserve a heap of %zu bytes\n", heapSize);
     return vexo::kUsageExitCode;
   }
-  if (line.check) {
-    return vexo::check::RunCheck(
-        line.documents, stdout, *heap,
-        line.restricted ? vexo::IncludePolicy::kInsideDocumentDir : vexo::IncludePolicy::kAnywhere);
+  const vexo::IncludePolicy includes =
+      line.restricted ? vexo::IncludePolicy::kInsideDocumentDir : vexo::IncludePolicy::kAnywhere;
+  if (line.check) return vexo::check::RunCheck(line.documents, stdout, *heap, includes);
+  if (line.html) {
+    return vexo::html::RunHtmlExport({*line.html, *line.document, includes}, stderr, *heap);
   }
 
   // A help author tries a changed help source through a compiled block file.

@@ -62,6 +62,8 @@ bool ParseToolOption(CommandLine& line, const std::vector<std::string>& args, st
     line.check = true;
   } else if (a == "--render") {
     line.render = true;
+  } else if (OptionWithValue(line, args, i, "--html", "--html needs a directory", value)) {
+    if (line.error.empty()) line.html = value;
   } else if (a == "--restricted") {
     line.restricted = true;
   } else if (a == "--text") {
@@ -87,12 +89,17 @@ bool ParseToolOption(CommandLine& line, const std::vector<std::string>& args, st
 
 // The tools' options that only make sense together.
 void CheckToolOptions(CommandLine& line) {
-  if (line.check && line.render) {
-    line.error = "--check and --render cannot be used together";
-  } else if ((line.check || line.render) && line.documents.empty()) {
-    line.error = std::string(line.check ? "--check" : "--render") + " needs a document";
-  } else if (line.render && line.documents.size() > 1) {
-    line.error = "--render takes one document";
+  const char* tool = line.check ? "--check" : line.render ? "--render" : "--html";
+  if (static_cast<int>(line.check) + static_cast<int>(line.render) +
+          static_cast<int>(line.html.has_value()) >
+      1) {
+    line.error = "--check, --render and --html cannot be used together";
+  } else if ((line.check || line.render || line.html) && line.documents.empty()) {
+    line.error = std::string(tool) + " needs a document";
+  } else if ((line.render || line.html) && line.documents.size() > 1) {
+    line.error = std::string(tool) + " takes one document";
+  } else if (line.html && line.html->empty()) {
+    line.error = "--html needs a directory";
   } else if (!line.render &&
              (!line.keys.empty() || line.text || line.png || line.plain || line.scale != 1)) {
     line.error = "--keys, --text, --plain, --png and --scale go with --render";
@@ -172,6 +179,7 @@ std::string UsageText() {
          "            [--help-file FILE] [--printer DEST] [DOCUMENT]\n"
          "       vexo --check DOCUMENT...\n"
          "       vexo --render DOCUMENT [--keys KEYS] [--text [--plain] | --png FILE [--scale N]]\n"
+         "       vexo --html DIR DOCUMENT\n"
          "Reads hypertext documentation in an 80x25 text screen.\n"
          "\n"
          "With DOCUMENT, opens it and ends when its main window closes.\n"
@@ -200,6 +208,10 @@ std::string UsageText() {
          "                     headless screen and write the final 80x25 screen as\n"
          "                     UTF-8 text with colours (--text, the default; --plain\n"
          "                     without colours) or as a PNG picture (--png FILE)\n"
+         "  --html DIR         write DOCUMENT as a web site in DIR (made if needed):\n"
+         "                     index.html shows MAIN, one page per topic, every button\n"
+         "                     that opens a topic a link; no script; exit 0 written,\n"
+         "                     1 a file cannot be written, 2 the document cannot be read\n"
          "  --help             show this text\n"
          "  --version          show the version\n"
          "\n"

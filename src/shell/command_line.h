@@ -28,6 +28,7 @@ struct CommandLine {
   std::vector<std::string> documents;  // every document name, for --check
   bool check = false;                  // --check DOC...
   bool render = false;                 // --render DOC
+  std::optional<std::string> html;     // --html DIR DOC: the directory of the web site
   std::string keys;                    // --keys KEYS: key names played by --render
   std::optional<std::string> png;      // --png FILE; otherwise --render writes text
   bool text = false;                   // --text was given

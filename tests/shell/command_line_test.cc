@@ -20,7 +20,17 @@ TEST(ParseCommandLine, AuthorToolOptions) {
       {{"--check"}, "--check needs a document"},
       {{"--render", "a.doc", "--keys", "Enter Right", "--keys", "PgDn", "--png", "s.png"}, ""},
       {{"--render", "a.doc", "b.doc"}, "--render takes one document"},
-      {{"--render", "--check", "a.doc"}, "--check and --render cannot be used together"},
+      {{"--render", "--check", "a.doc"}, "--check, --render and --html cannot be used together"},
+      {{"--html", "site", "a.doc"}, ""},
+      {{"--html=site", "a.doc"}, ""},
+      {{"--html", "site"}, "--html needs a document"},
+      {{"--html"}, "--html needs a directory"},
+      {{"--html=", "a.doc"}, "--html needs a directory"},
+      {{"--html", "site", "a.doc", "b.doc"}, "--html takes one document"},
+      {{"--html", "site", "--check", "a.doc"},
+       "--check, --render and --html cannot be used together"},
+      {{"--html", "site", "a.doc", "--png", "s.png"},
+       "--keys, --text, --plain, --png and --scale go with --render"},
       {{"a.doc", "--keys", "Enter"}, "--keys, --text, --plain, --png and --scale go with --render"},
       {{"a.doc", "--text"}, "--keys, --text, --plain, --png and --scale go with --render"},
       {{"--render", "a.doc", "--text", "--png", "s.png"},
@@ -42,6 +52,9 @@ TEST(ParseCommandLine, AuthorToolOptions) {
   EXPECT_EQ(ParseCommandLine({"--check", "a.doc", "b.doc"}, nullptr).documents,
             (std::vector<std::string>{"a.doc", "b.doc"}));
   EXPECT_TRUE(ParseCommandLine({"--restricted", "a.doc"}, nullptr).restricted);
+  line = ParseCommandLine({"--html", "site", "a.doc"}, nullptr);
+  EXPECT_EQ(line.html.value_or("?"), "site");
+  EXPECT_EQ(line.document.value_or("?"), "a.doc");
 }
 
 TEST(ParseCommandLine, HelpFile) {

@@ -24,6 +24,7 @@
 #include "platform/dos/text_encoding.h"
 #include "platform/dos/text_file.h"
 #include "support/strings.h"
+#include "tools/check/reader_messages.h"
 #include "viewer/button_actions.h"
 #include "viewer/buttons.h"
 #include "viewer/text_window.h"
@@ -138,37 +139,7 @@ class Sink {
   std::vector<Entry> entries_;
 };
 
-// The boxes the program's readers report through, turned into records: each
-// message with the position the document file stood at.
-class RecordingBoxes final : public Boxes {
- public:
-  struct Message {
-    std::int64_t position;
-    bool fatal;
-    std::string line1, line2;
-  };
-
-  void Watch(platform::TextFile* doc) { doc_ = doc; }
-  std::vector<Message> TakeMessages() { return std::exchange(messages_, {}); }
-
-  void ShowMessage(bool fatal, std::string_view line1, std::string_view line2) override {
-    messages_.push_back({Here(), fatal, std::string(line1), std::string(line2)});
-  }
-  void WaitForAnyKey() override {}
-  void ShowPleaseWait() override {}
-  void HidePleaseWait() override {}
-  bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
-  platform::DosError OpenTextFile(platform::TextFile& file, std::string_view name) override {
-    return OpenAndReport(file, name);
-  }
-  void CloseAllWindows() override {}
-
- private:
-  std::int64_t Here() const { return doc_ != nullptr ? doc_->Position() : 0; }
-
-  platform::TextFile* doc_ = nullptr;
-  std::vector<Message> messages_;
-};
+using RecordingBoxes = ReaderMessages;
 
 // A file whose lines the reader shows: the document or an include file.
 struct SourceFile {
