@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/sound/millisecond_clock.h"
+#include "platform/terminal/exit_guard.h"
 #include "platform/window/sdl_video.h"
 #include "platform/window/window_input.h"
 #include "support/visible_text.h"
@@ -114,6 +115,7 @@ std::unique_ptr<WindowConsole> WindowConsole::Open(const WindowOptions& options,
   }
   impl->font = std::move(*font);
   if (!impl->OpenWindow(error)) return nullptr;
+  ExitGuard::CatchQuitSignals();
   auto console = std::unique_ptr<WindowConsole>(new WindowConsole(std::move(impl)));
   g_open = console.get();
   return console;
