@@ -8,115 +8,8 @@
 # key, which would be Ctrl-C, never reaches vexo); F10 ends vexo with exit
 # code 0, and closing the window ends it as a hang-up does.
 # Xvfb, the daemon and vexo are stopped by their ids, also on failure.
-set -u
-
-B=${VEXO_BUILD_DIR:?}
-HERE=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool xwininfo xwd python3; do
-  command -v "$tool" > /dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[ -f /usr/share/consolefonts/default8x16.psf.gz ] || { echo "SKIP: console-data is not installed"; exit 77; }
-
-T=$(mktemp -d "${TMPDIR:-/tmp}/vexo-window.XXXXXX")
-XVFB_PID="" VEXO_PID="" DAEMON_PID=""
-alive() { [ -e "/proc/$1" ] && ! awk '{ exit $3 == "Z" ? 0 : 1 }' "/proc/$1/stat" 2> /dev/null; }
-ended() { ! alive "$1"; }
-cleanup() {
-  for pid in $VEXO_PID $DAEMON_PID $XVFB_PID; do
-    kill "$pid" 2> /dev/null && wait "$pid" 2> /dev/null
-  done
-  for _ in $(seq 50); do
-    [ -n "$DAEMON_PID" ] && alive "$DAEMON_PID" || break
-    sleep 0.1
-  done
-  rm -rf "$T"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for f in "$T"/*.log "$T"/work/*.log; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done
-  [ -f "$T/last.txt" ] && { echo "--- last comparison"; cat "$T/last.txt"; }
-  exit 1
-}
-# wait_for CONDITION...: polls for up to 20 seconds.
-wait_for() {
-  for _ in $(seq 400); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-mkdir -m 700 "$T/run"
-mkdir "$T/work"
-export XDG_RUNTIME_DIR="$T/run"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3> "$T/display" 2> "$T/xvfb.log" &
-XVFB_PID=$!
-wait_for test -s "$T/display" || fail "Xvfb did not start"
-X=":$(head -n1 "$T/display")"
-unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER VEXO_WINDOW VEXO_NO_MOUSE
-xdotool() { DISPLAY=$X command xdotool "$@"; }
-# The pointer starts outside where the window will be (-noreset: the server
-# keeps it there while no client is connected).
-xdotool mousemove 0 0
-
-cat > "$T/work/WIN.DOC" << 'DOC'
-Window test: the main topic
-  Buttons: ~First~ and ~Second~
-  Box drawing and CP437: ╔═╗ ░▒▓ é ß ±
-.END: MAIN
-.TOPIC: First
-The first topic.
-.END: First
-.TOPIC: Second
-The second topic, with a button to ~First~.
-.END: Second
-DOC
-
-# The reference screen after KEYS, drawn at scale 2.
-render() {
-  (cd "$T/work" && "$B/vexo" --render WIN.DOC --keys "$1" --png "$T/$2.png" --scale 2) ||
-    fail "--render for '$1' failed"
-  python3 "$HERE/window_screen.py" raw "$T/$2.png" "$T/$2.rgb" || fail "cannot read $2.png"
-}
-# Where the window is and how large.
-geometry() {
-  DISPLAY=$X xwininfo -id "$WIN" 2> /dev/null |
-    awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-         /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
-}
-shows() {
-  read -r WX WY WW WH <<< "$(geometry)"
-  DISPLAY=$X xwd -root -silent > "$T/shot.xwd" || return 1
-  python3 "$HERE/window_screen.py" compare "$T/shot.xwd" "$WX" "$WY" "$WW" "$WH" "$T/$1.rgb" 2 \
-    > "$T/last.txt"
-}
-# expect_screen REF WHAT: the window comes to show REF within 30 seconds
-# (keys are taken in turn; a busy machine is slow, never wrong).
-expect_screen() {
-  local until=$((SECONDS + 30))
-  while ! shows "$1"; do
-    [ $SECONDS -lt $until ] || fail "the window does not show $2"
-    sleep 0.1
-  done
-}
-
-# vexo's leak check is left out under the sanitizers: the X11 libraries SDL's
-# video loads keep allocations past exit (see snapshot_window_test.sh).
-start_vexo() {
-  (cd "$T/work" && DISPLAY=$X SDL_AUDIODRIVER=dummy \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    exec "$B/vexo" --window --scale 2 --no-animation WIN.DOC > "$T/vexo.log" 2>&1) &
-  VEXO_PID=$!
-  WIN=""
-  for _ in $(seq 200); do
-    WIN=$(xdotool search --name '^WIN\.DOC$' 2> /dev/null | head -n1)
-    [ -n "$WIN" ] && break
-    alive "$VEXO_PID" || fail "vexo ended before its window showed"
-    sleep 0.1
-  done
-  [ -n "$WIN" ] || fail "no window titled WIN.DOC"
-}
+. "$(dirname "$0")/window_lib.sh"
+window_document
 
 render "" start
 render "Right Enter" second
@@ -124,7 +17,7 @@ render "Right Enter Alt-F1" menu
 render "Right Enter Alt-F1 Esc" back
 render "Right Enter Alt-F1 Esc Enter" first
 
-start_vexo
+start_vexo --scale 2
 read -r _ _ WW WH <<< "$(geometry)"
 [ "$WW x $WH" = "1280 x 800" ] || fail "a window of ${WW}x$WH at --scale 2, not 1280x800"
 expect_screen start "the first screen"
@@ -173,21 +66,15 @@ ls "$T/work"/CGAIMAGE.* > /dev/null 2>&1 && fail "a text screen was saved"
 expect_screen first "the same screen after the hot key"
 
 xdotool key F10
-wait_for ended "$VEXO_PID" || fail "F10 did not end vexo"
-wait "$VEXO_PID" 2> /dev/null
-rc=$?
-VEXO_PID=""
-[ $rc = 0 ] || fail "vexo ended with $rc after F10"
+vexo_ended "F10 did not end vexo"
+[ "$VEXO_RC" = 0 ] || fail "vexo ended with $VEXO_RC after F10"
 
 # Closing the window is a hang-up: vexo ends by SIGHUP.
-start_vexo
+start_vexo --scale 2
 expect_screen start "the first screen of the second run"
 DISPLAY=$X python3 "$HERE/close_window.py" "$WIN" || fail "cannot ask the window to close"
-wait_for ended "$VEXO_PID" || fail "closing the window did not end vexo"
-wait "$VEXO_PID" 2> /dev/null
-rc=$?
-VEXO_PID=""
-[ $rc = $((128 + 1)) ] || fail "vexo ended with $rc after its window was closed, not by SIGHUP"
+vexo_ended "closing the window did not end vexo"
+[ "$VEXO_RC" = $((128 + 1)) ] || fail "vexo ended with $VEXO_RC after its window was closed, not by SIGHUP"
 
 # Without a display the reason is given and the exit code is 64.
 (cd "$T/work" && "$B/vexo" --window WIN.DOC > "$T/nodisplay.out" 2>&1)

@@ -16,7 +16,8 @@ bool DisplayNamed();
 
 // Brings SDL's video up with the suite's settings: SDL installs no signal
 // handlers of its own (SIGINT and SIGTERM keep their meaning), the screen
-// saver may run, and scaling is nearest-neighbour. Fails with the reason when
+// saver may run, scaling is nearest-neighbour, and a window's surface is
+// shown as it is (not through a GPU texture). Fails with the reason when
 // no display can be reached: none is named, SDL cannot open it, or SDL finds
 // only a driver that shows nothing (offscreen, dummy), which counts only when
 // SDL_VIDEODRIVER names it (as tests do).
