@@ -76,6 +76,43 @@ DISPLAY=$X python3 "$HERE/close_window.py" "$WIN" || fail "cannot ask the window
 vexo_ended "closing the window did not end vexo"
 [ "$VEXO_RC" = $((128 + 1)) ] || fail "vexo ended with $VEXO_RC after its window was closed, not by SIGHUP"
 
+# A PROGRAM: button's command has vexo's own standard input and output. When
+# it fails, the window shows its status on a black screen (the text in row 1
+# alone) until any key; then the document's screen is back.
+cat > "$T/work/PROG.DOC" << 'DOC'
+~PROGRAM:read line; echo "the command read: $line"; exit 3 TEXT:Run~ a failing command
+.END: MAIN
+.TOPIC: Other
+.END: Other
+DOC
+(cd "$T/work" && "$B/vexo" --render PROG.DOC --png "$T/prog.png" --scale 2) || fail "no render"
+python3 "$HERE/window_screen.py" raw "$T/prog.png" "$T/prog.rgb" || fail "cannot read prog.png"
+echo "typed before" > "$T/stdin.txt"
+DOC=PROG.DOC VEXO_STDIN="$T/stdin.txt" start_vexo --scale 2
+expect_screen prog "the PROGRAM: document"
+xdotool key Return
+status_shown() {
+  read -r WX WY WW WH <<< "$(geometry)"
+  DISPLAY=$X xwd -root -silent > "$T/shot.xwd" || return 1
+  python3 -c '
+import sys
+sys.path.insert(0, sys.argv[1])
+import window_screen as w
+width, height, rows = w.read_xwd(sys.argv[2])
+x, y, ww, wh = map(int, sys.argv[3:7])
+lit = [r for r in range(wh) if rows[y + r][x * 3:(x + ww) * 3].strip(b"\0")]
+# Text on the first row of cells (32 scan lines at scale 2) and nowhere else.
+sys.exit(0 if lit and max(lit) < 32 else 1)
+' "$HERE" "$T/shot.xwd" "$WX" "$WY" "$WW" "$WH"
+}
+wait_for status_shown || fail "the failed command's status is not shown alone on a black screen"
+grep -q "the command read: typed before" "$T/vexo.log" || fail "the command did not have vexo's streams"
+xdotool key space
+expect_screen prog "the document again after a key"
+xdotool key F10
+vexo_ended "F10 did not end vexo after the command"
+[ "$VEXO_RC" = 0 ] || fail "vexo ended with $VEXO_RC"
+
 # Without a display the reason is given and the exit code is 64.
 (cd "$T/work" && "$B/vexo" --window WIN.DOC > "$T/nodisplay.out" 2>&1)
 rc=$?

@@ -5,7 +5,7 @@
 #   . "$(dirname "$0")/window_lib.sh"   # skips (77) without the tools; $X is the display
 #   window_document                     # WIN.DOC in $T/work
 #   render "Right Enter" second         # $T/second.rgb: the screen after those keys
-#   start_vexo [OPTIONS...]             # vexo --window OPTIONS WIN.DOC; $WIN is its window
+#   start_vexo [OPTIONS...]             # vexo --window OPTIONS $DOC (WIN.DOC); $WIN is its window
 #   expect_screen second "what it is"   # waits until the window shows it, or fails
 #   vexo_ended "why not"; echo $VEXO_RC # waits for vexo to end
 set -u
@@ -115,12 +115,14 @@ xprop_wm() { DISPLAY=$X xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep
 # vexo's leak check is left out under the sanitizers: the X11 libraries SDL's
 # video loads keep allocations past exit (see snapshot_window_test.sh). A
 # subshell waits for vexo and keeps its exit status in vexo.rc.
+# vexo's standard input is $VEXO_STDIN (/dev/null unless set).
+DOC=WIN.DOC
 start_vexo() {
   rm -f "$T/vexo.pid" "$T/vexo.rc"
   (
     cd "$T/work" || exit
     DISPLAY=$X SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-      "$B/vexo" --window "$@" --no-animation WIN.DOC > "$T/vexo.log" 2>&1 &
+      "$B/vexo" --window "$@" --no-animation "$DOC" < "${VEXO_STDIN:-/dev/null}" > "$T/vexo.log" 2>&1 &
     echo $! > "$T/vexo.pid"
     wait $!
     echo $? > "$T/vexo.rc"
@@ -129,12 +131,12 @@ start_vexo() {
   VEXO_PID=$(cat "$T/vexo.pid")
   WIN=""
   for _ in $(seq 200); do
-    WIN=$(xdotool search --name '^WIN\.DOC$' 2> /dev/null | head -n1)
+    WIN=$(xdotool search --name "^${DOC//./\\.}\$" 2> /dev/null | head -n1)
     [ -n "$WIN" ] && break
     alive "$VEXO_PID" || fail "vexo ended before its window showed"
     sleep 0.1
   done
-  [ -n "$WIN" ] || fail "no window titled WIN.DOC"
+  [ -n "$WIN" ] || fail "no window titled $DOC"
 }
 
 # vexo_ended WHY: waits for vexo to end (or fails with WHY); $VEXO_RC is its
