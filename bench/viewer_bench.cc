@@ -8,20 +8,15 @@
 //     command on the 1000-line section: the commands must not depend on the
 //     section's size.
 //
-// TerminalConsole::Open takes /dev/tty, the controlling terminal, before it
-// looks at stdin, so the measured part runs in a child made with forkpty:
-// the pty is its controlling terminal and its stdin, stdout and stderr. The
-// parent drains the master side and counts every byte. After each Present the
+// The measured part runs in a child on a pseudo-terminal of its own
+// (bench/pty_child.h); the parent counts every byte. After each Present the
 // child writes a marker (an APC string, which ncurses never sends) on the
 // same terminal, so the parent can split the byte stream Present by Present;
 // the markers' own bytes are not counted. The child reports failures over a
 // pipe.
 
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <pty.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +32,7 @@
 #include <vector>
 
 #include "bench/bench_units.h"
+#include "bench/pty_child.h"
 #include "bench/viewer_stack.h"
 #include "document/section_loader.h"
 #include "document/topic_index.h"
@@ -184,66 +180,13 @@ TerminalFigures MeasureTerminal(const char* term, int columns, int rows) {
   fig.columns = columns;
   fig.rows = rows;
   const std::string& path = TheDocuments().paths.at(kTerminalSectionLines);
-  int report[2];
-  if (::pipe(report) != 0) {
-    fig.error = std::strerror(errno);
-    return fig;
-  }
-  std::fflush(nullptr);
-  winsize ws{};
-  ws.ws_col = static_cast<unsigned short>(columns);
-  ws.ws_row = static_cast<unsigned short>(rows);
-  int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
-  if (pid < 0) {
-    fig.error = std::string("forkpty: ") + std::strerror(errno);
-    ::close(report[0]);
-    ::close(report[1]);
-    return fig;
-  }
-  if (pid == 0) {
-    ::close(report[0]);
-    RunTerminalChild(term, path, report[1]);
-  }
-  ::close(report[1]);
-
-  // Drains the master and the report pipe until the child has closed both.
-  std::string bytes, message;
-  bool terminalOpen = true, reportOpen = true;
-  char buf[65536];
-  while (terminalOpen || reportOpen) {
-    pollfd fds[2] = {{terminalOpen ? master : -1, POLLIN, 0},
-                     {reportOpen ? report[0] : -1, POLLIN, 0}};
-    int r = ::poll(fds, 2, 30000);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      fig.error = "the child stopped answering";
-      ::kill(pid, SIGKILL);
-      break;
-    }
-    if (fds[0].revents != 0) {
-      ssize_t n = ::read(master, buf, sizeof buf);
-      if (n > 0) {
-        bytes.append(buf, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        terminalOpen = false;  // EIO: the slave side is closed
-      }
-    }
-    if (fds[1].revents != 0) {
-      ssize_t n = ::read(report[0], buf, sizeof buf);
-      if (n > 0) {
-        message.append(buf, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        reportOpen = false;
-      }
-    }
-  }
-  ::close(master);
-  ::close(report[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (fig.error.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-    fig.error = message.empty() ? "the child failed" : message;
+  std::string bytes;
+  bench::PtyRun run = bench::RunInPty(
+      columns, rows, [&](int report) { RunTerminalChild(term, path, report); },
+      [&](std::string_view piece, int) { bytes += piece; });
+  fig.error = run.error;
+  if (fig.error.empty() && !run.succeeded) {
+    fig.error = run.report.empty() ? "the child failed" : run.report;
   }
   if (!fig.error.empty()) return fig;
 

@@ -18,7 +18,6 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -35,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/pty_child.h"
 #include "bench/viewer_stack.h"
 #include "platform/sound/millisecond_clock.h"
 #include "platform/terminal/terminal_console.h"
@@ -154,68 +154,23 @@ void WriteAll(int fd, std::string_view s) {
 Figures MeasureTerminal(const std::string& path) {
   Figures f;
   f.what = "terminal  TerminalConsole (ncursesw), TERM=xterm-256color, 80x25 pty";
-  int report[2];
-  if (::pipe(report) != 0) {
-    f.error = std::strerror(errno);
-    return f;
-  }
-  std::fflush(nullptr);
-  winsize ws{};
-  ws.ws_col = platform::kScreenColumns;
-  ws.ws_row = platform::kScreenRows;
-  int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
-  if (pid < 0) {
-    f.error = std::string("forkpty: ") + std::strerror(errno);
-    return f;
-  }
-  if (pid == 0) {
-    ::close(report[0]);
-    RunTerminalChild(path, report[1]);
-  }
-  ::close(report[1]);
-  // Drains the terminal; each time the child says it is ready, the key.
-  std::string tail, message;
-  bool terminalOpen = true, reportOpen = true;
-  char buf[65536];
-  while (terminalOpen || reportOpen) {
-    pollfd fds[2] = {{terminalOpen ? master : -1, POLLIN, 0},
-                     {reportOpen ? report[0] : -1, POLLIN, 0}};
-    int r = ::poll(fds, 2, 30000);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      f.error = "the child stopped answering";
-      ::kill(pid, SIGKILL);
-      break;
-    }
-    if (fds[0].revents != 0) {
-      ssize_t n = ::read(master, buf, sizeof buf);
-      if (n > 0) {
-        tail.append(buf, static_cast<std::size_t>(n));
+  // Each time the child says it is ready, the key.
+  std::string tail;
+  bench::PtyRun run = bench::RunInPty(
+      platform::kScreenColumns, platform::kScreenRows,
+      [&](int report) { RunTerminalChild(path, report); },
+      [&](std::string_view piece, int master) {
+        tail += piece;
         for (std::size_t at; (at = tail.find(kReady)) != std::string::npos;) {
           tail.erase(0, at + kReady.size());
           WriteAll(master, kPgDnKey);
         }
         if (tail.size() > kReady.size()) tail.erase(0, tail.size() - kReady.size());
-      } else if (n == 0 || errno != EINTR) {
-        terminalOpen = false;
-      }
-    }
-    if (fds[1].revents != 0) {
-      ssize_t n = ::read(report[0], buf, sizeof buf);
-      if (n > 0) {
-        message.append(buf, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        reportOpen = false;
-      }
-    }
-  }
-  ::close(master);
-  ::close(report[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+      });
+  f.error = run.error;
   if (!f.error.empty()) return f;
-  if (message.empty() || message[0] != 'T') {
+  const std::string& message = run.report;
+  if (!run.succeeded || message.empty() || message[0] != 'T') {
     f.error = message.empty() ? "the child failed" : message.substr(1);
     return f;
   }

@@ -11,9 +11,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/video/palette.h"
@@ -66,6 +66,41 @@ struct PicturePlace {
   int scale = 1;
 };
 
+namespace text_pixels_detail {
+
+// One cell at scale S (a constant, so that the loops over a glyph row's
+// pixels are unrolled): the rows yFrom..yTo and columns xFrom..xTo of the
+// view, of the cell whose top left is at (x0, y0).
+template <int S, class Pixel>
+void DrawCellAtScale(const PixelView<Pixel>& view, int x0, int y0, int xFrom, int xTo, int yFrom,
+                     int yTo, Pixel fg, Pixel bg, const std::uint8_t* glyph, int height,
+                     CursorLines lines, bool cursor) {
+  constexpr int kWidth = kGlyphWidth * S;
+  const bool whole = xFrom == x0 && xTo == x0 + kWidth;
+  for (int gy = 0; gy < height; ++gy) {
+    const int top = y0 + gy * S;
+    if (top + S <= yFrom || top >= yTo) continue;
+    const bool underline = cursor && gy >= lines.first && gy <= lines.last;
+    const unsigned bits = underline ? 0xFFu : glyph[gy];
+    // One scan line of the glyph row, then the same for each of its S lines.
+    Pixel line[kWidth];
+    for (int gx = 0; gx < kGlyphWidth; ++gx) {
+      const Pixel p = (bits >> (7 - gx)) & 1u ? fg : bg;
+      for (int sx = 0; sx < S; ++sx) line[gx * S + sx] = p;
+    }
+    for (int y = std::max(top, yFrom); y < std::min(top + S, yTo); ++y) {
+      Pixel* to = view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch;
+      if (whole) {
+        std::copy(line, line + kWidth, to + x0);
+      } else {
+        std::copy(line + (xFrom - x0), line + (xTo - x0), to + xFrom);
+      }
+    }
+  }
+}
+
+}  // namespace text_pixels_detail
+
 // Draws cell (col, row) of the picture placed at `place` into `view`; pixels
 // that fall outside the view are left alone. `palette` holds the 16 PC colours
 // in the view's pixel format. With `cursor`, the cursor's lines are drawn in
@@ -85,23 +120,19 @@ void DrawCellPixels(const PixelView<Pixel>& view, const PicturePlace& place, int
   const Pixel bg = palette[cell.attr >> 4];
   const std::uint8_t* glyph = &font.rows[static_cast<std::size_t>(cell.ch) * font.height];
   const CursorLines lines = CursorLinesOf(font.height);
-  // One row of the glyph at the scale, then copied to each of its scan lines.
-  std::array<Pixel, kGlyphWidth * kMaxPixelScale> line;
-  for (int gy = 0; gy < font.height; ++gy) {
-    const int top = y0 + gy * s;
-    if (top + s <= yFrom || top >= yTo) continue;
-    const bool underline = cursor && gy >= lines.first && gy <= lines.last;
-    const unsigned bits = underline ? 0xFFu : glyph[gy];
-    for (int gx = 0; gx < kGlyphWidth; ++gx) {
-      const Pixel p = (bits >> (7 - gx)) & 1u ? fg : bg;
-      std::fill_n(&line[static_cast<std::size_t>(gx * s)], s, p);
-    }
-    const Pixel* from = &line[static_cast<std::size_t>(xFrom - x0)];
-    const auto count = static_cast<std::size_t>(xTo - xFrom);
-    for (int y = std::max(top, yFrom); y < std::min(top + s, yTo); ++y) {
-      std::memcpy(view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch + xFrom, from,
-                  count * sizeof(Pixel));
-    }
+  auto draw = [&](auto scale) {
+    text_pixels_detail::DrawCellAtScale<decltype(scale)::value>(
+        view, x0, y0, xFrom, xTo, yFrom, yTo, fg, bg, glyph, font.height, lines, cursor);
+  };
+  switch (s) {
+    case 1: draw(std::integral_constant<int, 1>{}); break;
+    case 2: draw(std::integral_constant<int, 2>{}); break;
+    case 3: draw(std::integral_constant<int, 3>{}); break;
+    case 4: draw(std::integral_constant<int, 4>{}); break;
+    case 5: draw(std::integral_constant<int, 5>{}); break;
+    case 6: draw(std::integral_constant<int, 6>{}); break;
+    case 7: draw(std::integral_constant<int, 7>{}); break;
+    default: draw(std::integral_constant<int, kMaxPixelScale>{}); break;
   }
 }
 

@@ -231,8 +231,14 @@ void WindowConsole::Impl::Draw(const TextScreen& s) {
       last = col;
     }
     if (first != 0 && !fullRepaint) {
-      rects.push_back(SDL_Rect{place.left + (first - 1) * cellW, place.top + (row - 1) * cellH,
-                               (last - first + 1) * cellW, cellH});
+      const SDL_Rect r{place.left + (first - 1) * cellW, place.top + (row - 1) * cellH,
+                       (last - first + 1) * cellW, cellH};
+      // Rows changed one below the other go to the display as one rectangle.
+      if (!rects.empty() && rects.back().y + rects.back().h == r.y) {
+        SDL_UnionRect(&rects.back(), &r, &rects.back());
+      } else {
+        rects.push_back(r);
+      }
     }
   }
   if (locked) SDL_UnlockSurface(surface);
