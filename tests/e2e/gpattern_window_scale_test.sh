@@ -51,7 +51,7 @@ mkdir "$T/ref"
 (cd "$T/ref" && "$B/tests/pattern_reference") || fail "no reference snapshot"
 mkfifo "$T/stdin"
 exec 4<> "$T/stdin"
-(cd "$T" && DISPLAY=$X ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+(cd "$T" && DISPLAY=$X VEXO_GRAPHICS=window ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   exec "$B/gpattern" < "$T/stdin" > "$T/gpattern.log" 2>&1) &
 GP_PID=$!
 WIN=""
@@ -64,6 +64,7 @@ done
 read -r WX WY WW WH <<< "$(geometry)"
 [ "$WW x $WH" = "640 x 480" ] || fail "a window of ${WW}x$WH on a 1024x768 display, not 640x480"
 
+size_is() { [ "$(geometry | cut -d' ' -f3-)" = "$1 $2" ]; }
 # pattern_at SCALE: the window shows the pattern at SCALE, centred, black around.
 pattern_at() {
   read -r WX WY WW WH <<< "$(geometry)"
@@ -73,7 +74,7 @@ pattern_at() {
 }
 wait_for pattern_at 1 || fail "the window does not show the pattern at scale 1"
 xdotool windowsize "$WIN" 1000 700
-wait_for test "$(geometry | cut -d' ' -f3-)" = "1000 700" || fail "the window was not resized"
+wait_for size_is 1000 700 || fail "the window was not resized"
 wait_for pattern_at 1 || fail "the resized window does not show the pattern centred"
 xdotool key 36  # Enter
 wait_for ended "$GP_PID" || fail "Enter did not end gpattern"

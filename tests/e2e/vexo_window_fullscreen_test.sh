@@ -19,10 +19,10 @@ read -r _ _ WW WH <<< "$(geometry)"
 [ "$WW x $WH" = "1280 x 800" ] || fail "a window of ${WW}x$WH on a 1600x1200 display, not 1280x800"
 
 xdotool keydown 64 key 36 keyup 64  # Left Alt + Enter
-wait_for test "$(geometry)" = "0 0 1600 1200" || fail "Alt+Enter did not fill the screen: $(geometry)"
+wait_for geometry_is "0 0 1600 1200" || fail "Alt+Enter did not fill the screen: $(geometry)"
 expect_screen start "the picture centred on the full screen"
 xdotool keydown 64 key 36 keyup 64
-wait_for test "$(geometry | cut -d' ' -f3-)" = "1280 800" || fail "Alt+Enter did not give the window back"
+wait_for geometry_is "1280 800" || fail "Alt+Enter did not give the window back"
 expect_screen start "the first screen in the window again"
 
 # Enter itself still follows the button.

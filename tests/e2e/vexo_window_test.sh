@@ -44,10 +44,10 @@ expect_screen first "the First topic after a click on its button"
 # Resized, the picture stays whole, at the largest whole scale that fits,
 # centred on black.
 xdotool windowsize "$WIN" 1400 900
-wait_for test "$(geometry | cut -d' ' -f3-)" = "1400 900" || fail "the window was not resized"
+wait_for geometry_is "1400 900" || fail "the window was not resized"
 expect_screen first "the picture at scale 2 centred in 1400x900"
 xdotool windowsize "$WIN" 1000 700
-wait_for test "$(geometry | cut -d' ' -f3-)" = "1000 700" || fail "the window was not made smaller"
+wait_for geometry_is "1000 700" || fail "the window was not made smaller"
 expect_screen first "the picture at scale 1 centred in 1000x700"
 
 # The hot key over the window goes to the resident: over a text screen the

@@ -87,6 +87,12 @@ geometry() {
     awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
          /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
 }
+# geometry_is "X Y W H" (or "W H"): the window is there, of that size.
+geometry_is() {
+  local g
+  g=$(geometry)
+  [ "$g" = "$1" ] || [ "${g#* * }" = "$1" ]
+}
 shows() {
   read -r WX WY WW WH <<< "$(geometry)"
   DISPLAY=$X xwd -root -silent > "$T/shot.xwd" || return 1

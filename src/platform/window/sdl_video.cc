@@ -54,6 +54,14 @@ bool InitSdlVideo(std::string* error) {
 }
 
 void QuitSdlVideo() {
+  // SDL wakes a wait for events by sending an event to the window on a
+  // second connection to the X server, and the server may see the window
+  // destroyed (on the first connection) before that event: an error, which
+  // SDL reads when it closes that connection, after putting Xlib's default
+  // handler back, which ends the process with exit code 1. On X11 the
+  // connections go with the process instead (the window is gone already).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) return;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   // The last part of SDL in use takes SDL down with it.
   if (SDL_WasInit(0) == 0) SDL_Quit();

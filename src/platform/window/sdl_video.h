@@ -22,7 +22,8 @@ bool DisplayNamed();
 // only a driver that shows nothing (offscreen, dummy), which counts only when
 // SDL_VIDEODRIVER names it (as tests do).
 bool InitSdlVideo(std::string* error);
-// Takes SDL's video down again (and SDL with it when nothing else of it is in use).
+// Takes SDL's video down again (and SDL with it when nothing else of it is in
+// use); on X11 it stays up until the process ends, its windows destroyed.
 void QuitSdlVideo();
 
 // The largest whole scale, from 1 to `maxScale`, at which a picture of
