@@ -1,6 +1,6 @@
-# Helpers for the end-to-end tests of vexo --window: a private Xvfb (and
-# processes stopped by their ids, also on failure), the reference screens of
-# `vexo --render`, and the window's pixels compared with them.
+# Helpers for the end-to-end tests of vexo --window, on those of xvfb_lib.sh:
+# a private 1600x1200 Xvfb, the reference screens of `vexo --render`, and the
+# window's pixels compared with them.
 #
 #   . "$(dirname "$0")/window_lib.sh"   # skips (77) without the tools; $X is the display
 #   window_document                     # WIN.DOC in $T/work
@@ -8,57 +8,14 @@
 #   start_vexo [OPTIONS...]             # vexo --window OPTIONS $DOC (WIN.DOC); $WIN is its window
 #   expect_screen second "what it is"   # waits until the window shows it, or fails
 #   vexo_ended "why not"; echo $VEXO_RC # waits for vexo to end
-set -u
-
-B=${VEXO_BUILD_DIR:?}
-HERE=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool xwininfo xwd python3; do
-  command -v "$tool" > /dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+. "$(dirname "$0")/xvfb_lib.sh"
 [ -f /usr/share/consolefonts/default8x16.psf.gz ] || { echo "SKIP: console-data is not installed"; exit 77; }
-
-T=$(mktemp -d "${TMPDIR:-/tmp}/vexo-window.XXXXXX")
-XVFB_PID="" WM_PID="" VEXO_PID="" DAEMON_PID=""
-alive() { [ -e "/proc/$1" ] && ! awk '{ exit $3 == "Z" ? 0 : 1 }' "/proc/$1/stat" 2> /dev/null; }
-ended() { ! alive "$1"; }
-cleanup() {
-  for pid in $VEXO_PID $DAEMON_PID $WM_PID $XVFB_PID; do
-    kill "$pid" 2> /dev/null && wait "$pid" 2> /dev/null
-  done
-  for _ in $(seq 50); do
-    [ -n "$DAEMON_PID" ] && alive "$DAEMON_PID" || break
-    sleep 0.1
-  done
-  rm -rf "$T"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for f in "$T"/*.log "$T"/work/*.log; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done
-  [ -f "$T/last.txt" ] && { echo "--- last comparison"; cat "$T/last.txt"; }
-  exit 1
-}
-# wait_for CONDITION...: polls for up to 20 seconds.
-wait_for() {
-  for _ in $(seq 400); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
+E2E_PIDS="VEXO_PID DAEMON_PID WM_PID $E2E_PIDS"
+VEXO_PID="" DAEMON_PID="" WM_PID=""
 mkdir -m 700 "$T/run"
 mkdir "$T/work"
 export XDG_RUNTIME_DIR="$T/run"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3> "$T/display" 2> "$T/xvfb.log" &
-XVFB_PID=$!
-wait_for test -s "$T/display" || fail "Xvfb did not start"
-X=":$(head -n1 "$T/display")"
-unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER VEXO_WINDOW VEXO_NO_MOUSE
-xdotool() { DISPLAY=$X command xdotool "$@"; }
-# The pointer starts outside where the window will be (-noreset: the server
-# keeps it there while no client is connected).
-xdotool mousemove 0 0
+start_xvfb 1600x1200
 
 window_document() {
   cat > "$T/work/WIN.DOC" << 'DOC'
@@ -80,18 +37,6 @@ render() {
   (cd "$T/work" && "$B/vexo" --render WIN.DOC --keys "$1" --png "$T/$2.png" --scale 2) ||
     fail "--render for '$1' failed"
   python3 "$HERE/window_screen.py" raw "$T/$2.png" "$T/$2.rgb" || fail "cannot read $2.png"
-}
-# Where the window is and how large.
-geometry() {
-  DISPLAY=$X xwininfo -id "$WIN" 2> /dev/null |
-    awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-         /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
-}
-# geometry_is "X Y W H" (or "W H"): the window is there, of that size.
-geometry_is() {
-  local g
-  g=$(geometry)
-  [ "$g" = "$1" ] || [ "${g#* * }" = "$1" ]
 }
 shows() {
   read -r WX WY WW WH <<< "$(geometry)"
