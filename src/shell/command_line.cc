@@ -182,7 +182,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
 
 std::string UsageText() {
   return "Usage: vexo [--heap SIZE] [--no-animation] [--encoding cp437|utf-8] [--restricted]\n"
-         "            [--help-file FILE] [--printer DEST] [--window [--scale N]] [DOCUMENT]\n"
+         "            [--help-file FILE] [--printer DEST] [--window [--scale N]]\n"
+         "            [DOCUMENT]\n"
          "       vexo --check DOCUMENT...\n"
          "       vexo --render DOCUMENT [--keys KEYS] [--text [--plain] | --png FILE [--scale N]]\n"
          "Reads hypertext documentation in an 80x25 text screen.\n"
