@@ -23,6 +23,8 @@ test_pkgs+=(xvfb xauth xdotool x11-utils x11-apps python3)
 test_pkgs+=(libvterm-dev)
 # The HTML export read in a real browser, and its pages checked as HTML.
 test_pkgs+=(chromium tidy)
+# A window manager of its own for vexo --window's full-screen test.
+test_pkgs+=(openbox)
 fuzz_pkgs=(clang-14 libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")
@@ -45,7 +47,7 @@ deps.sh: this system has no apt; install these with its package manager:
   test:  GoogleTest and GoogleMock, Google Benchmark, tmux, less, the Linux
          console data (the 8x16 font), the CUPS scheduler, Xvfb, xauth,
          xdotool, the X11 utilities (xwininfo, xwd), python3, the libvterm
-         development files, Chromium and HTML Tidy
+         development files, Chromium, HTML Tidy and openbox
   fuzz:  clang 14 with its libFuzzer runtime
 MSG
   exit 1

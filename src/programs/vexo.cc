@@ -17,6 +17,7 @@
 #include "platform/resident/resident_manager.h"
 #include "platform/sound/sdl_speaker.h"
 #include "platform/terminal/terminal_console.h"
+#include "platform/window/window_console.h"
 #include "shell/command_line.h"
 #include "shell/sample_library.h"
 #include "shell/shell.h"
@@ -33,13 +34,24 @@ bool RestrictedByEnvironment() {
   return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
+// The device the screen is shown on: a window of its own, or the terminal.
+std::unique_ptr<vexo::platform::Console> OpenConsole(const vexo::CommandLine& line,
+                                                     vexo::platform::Speaker& speaker,
+                                                     std::string& error) {
+  if (!line.window) return vexo::platform::TerminalConsole::Open({}, &error);
+  vexo::platform::WindowOptions options;
+  options.scale = line.scale;
+  options.bellSpeaker = &speaker;
+  return vexo::platform::WindowConsole::Open(options, &error);
+}
+
 int RunVexo(int argc, char** argv) {
   vexo::platform::StackMeter stack;
   stack.RecordBase();
 
   std::vector<std::string> args(argv + 1, argv + argc);
-  vexo::CommandLine line =
-      vexo::ParseCommandLine(args, std::getenv("VEXO_HEAP"), std::getenv("VEXO_PRINTER"));
+  vexo::CommandLine line = vexo::ParseCommandLine(
+      args, std::getenv("VEXO_HEAP"), std::getenv("VEXO_PRINTER"), std::getenv("VEXO_WINDOW"));
   if (!line.error.empty()) {
     std::fprintf(stderr, "vexo: %s\n%s", line.error.c_str(), vexo::UsageText().c_str());
     return vexo::kUsageExitCode;
@@ -63,7 +75,7 @@ int RunVexo(int argc, char** argv) {
     options.keys = line.keys;
     options.png = line.png;
     options.plain = line.plain;
-    options.scale = line.scale;
+    options.scale = line.scale != 0 ? line.scale : 1;
     options.restricted = line.restricted;
     options.heapSize = line.heapSize;
     return vexo::render::RunRender(options, stack);
@@ -98,8 +110,10 @@ int RunVexo(int argc, char** argv) {
     }
   }
 
+  // The speaker goes first: the window's bell sounds on it.
+  vexo::platform::SdlSpeaker speaker;
   std::string error;
-  auto console = vexo::platform::TerminalConsole::Open({}, &error);
+  std::unique_ptr<vexo::platform::Console> console = OpenConsole(line, speaker, error);
   if (!console) {
     std::fprintf(stderr, "vexo: %s\n", error.c_str());
     return vexo::kUsageExitCode;
@@ -115,7 +129,6 @@ int RunVexo(int argc, char** argv) {
     hotKeys->NoteFocus();
   }
   vexo::platform::SystemCalendarClock clock;
-  vexo::platform::SdlSpeaker speaker;
   vexo::Shell shell(machine, *heap, stack, clock, speaker);
   shell.SetRestricted(line.restricted);
   // The growing windows never keep a reader waiting: a key ends them, and

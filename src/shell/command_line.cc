@@ -87,8 +87,8 @@ bool ParseToolOption(CommandLine& line, const std::vector<std::string>& args, st
   return true;
 }
 
-// The tools' options that only make sense together.
-void CheckToolOptions(CommandLine& line) {
+// The tools' options, and the window's, that only make sense together.
+void CheckToolOptions(CommandLine& line, bool windowAsked) {
   const char* tool = line.check ? "--check" : line.render ? "--render" : "--html";
   if (static_cast<int>(line.check) + static_cast<int>(line.render) +
           static_cast<int>(line.html.has_value()) >
@@ -100,20 +100,29 @@ void CheckToolOptions(CommandLine& line) {
     line.error = std::string(tool) + " takes one document";
   } else if (line.html && line.html->empty()) {
     line.error = "--html needs a directory";
-  } else if (!line.render &&
-             (!line.keys.empty() || line.text || line.png || line.plain || line.scale != 1)) {
-    line.error = "--keys, --text, --plain, --png and --scale go with --render";
+  } else if (!line.render && (!line.keys.empty() || line.text || line.png || line.plain)) {
+    line.error = "--keys, --text, --plain and --png go with --render";
   } else if (line.text && line.png) {
     line.error = "--text and --png cannot be used together";
+  } else if (windowAsked && (line.check || line.render || line.html)) {
+    line.error = "--window cannot be used with --check, --render or --html";
+  } else if (line.scale != 0 && !line.render && !line.window) {
+    line.error = "--scale goes with --render or --window";
   }
+}
+
+// VEXO_WINDOW set to anything but empty or "0" asks for the window.
+bool WindowByEnvironment(const char* windowEnv) {
+  return windowEnv != nullptr && *windowEnv != '\0' && std::string_view(windowEnv) != "0";
 }
 
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* heapEnv,
-                             const char* printerEnv) {
+                             const char* printerEnv, const char* windowEnv) {
   CommandLine line;
   if (printerEnv != nullptr) line.printer = printerEnv;
+  bool windowAsked = false;  // on the command line
   bool options = true;
   std::string value;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -130,6 +139,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
       if (!line.error.empty()) return line;
     } else if (options && a == "--no-animation") {
       line.noAnimation = true;
+    } else if (options && a == "--window") {
+      windowAsked = true;
     } else if (options && OptionWithValue(line, args, i, "--encoding",
                                           "--encoding needs cp437 or utf-8", value)) {
       if (!line.error.empty()) return line;
@@ -164,7 +175,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
       if (!line.document) line.document = a;  // only the first document name counts
     }
   }
-  if (line.error.empty()) CheckToolOptions(line);
+  // The environment's window is for reading; the tools ignore it.
+  line.window = windowAsked || (WindowByEnvironment(windowEnv) && !line.check && !line.render);
+  if (line.error.empty()) CheckToolOptions(line, windowAsked);
   // The command line wins: VEXO_HEAP is not even read when it gave a size,
   // nor when only the help or the version is asked for.
   if (line.showHelp || line.showVersion) return line;
@@ -176,7 +189,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
 
 std::string UsageText() {
   return "Usage: vexo [--heap SIZE] [--no-animation] [--encoding cp437|utf-8] [--restricted]\n"
-         "            [--help-file FILE] [--printer DEST] [DOCUMENT]\n"
+         "            [--help-file FILE] [--printer DEST] [--window [--scale N]]\n"
+         "            [DOCUMENT]\n"
          "       vexo --check DOCUMENT...\n"
          "       vexo --render DOCUMENT [--keys KEYS] [--text [--plain] | --png FILE [--scale N]]\n"
          "       vexo --html DIR DOCUMENT\n"
@@ -201,6 +215,13 @@ std::string UsageText() {
          "  --printer DEST     where printed exports go: |COMMAND (the job on its\n"
          "                     standard input) or the path of a device or file; default\n"
          "                     the print spooler (lp); VEXO_PRINTER sets it too\n"
+         "  --window           show the screen in a window of its own, pixel for pixel\n"
+         "                     the PC's (8x16 VGA font, the 16 PC colours, every PC\n"
+         "                     key and the mouse), in place of the terminal; also\n"
+         "                     VEXO_WINDOW=1. Alt+Enter: full screen\n"
+         "  --scale N          the window's pixels per font pixel, 1 to 8 (default:\n"
+         "                     the largest that fits the display); with --render,\n"
+         "                     the PNG's (default 1)\n"
          "  --check            report broken buttons, includes and markup as\n"
          "                     file:line: severity: message; exit 0 clean, 1 errors,\n"
          "                     2 a file that cannot be read\n"
@@ -217,8 +238,10 @@ std::string UsageText() {
          "\n"
          "Exit codes: 0 normal end; 1 not enough memory to start; 2, 3 not enough\n"
          "memory for the message or main window; 4 the help cannot be opened;\n"
-         "9 a fatal error; 64 a command line that cannot be understood, or a terminal\n"
-         "that cannot show the screen; 66 the DOCUMENT cannot be opened.\n";
+         "9 a fatal error; 64 a command line that cannot be understood, a terminal that\n"
+         "cannot show the screen, or a window that cannot be opened (no display);\n"
+         "66 the DOCUMENT cannot be opened. Closing the window ends vexo as a hang-up\n"
+         "of its terminal does (SIGHUP).\n";
 }
 
 }  // namespace vexo

@@ -231,6 +231,7 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
   viewer_->ResetForDocument();
   search_.ResetForDocument();
   title_ = title;
+  machine_.console().SetTitle(name);  // where the device has a title (a window)
   help_.OpenHelp();
   OpenMainScreen();
   platform::TextFile file;
@@ -246,6 +247,7 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
     boxes_.ShowMessage(false, problem.view(), text::kSolutionName);
   }
   boxes_.CloseAllWindows();
+  machine_.console().SetTitle({});
 }
 
 void Shell::OpenMainScreen() {

@@ -20,6 +20,7 @@
 #include "platform/input/key_decoder.h"
 #include "platform/terminal/exit_guard.h"
 #include "platform/unique_fd.h"
+#include "platform/window/sdl_video.h"
 
 namespace vexo::platform {
 namespace {
@@ -244,14 +245,6 @@ class PngDisplay final : public GraphicsDisplay {
   bool announced_ = false;
 };
 
-bool HaveWindowSystem() {
-  auto set = [](const char* v) {
-    const char* s = std::getenv(v);
-    return s != nullptr && *s != '\0';
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
-}
-
 }  // namespace
 
 std::unique_ptr<GraphicsDisplay> OpenSixelDisplay(std::string* error) {
@@ -281,7 +274,7 @@ std::unique_ptr<GraphicsDisplay> ChooseDisplay(std::string_view programName) {
   std::string want = forced ? forced : "";
   std::string error;
   if (want.empty() || want == "window") {
-    if (!want.empty() || HaveWindowSystem()) {
+    if (!want.empty() || DisplayNamed()) {
       if (auto d = OpenWindowDisplay(programName, &error)) return d;
       if (!want.empty())
         std::fprintf(stderr, "%.*s: no window: %s\n", static_cast<int>(programName.size()),
