@@ -152,7 +152,9 @@ void BuildIndex(benchmark::State& state) {
   for (auto _ : state) {
     heap.Reset();
     TopicIndex index;
-    BuildTopicIndex(index, fx.document, boxes, heap);
+    platform::TextFile doc;
+    if (doc.Open(fx.document) != platform::DosError::kNone) state.SkipWithError("cannot open");
+    BuildTopicIndex(index, doc, boxes, heap);
     count = index.count();
   }
   if (count != kTopics || boxes.messages != 0) state.SkipWithError("wrong index");
@@ -187,9 +189,9 @@ void FindAndLoadSection(benchmark::State& state) {
   SilentBoxes boxes;
   platform::Heap heap(64u << 20);
   TopicIndex index;
-  BuildTopicIndex(index, fx.document, boxes, heap);
   platform::TextFile doc;
   doc.Open(fx.document);
+  BuildTopicIndex(index, doc, boxes, heap);
   WindowSettings settings;
   std::size_t lines = 0;
   std::size_t textBytes = 0;

@@ -221,7 +221,9 @@ void BuildIndexOf(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     heap.Reset();
     TopicIndex index;
-    BuildTopicIndex(index, path, boxes, heap);
+    platform::TextFile doc;
+    if (doc.Open(path) != platform::DosError::kNone) state.SkipWithError("cannot open");
+    BuildTopicIndex(index, doc, boxes, heap);
     count = index.count();
   }
   if (count != kIndexTopics || boxes.messages != 0) state.SkipWithError("wrong index");

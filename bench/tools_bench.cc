@@ -85,9 +85,9 @@ void ReadEverySection(benchmark::State& state) {
   for (auto _ : state) {
     heap.Reset();
     TopicIndex index;
-    BuildTopicIndex(index, fx.doc, boxes, heap);
     platform::TextFile file;
     file.Open(fx.doc);
+    BuildTopicIndex(index, file, boxes, heap);
     for (int i = 1; i <= index.count(); ++i) {
       FindTopic(index, file, index.Name(i), boxes);
       WindowSettings settings;

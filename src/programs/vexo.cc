@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/dos/clock.h"
-#include "platform/dos/text_encoding.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
@@ -52,9 +51,6 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  using vexo::platform::EncodingChoice;
-  if (line.encoding == "cp437") vexo::platform::SetEncodingChoice(EncodingChoice::kCp437);
-  if (line.encoding == "utf-8") vexo::platform::SetEncodingChoice(EncodingChoice::kUtf8);
   line.restricted = line.restricted || RestrictedByEnvironment();
   if (line.render) {
     vexo::render::RenderOptions options;
@@ -65,6 +61,7 @@ int main(int argc, char** argv) {
     options.scale = line.scale;
     options.restricted = line.restricted;
     options.heapSize = line.heapSize;
+    options.encoding = line.encoding;
     return vexo::render::RunRender(options, stack);
   }
 
@@ -79,7 +76,8 @@ int main(int argc, char** argv) {
   if (line.check) {
     return vexo::check::RunCheck(
         line.documents, stdout, *heap,
-        line.restricted ? vexo::IncludePolicy::kInsideDocumentDir : vexo::IncludePolicy::kAnywhere);
+        line.restricted ? vexo::IncludePolicy::kInsideDocumentDir : vexo::IncludePolicy::kAnywhere,
+        vexo::platform::TextFileOptions{line.encoding});
   }
 
   // A help author tries a changed help source through a compiled block file.
@@ -114,6 +112,7 @@ int main(int argc, char** argv) {
   vexo::platform::SdlSpeaker speaker;
   vexo::Shell shell(machine, *heap, stack, clock, speaker);
   shell.SetRestricted(line.restricted);
+  shell.SetEncoding(line.encoding);
   // The growing windows never keep a reader waiting: a key ends them, and
   // they can be turned off.
   shell.kit().SetExplodeEndsOnInput(true);

@@ -127,9 +127,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
                                           "--encoding needs cp437 or utf-8", value)) {
       if (!line.error.empty()) return line;
       if (value == "cp437" || value == "CP437" || value == "437") {
-        line.encoding = "cp437";
+        line.encoding = platform::EncodingChoice::kCp437;
       } else if (value == "utf-8" || value == "UTF-8" || value == "utf8" || value == "UTF8") {
-        line.encoding = "utf-8";
+        line.encoding = platform::EncodingChoice::kUtf8;
       } else {
         line.error = "unknown encoding '" + value + "' (use cp437 or utf-8)";
         return line;

@@ -33,6 +33,14 @@ class TopicIndexTest : public test::DocumentTest {
   TopicIndex index_;
 };
 
+// Opens the document `path` in `doc` and indexes it through that one handle,
+// as the reader does; later lookups use the same handle.
+void OpenAndIndex(TopicIndex& index, platform::TextFile& doc, const std::string& path, Boxes& boxes,
+                  platform::Heap& heap) {
+  ASSERT_EQ(doc.Open(path), platform::DosError::kNone);
+  BuildTopicIndex(index, doc, boxes, heap);
+}
+
 TEST_F(TopicIndexTest, SortsNamesByTheirUpperCaseBytes) {
   std::string doc = Write("doc.txt",
                           ".TOPIC: MAIN\r\nmain text\r\n.END: MAIN\r\n"
@@ -45,7 +53,8 @@ TEST_F(TopicIndexTest, SortsNamesByTheirUpperCaseBytes) {
                           ".TOPIC: main\n.TOPIC: Main\n"
                           ".TOPIC: MAIN MENU\nmenu text\n"
                           ". TOPIC: Ignored\n .TOPIC: Text\n");
-  BuildTopicIndex(index_, doc, boxes_, heap_);
+  platform::TextFile file;
+  OpenAndIndex(index_, file, doc, boxes_, heap_);
   EXPECT_EQ(Names(), (std::vector<std::string>{"", "10 Tips", "Apple", "apple pie", "MAIN MENU",
                                                "Zebra", "_notes"}));
   EXPECT_EQ(index_.Name(8), "");
@@ -55,8 +64,6 @@ TEST_F(TopicIndexTest, SortsNamesByTheirUpperCaseBytes) {
   EXPECT_EQ(boxes_.pleaseWaitHidden, 1);
   EXPECT_FALSE(boxes_.pleaseWaitNested);
 
-  platform::TextFile file;
-  ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
   struct Case {
     std::string name;
     std::string nextLine;  // "<not found>" when FindTopic fails
@@ -79,15 +86,13 @@ TEST_F(TopicIndexTest, DuplicatesKeepTheirFileOrderAndHighBytesSortLast) {
   for (int i = 0; i < 43; ++i) {
     content += (i % 2 ? ".TOPIC: Same\n" : ".TOPIC: SAME\n") + std::to_string(i) + "\n";
   }
-  std::string doc = Write("doc.txt", content);
-  BuildTopicIndex(index_, doc, boxes_, heap_);
+  platform::TextFile file;
+  OpenAndIndex(index_, file, Write("doc.txt", content), boxes_, heap_);
   ASSERT_EQ(index_.count(), 46);
   EXPECT_EQ(index_.Name(1), "SAME");
   EXPECT_EQ(index_.Name(44), "zz");
   EXPECT_EQ(index_.Name(45), "\x84rger");
   EXPECT_EQ(index_.Name(46), "\x8E");
-  platform::TextFile file;
-  ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
   EXPECT_EQ(LineAfterFind(file, "same"), "0");
   for (int i = 1; i <= 43; ++i) {
     Str255 line;
@@ -98,10 +103,11 @@ TEST_F(TopicIndexTest, DuplicatesKeepTheirFileOrderAndHighBytesSortLast) {
 }
 
 TEST_F(TopicIndexTest, FindTopicMatchesWholeNamesOnly) {
-  std::string doc = Write("doc.txt", "main\n.END: MAIN\n.TOPIC: Setup\nfirst setup line\n");
-  BuildTopicIndex(index_, doc, boxes_, heap_);
   platform::TextFile file;
-  ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
+  OpenAndIndex(index_, file,
+               Write("doc.txt", "main\n.END: MAIN\n.TOPIC: Setup\nfirst setup line\n"), boxes_,
+               heap_);
+  file.Rewind();
   Str255 line;
   file.ReadLine(line);
   EXPECT_EQ(LineAfterFind(file, "setup"), "first setup line");
@@ -120,26 +126,14 @@ TEST_F(TopicIndexTest, DocumentsWithoutIndexedTopics) {
       ".TOPIC: main\n.TOPIC: Main\n.TOPICS: x\n",
   };
   for (const std::string& content : documents) {
-    std::string doc = Write("doc.txt", content);
     TopicIndex index;
-    BuildTopicIndex(index, doc, boxes_, heap_);
-    EXPECT_EQ(index.count(), 0) << content;
     platform::TextFile file;
-    ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
+    OpenAndIndex(index, file, Write("doc.txt", content), boxes_, heap_);
+    EXPECT_EQ(index.count(), 0) << content;
     EXPECT_FALSE(FindTopic(index, file, "MAIN", boxes_));
     EXPECT_FALSE(FindTopic(index, file, "", boxes_));
   }
   EXPECT_TRUE(boxes_.messages.empty());
-}
-
-TEST_F(TopicIndexTest, UnopenableDocumentGivesAnEmptyIndex) {
-  std::string missing = Name("missing.doc");
-  BuildTopicIndex(index_, missing, boxes_, heap_);
-  EXPECT_EQ(index_.count(), 0);
-  EXPECT_EQ(boxes_.messages, (std::vector<Message>{{false, missing, "File was not Found."}}));
-  EXPECT_TRUE(boxes_.sectionLoadFailed);
-  EXPECT_EQ(boxes_.pleaseWaitShown, 1);
-  EXPECT_EQ(boxes_.pleaseWaitHidden, 1);
 }
 
 std::string DocumentWithTopics(int count) {
@@ -166,8 +160,8 @@ TEST_F(TopicIndexTest, AcceptsAtMost512Topics) {
     RecordingBoxes boxes;
     platform::Heap heap(1 << 20);
     TopicIndex index;
-    std::string doc = Write("many.doc", DocumentWithTopics(c.topics));
-    BuildTopicIndex(index, doc, boxes, heap);
+    platform::TextFile file;
+    OpenAndIndex(index, file, Write("many.doc", DocumentWithTopics(c.topics)), boxes, heap);
     EXPECT_EQ(index.count(), c.wantCount) << c.topics;
     EXPECT_EQ(boxes.messages, c.wantMessages) << c.topics;
     EXPECT_EQ(boxes.pleaseWaitHidden, 1) << c.topics;
@@ -175,16 +169,14 @@ TEST_F(TopicIndexTest, AcceptsAtMost512Topics) {
     for (int i = 2; i <= index.count(); ++i) {
       ASSERT_LT(std::string(index.Name(i - 1)), std::string(index.Name(i)));
     }
-    platform::TextFile file;
-    ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
     std::string last = "Topic " + std::to_string(c.topics);
     EXPECT_EQ(LineAfterFind(index, file, last), "Section of " + last);
   }
 }
 
 TEST_F(TopicIndexTest, FailedPositioningIsAnInternalError) {
-  std::string doc = Write("doc.txt", ".TOPIC: Setup\ntext\n");
-  BuildTopicIndex(index_, doc, boxes_, heap_);
+  platform::TextFile doc;
+  OpenAndIndex(index_, doc, Write("doc.txt", ".TOPIC: Setup\ntext\n"), boxes_, heap_);
   platform::TextFile closed;  // cannot be positioned
   EXPECT_TRUE(FindTopic(index_, closed, "SETUP", boxes_));
   EXPECT_EQ(boxes_.messages, (std::vector<Message>{{true, "Internal Error (3) Occurred.", ""}}));
@@ -203,7 +195,8 @@ TEST_F(TopicIndexTest, LowMemoryEndsWithAMessage) {
     RecordingBoxes boxes;
     platform::Heap heap(size);
     TopicIndex index;
-    BuildTopicIndex(index, doc, boxes, heap);
+    platform::TextFile file;
+    OpenAndIndex(index, file, doc, boxes, heap);
     ASSERT_EQ(boxes.pleaseWaitHidden, 1) << size;
     if (boxes.messages.empty()) {
       EXPECT_EQ(index.count(), 40) << size;

@@ -121,6 +121,7 @@ int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
   platform::SilentSpeaker speaker;
   Shell shell(machine, *heap, stack, clock, speaker);
   shell.SetRestricted(o.restricted);
+  shell.SetEncoding(o.encoding);
   QuietStreams::Begin();
   shell.Run(o.document);
   QuietStreams::End();
