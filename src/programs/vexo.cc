@@ -65,12 +65,13 @@ int main(int argc, char** argv) {
     return vexo::render::RunRender(options, stack);
   }
 
-  std::size_t heapSize = line.heapSize != 0 ? line.heapSize : vexo::platform::Heap::kDefaultSize;
   // A size the system cannot give is a mistake in the command line (or in
   // VEXO_HEAP): say so, rather than start.
-  std::unique_ptr<vexo::platform::Heap> heap = vexo::platform::Heap::Create(heapSize);
+  std::string heapError;
+  std::unique_ptr<vexo::platform::Heap> heap =
+      vexo::platform::Heap::CreateForProgram(line.heapSize, &heapError);
   if (!heap) {
-    std::fprintf(stderr, "vexo: cannot reserve a heap of %zu bytes\n", heapSize);
+    std::fprintf(stderr, "vexo: %s\n", heapError.c_str());
     return vexo::kUsageExitCode;
   }
   if (line.check) {
