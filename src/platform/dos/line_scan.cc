@@ -183,10 +183,25 @@ __attribute__((target("avx2"))) std::size_t FindLineStartingWithAvx2(const char*
   return at;
 }
 
-// As the SSE2 version, 128 bytes a step in two 64-byte vectors. The test on
-// the byte before is made on the bit masks of the compares, shifted by one
-// with the last bit of the vector before carried in, so that each byte is
-// loaded once.
+namespace {
+
+// The candidates among the 64 bytes at p (p[-1] must be readable) as a bit
+// mask: Ctrl-Z, or `first` after a byte of 13 or less; the compare of the
+// byte before masks the compare of the byte itself. The bytes are gathered
+// into `seen` for the ASCII test.
+__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t Candidates64(
+    const char* p, __m512i first, __m512i thirteen, __m512i stop, __m512i& seen) {
+  const __m512i cur = _mm512_loadu_si512(p);
+  const __m512i prev = _mm512_loadu_si512(p - 1);
+  seen = _mm512_or_si512(seen, cur);
+  return _mm512_mask_cmpeq_epi8_mask(_mm512_cmple_epu8_mask(prev, thirteen), cur, first) |
+         _mm512_cmpeq_epi8_mask(cur, stop);
+}
+
+}  // namespace
+
+// As the SSE2 version, 128 bytes a step in two 64-byte vectors, with the
+// candidates as bit masks straight from the compares.
 __attribute__((target("avx512f,avx512bw"))) std::size_t FindLineStartingWithAvx512(
     const char* p, std::size_t n, char first, bool lineStartsAtZero, bool* beyondAscii) {
   constexpr std::size_t kWide = 64;
@@ -200,26 +215,13 @@ __attribute__((target("avx512f,avx512bw"))) std::size_t FindLineStartingWithAvx5
   const __m512i stop = _mm512_set1_epi8(kEndOfFileMark);
   __m512i seen = _mm512_setzero_si512();
   unsigned char high = static_cast<unsigned char>(p[0]);
-  // Bit 0: the byte before the next vector is 13 or less.
-  std::uint64_t carry = static_cast<unsigned char>(p[0]) <= kCarriageReturn ? 1 : 0;
   std::size_t i = 1;
   while (i + kWideBlock <= n) {
-    const __m512i low = _mm512_loadu_si512(p + i);
-    const __m512i upper = _mm512_loadu_si512(p + i + kWide);
-    seen = _mm512_ternarylogic_epi64(seen, low, upper, 0xFE);  // seen | low | upper
-    const std::uint64_t lowEnds = _mm512_cmple_epu8_mask(low, thirteen);
-    const std::uint64_t upperEnds = _mm512_cmple_epu8_mask(upper, thirteen);
-    // Ctrl-Z, or `first` after a byte of 13 or less (the control characters
-    // other than CR and LF are rejected below).
-    const std::uint64_t lowFlags = (_mm512_cmpeq_epi8_mask(low, firstV) & (lowEnds << 1 | carry)) |
-                                   _mm512_cmpeq_epi8_mask(low, stop);
-    const std::uint64_t upperFlags =
-        (_mm512_cmpeq_epi8_mask(upper, firstV) & (upperEnds << 1 | lowEnds >> 63)) |
-        _mm512_cmpeq_epi8_mask(upper, stop);
-    carry = upperEnds >> 63;
-    if ((lowFlags | upperFlags) != 0) {
-      std::size_t at = FirstFlagged(p, i, lowFlags, first);
-      if (at == kNone) at = FirstFlagged(p, i + kWide, upperFlags, first);
+    const std::uint64_t low = Candidates64(p + i, firstV, thirteen, stop, seen);
+    const std::uint64_t upper = Candidates64(p + i + kWide, firstV, thirteen, stop, seen);
+    if ((low | upper) != 0) {
+      std::size_t at = FirstFlagged(p, i, low, first);
+      if (at == kNone) at = FirstFlagged(p, i + kWide, upper, first);
       if (at != kNone) {
         Report(beyondAscii, (high & 0x80) != 0 || _mm512_movepi8_mask(seen) != 0);
         return at;
