@@ -276,8 +276,8 @@ void PrintSummary(const SummaryReporter& reporter) {
                   const char* unit) {
     double p = get(peer), s = get(subject);
     if (p <= 0 || s <= 0) return;
-    std::printf("  %-40s %10.2f %s against %10.2f %s = %.2fx\n", what, s * scale, unit, p * scale,
-                unit, s / p);
+    std::printf("  %-40s %10.2f %s against %10.2f %s\n", what, s * scale, unit, p * scale, unit);
+    bench::PrintRatio(std::string("  ") + subject + " / " + peer, s / p);
   };
   std::printf("\nSlow-path summary (CPU medians of 5, same run)\n");
   line("PageDown over 1M hidden lines", "PageDownShown", "PageDownHidden", 1e6, "us");
