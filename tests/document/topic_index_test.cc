@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "doc_fixture.h"
+#include "document/section_loader.h"
 
 namespace vexo {
 namespace {
@@ -218,6 +219,62 @@ TEST_F(TopicIndexTest, LowMemoryEndsWithAMessage) {
     if (boxes.messages.size() == 2) { EXPECT_EQ(boxes.messages[1], sortFailed) << size; }
   }
   EXPECT_TRUE(sortFailureSeen);
+}
+
+// Opening a document reads it once: the index pass reads every byte and
+// settles the encoding on the way, and MAIN is then read from the start again
+// (one first read of the buffer). Only a document that turns out not to be
+// UTF-8 after names were read as UTF-8 is read a second time.
+TEST(OpeningADocument, ReadsItOnce) {
+  std::string prose;
+  for (int i = 0; i < 20000; ++i)
+    prose += "a line of text in the big topic, number " + std::to_string(i) + "\n";
+  struct Case {
+    const char* what;
+    std::string document;
+    platform::TextEncoding encoding;
+    bool readTwice;
+  };
+  const std::string head = ".TOPIC: MAIN\nsee ~Caf\xC3\xA9~\n.END: MAIN\n.TOPIC: Caf\xC3\xA9\n";
+  const Case cases[] = {
+      {"ASCII", ".TOPIC: MAIN\nsee ~Big~\n.END: MAIN\n.TOPIC: Big\n" + prose,
+       platform::TextEncoding::kCp437, false},
+      {"UTF-8", head + prose + "na\xC3\xAFve\n", platform::TextEncoding::kUtf8, false},
+      {"CP437", ".TOPIC: MAIN\n\xC9\xCD\xBB\n.END: MAIN\n.TOPIC: Big\n" + prose,
+       platform::TextEncoding::kCp437, false},
+      {"UTF-8 up to a CP437 byte at its end", head + prose + "caf\xE9\n",
+       platform::TextEncoding::kCp437, true},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryFiles memory;
+    memory.Put("doc.txt", c.document);
+    platform::TextFile doc(platform::TextFileOptions{platform::EncodingChoice::kDetect, &memory});
+    RecordingBoxes boxes;
+    platform::Heap heap(1 << 20);
+    TopicIndex index;
+    ASSERT_EQ(doc.Open("doc.txt"), platform::DosError::kNone);
+    BuildTopicIndex(index, doc, boxes, heap);
+    ASSERT_EQ(index.count(), 1) << c.what;
+    doc.Rewind();
+    WindowSettings settings;
+    SectionList main = LoadSection(doc, "MAIN", settings, boxes, heap);
+    ASSERT_NE(main.first, nullptr) << c.what;
+    EXPECT_EQ(doc.encoding(), c.encoding) << c.what;
+    const auto size = static_cast<std::int64_t>(c.document.size());
+    const std::int64_t once = size + (16 << 10);  // and the first read of MAIN again
+    if (c.readTwice) {
+      EXPECT_GT(memory.bytesRead(), once) << c.what;
+      EXPECT_LE(memory.bytesRead(), 2 * once) << c.what;
+    } else {
+      EXPECT_LE(memory.bytesRead(), once) << c.what;
+    }
+    // The name reads as the reader shows it: decoded only in a UTF-8 file.
+    EXPECT_EQ(index.Name(1), c.encoding == platform::TextEncoding::kUtf8   ? "Caf\x82"
+                             : c.document.find("Caf") != std::string::npos ? "Caf\xC3\xA9"
+                                                                           : "Big")
+        << c.what;
+    EXPECT_TRUE(boxes.messages.empty()) << c.what;
+  }
 }
 
 }  // namespace
