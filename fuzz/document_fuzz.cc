@@ -5,7 +5,7 @@
 // loaded line is expanded to its shown form. Fatal messages return here, so
 // the code must also be safe when it goes on after one. Every line list must
 // be well linked and give all its heap bytes back, and the file's encoding is
-// settled by the index pass.
+// settled by the index pass, as the rule for the whole file settles it.
 
 #include <algorithm>
 #include <cstddef>
@@ -82,6 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   BuildTopicIndex(index, doc, boxes, heap);
   Check(index.count() >= 0 && index.count() <= TopicIndex::kMaxTopics);
   Check(!doc.LinesNeedRereading());  // the index pass has settled the encoding
+  // as the whole-file rule settles it
+  Check(doc.encoding() == platform::EncodingOfBytes(*in.files->Find(vexo::fuzz::kDocumentName),
+                                                    platform::EncodingChoice::kDetect));
 
   WindowSettings settings;
   doc.Rewind();
