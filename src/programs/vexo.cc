@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/dos/clock.h"
-#include "platform/dos/text_encoding.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
@@ -65,9 +64,6 @@ int RunVexo(int argc, char** argv) {
     return 0;
   }
 
-  using vexo::platform::EncodingChoice;
-  if (line.encoding == "cp437") vexo::platform::SetEncodingChoice(EncodingChoice::kCp437);
-  if (line.encoding == "utf-8") vexo::platform::SetEncodingChoice(EncodingChoice::kUtf8);
   line.restricted = line.restricted || RestrictedByEnvironment();
   if (line.render) {
     vexo::render::RenderOptions options;
@@ -78,22 +74,25 @@ int RunVexo(int argc, char** argv) {
     options.scale = line.scale != 0 ? line.scale : 1;
     options.restricted = line.restricted;
     options.heapSize = line.heapSize;
+    options.encoding = line.encoding;
     return vexo::render::RunRender(options, stack);
   }
 
-  std::size_t heapSize = line.heapSize != 0 ? line.heapSize : vexo::platform::Heap::kDefaultSize;
   // A size the system cannot give is a mistake in the command line (or in
   // VEXO_HEAP): say so, rather than start.
-  std::unique_ptr<vexo::platform::Heap> heap = vexo::platform::Heap::Create(heapSize);
+  std::string heapError;
+  std::unique_ptr<vexo::platform::Heap> heap =
+      vexo::platform::Heap::CreateForProgram(line.heapSize, &heapError);
   if (!heap) {
-    std::fprintf(stderr, "vexo: cannot reserve a heap of %zu bytes\n", heapSize);
+    std::fprintf(stderr, "vexo: %s\n", heapError.c_str());
     return vexo::kUsageExitCode;
   }
   const vexo::IncludePolicy includes =
       line.restricted ? vexo::IncludePolicy::kInsideDocumentDir : vexo::IncludePolicy::kAnywhere;
-  if (line.check) return vexo::check::RunCheck(line.documents, stdout, *heap, includes);
+  const vexo::platform::TextFileOptions files{line.encoding};
+  if (line.check) return vexo::check::RunCheck(line.documents, stdout, *heap, includes, files);
   if (line.html) {
-    return vexo::html::RunHtmlExport({*line.html, *line.document, includes}, stderr, *heap);
+    return vexo::html::RunHtmlExport({*line.html, *line.document, includes, files}, stderr, *heap);
   }
 
   // A help author tries a changed help source through a compiled block file.
@@ -131,6 +130,7 @@ int RunVexo(int argc, char** argv) {
   vexo::platform::SystemCalendarClock clock;
   vexo::Shell shell(machine, *heap, stack, clock, speaker);
   shell.SetRestricted(line.restricted);
+  shell.SetEncoding(line.encoding);
   // The growing windows never keep a reader waiting: a key ends them, and
   // they can be turned off.
   shell.kit().SetExplodeEndsOnInput(true);

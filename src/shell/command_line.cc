@@ -145,9 +145,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
                                           "--encoding needs cp437 or utf-8", value)) {
       if (!line.error.empty()) return line;
       if (value == "cp437" || value == "CP437" || value == "437") {
-        line.encoding = "cp437";
+        line.encoding = platform::EncodingChoice::kCp437;
       } else if (value == "utf-8" || value == "UTF-8" || value == "utf8" || value == "UTF8") {
-        line.encoding = "utf-8";
+        line.encoding = platform::EncodingChoice::kUtf8;
       } else {
         line.error = "unknown encoding '" + value + "' (use cp437 or utf-8)";
         return line;
@@ -200,8 +200,9 @@ std::string UsageText() {
          "Without it, offers the documents listed in Topics.Doc in the current directory\n"
          "(or else in the sample library installed with vexo).\n"
          "\n"
-         "  --heap SIZE        memory for documents, e.g. 640K or 64M (default 64M);\n"
-         "                     the VEXO_HEAP environment variable sets it too\n"
+         "  --heap SIZE        memory for documents, e.g. 640K or 2G (default a quarter\n"
+         "                     of the physical memory, between 64M and 953M); the\n"
+         "                     VEXO_HEAP environment variable sets it too\n"
          "  --no-animation     open windows at once, without the growing animation;\n"
          "                     VEXO_NO_ANIMATION (set, not empty) does the same\n"
          "  --encoding cp437|utf-8\n"

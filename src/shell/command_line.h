@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/text_encoding.h"
+
 namespace vexo {
 
 struct CommandLine {
@@ -21,8 +23,8 @@ struct CommandLine {
   bool showVersion = false;
   bool noAnimation = false;  // --no-animation (VEXO_NO_ANIMATION does the same)
   bool window = false;       // --window, or VEXO_WINDOW: a window of its own, not the terminal
-  // --encoding=cp437|utf-8 forces how documents are read; empty: each file decides.
-  std::string encoding;
+  // --encoding=cp437|utf-8 forces how documents are read; kDetect: each file decides.
+  platform::EncodingChoice encoding = platform::EncodingChoice::kDetect;
   std::string error;  // not empty: the line could not be understood
 
   // The tools for document authors.

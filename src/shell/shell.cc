@@ -160,7 +160,7 @@ Str255 Shell::AskForDocumentName(std::string_view line1, std::string_view line2)
 }
 
 Str255 Shell::ChooseDocument() {
-  platform::TextFile file;
+  platform::TextFile file(files_);
   platform::DosError error = file.Open(text::kTopicsFile);
   // Without a list here, an installed program offers its sample library.
   std::optional<std::string> library;
@@ -173,6 +173,8 @@ Str255 Shell::ChooseDocument() {
     line1.Append(reason.line2);
     return AskForDocumentName(line1.view(), text::kNoListLine2Missing);
   }
+  // The list is small: settling its encoding first reads it no more often.
+  file.SettleEncoding();
 
   // The entries live on the heap, each an exact copy of its line.
   std::array<const char*, text::kMaxTopicsEntries> lines{};
@@ -234,10 +236,10 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
   machine_.console().SetTitle(name);  // where the device has a title (a window)
   help_.OpenHelp();
   OpenMainScreen();
-  platform::TextFile file;
+  platform::TextFile file(files_);
   documentOpenError_ = boxes_.OpenTextFile(file, name);
   if (documentOpenError_ == platform::DosError::kNone) {
-    BuildTopicIndex(index_, name, boxes_, heap_);
+    BuildTopicIndex(index_, file, boxes_, heap_);
     includes_ = IncludeRulesFor(name, includePolicy_);
     ShowMainTopic(file);
     file.Close();

@@ -48,6 +48,9 @@ class Shell {
   // nothing, and include files must lie inside the document's directory.
   // Set before Run.
   void SetRestricted(bool on);
+  // How documents and "Topics.Doc" are read: their encoding, or each file's
+  // own (text_encoding.h). Set before Run.
+  void SetEncoding(platform::EncodingChoice choice) { files_.encoding = choice; }
   // Where to look for the installed sample library when the current directory
   // has no "Topics.Doc" (shell/sample_library.h); none by default.
   void SetSampleLibraryFolders(std::vector<std::string> folders) {
@@ -103,7 +106,8 @@ class Shell {
   std::uint8_t textAttr_ = 0x07;             // the colour plain screen clearing uses
   Str255 title_{shell_text::kProgramTitle};  // the main window's header
   IncludePolicy includePolicy_ = IncludePolicy::kAnywhere;
-  IncludeRules includes_;                                             // of the open document
+  IncludeRules includes_;  // of the open document
+  platform::TextFileOptions files_;
   platform::DosError documentOpenError_ = platform::DosError::kNone;  // of the last OpenDocument
   std::vector<std::string> libraryFolders_;
 };

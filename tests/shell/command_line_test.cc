@@ -209,15 +209,15 @@ TEST(ParseCommandLine, AnimationAndEncoding) {
   struct Case {
     std::vector<std::string> args;
     bool noAnimation;
-    std::string encoding;
+    platform::EncodingChoice encoding;
     bool error;
   } cases[] = {
-      {{"x.doc"}, false, "", false},
-      {{"--no-animation", "x.doc"}, true, "", false},
-      {{"--encoding", "utf-8", "x.doc"}, false, "utf-8", false},
-      {{"--encoding=CP437"}, false, "cp437", false},
-      {{"--encoding=latin1"}, false, "", true},
-      {{"--encoding"}, false, "", true},
+      {{"x.doc"}, false, platform::EncodingChoice::kDetect, false},
+      {{"--no-animation", "x.doc"}, true, platform::EncodingChoice::kDetect, false},
+      {{"--encoding", "utf-8", "x.doc"}, false, platform::EncodingChoice::kUtf8, false},
+      {{"--encoding=CP437"}, false, platform::EncodingChoice::kCp437, false},
+      {{"--encoding=latin1"}, false, platform::EncodingChoice::kDetect, true},
+      {{"--encoding"}, false, platform::EncodingChoice::kDetect, true},
   };
   for (const Case& c : cases) {
     CommandLine line = ParseCommandLine(c.args, nullptr);

@@ -28,7 +28,7 @@ class HtmlTest : public ToolsTest {
   int Export(const std::string& doc, const std::string& site = "site",
              IncludePolicy policy = IncludePolicy::kAnywhere) {
     std::FILE* out = std::tmpfile();
-    int code = html::RunHtmlExport({site, doc, policy}, out, heap_);
+    int code = html::RunHtmlExport({site, doc, policy, {}}, out, heap_);
     std::rewind(out);
     err.clear();
     char buffer[4096];
@@ -316,7 +316,7 @@ TEST_F(HtmlTest, APageThatCannotBeWrittenWholeIsNotWrittenAtAll) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, SIG_IGN);
     std::FILE* sink = std::fopen("/dev/null", "w");
-    ::_exit(html::RunHtmlExport({"site", "doc.doc", IncludePolicy::kAnywhere}, sink, heap_));
+    ::_exit(html::RunHtmlExport({"site", "doc.doc", IncludePolicy::kAnywhere, {}}, sink, heap_));
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -12,7 +12,7 @@ int SectionSource::LineNumberAt(std::int64_t position) {
     numbered_ = true;
     std::set<std::int64_t> wanted;
     for (int i = 1; i <= index_.count(); ++i) wanted.insert(index_.Position(i));
-    platform::TextFile file;
+    platform::TextFile file(files_);
     if (file.Open(document_) == platform::DosError::kNone) {
       Str255 line;
       int number = 1;
@@ -36,7 +36,7 @@ SectionSource::Places SectionSource::Locate(std::int64_t start, std::string_view
                                             const std::set<std::int64_t>& positions) {
   Places places;
   if (lines.empty() && positions.empty()) return places;
-  platform::TextFile file;
+  platform::TextFile file(files_);
   if (file.Open(document_) != platform::DosError::kNone || !file.Seek(start)) return places;
   int number = LineNumberAt(start);
   const std::size_t lastLine = lines.empty() ? 0 : *lines.rbegin();
@@ -65,12 +65,12 @@ SectionSource::Places SectionSource::Locate(std::int64_t start, std::string_view
           places.positions[after].include = includeName.str();
           break;
         }
-        platform::TextFile included;
+        platform::TextFile included(files_);
         if (OpenInclude(included, rules_, includeName.view()) != platform::DosError::kNone) break;
         // The name of the candidate that opened, as the checker names it.
         IncludeTarget target =
             ResolveIncludeName(rules_.documentDir, includeName.view(), rules_.policy);
-        platform::TextFile probe;
+        platform::TextFile probe(files_);
         std::string path = target.primary;
         if (probe.Open(path) != platform::DosError::kNone && !target.fallback.empty()) {
           path = target.fallback;

@@ -21,6 +21,7 @@
 
 #include "document/include_names.h"
 #include "document/topic_index.h"
+#include "platform/dos/text_file.h"
 
 namespace vexo::html {
 
@@ -32,8 +33,9 @@ struct SourcePlace {
 
 class SectionSource {
  public:
-  SectionSource(std::string document, IncludeRules rules, const TopicIndex& index)
-      : document_(std::move(document)), rules_(std::move(rules)), index_(index) {}
+  SectionSource(std::string document, IncludeRules rules, const TopicIndex& index,
+                platform::TextFileOptions files)
+      : document_(std::move(document)), rules_(std::move(rules)), index_(index), files_(files) {}
 
   // What one Locate finds: the places of the asked lines and positions.
   struct Places {
@@ -55,6 +57,7 @@ class SectionSource {
   std::string document_;
   IncludeRules rules_;
   const TopicIndex& index_;
+  platform::TextFileOptions files_;  // how the reader reads the document and its includes
   bool numbered_ = false;
   std::map<std::int64_t, int> startLines_;  // section start -> its line number
 };

@@ -125,7 +125,8 @@ class SiteExport {
         err_(err),
         heap_(heap),
         rules_(IncludeRulesFor(options.document, options.includes)),
-        source_(options.document, rules_, index_) {}
+        source_(options.document, rules_, index_, options.files),
+        docFile_(options.files) {}
 
   int Run() {
     heap_.Reset();
@@ -180,7 +181,7 @@ class SiteExport {
       Unreadable(std::string(OpenFailureReason(error).line2));
       return false;
     }
-    BuildTopicIndex(index_, options_.document, boxes_, heap_);
+    BuildTopicIndex(index_, docFile_, boxes_, heap_);
     for (const ExportBoxes::Message& m : boxes_.TakeMessages()) {
       const std::string said = "the reader shows " + Quoted(m.line1) + " " + Quoted(m.line2);
       if (m.fatal) {
@@ -410,7 +411,9 @@ class SiteExport {
     if (!reported_.emplace(at.file, at.line, cp437).second) return;
     auto known = utf8Files_.find(at.file);
     if (known == utf8Files_.end()) {
-      const bool utf8 = platform::EncodingOfFileNamed(at.file) == platform::TextEncoding::kUtf8;
+      platform::TextFile file(options_.files);
+      const bool utf8 = file.Open(at.file) == platform::DosError::kNone &&
+                        file.encoding() == platform::TextEncoding::kUtf8;
       known = utf8Files_.emplace(at.file, utf8).first;
     }
     const bool utf8 = known->second;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "document/include_names.h"
+#include "platform/dos/text_file.h"
 #include "platform/memory/heap.h"
 
 namespace vexo::html {
@@ -28,6 +29,7 @@ struct ExportOptions {
   std::string directory;
   std::string document;
   IncludePolicy includes = IncludePolicy::kAnywhere;  // restricted mode keeps them inside
+  platform::TextFileOptions files;                    // how the document and includes are read
 };
 
 // Exit codes of --html.
