@@ -17,8 +17,8 @@ class SilentBoxes final : public Boxes {
   void ShowPleaseWait() override {}
   void HidePleaseWait() override {}
   bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
-  bool OpenTextFile(platform::TextFile& file, std::string_view name) override {
-    return file.Open(name) == platform::DosError::kNone;
+  platform::DosError OpenTextFile(platform::TextFile& file, std::string_view name) override {
+    return file.Open(name);
   }
   void CloseAllWindows() override {}
   int messages = 0;

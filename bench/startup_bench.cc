@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,7 +64,9 @@ class PtyProgram {
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    int master = -1;
+    pid_ = forkpty(&master, nullptr, nullptr, &ws);
+    master_.reset(master);
     if (pid_ == 0) {
       for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
       std::vector<char*> args;
@@ -77,7 +81,6 @@ class PtyProgram {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
-    if (master_ >= 0) ::close(master_);
   }
   bool started() const { return pid_ > 0; }
 
@@ -91,10 +94,10 @@ class PtyProgram {
         seen_.clear();
         return true;
       }
-      pollfd p{master_, POLLIN, 0};
+      pollfd p{master_.get(), POLLIN, 0};
       if (::poll(&p, 1, 50) <= 0) continue;
       char buf[65536];
-      ssize_t n = ::read(master_, buf, sizeof buf);
+      ssize_t n = ::read(master_.get(), buf, sizeof buf);
       if (n <= 0) return false;
       const std::string_view got(buf, static_cast<std::size_t>(n));
       if (got.find("\x1b[c") != std::string_view::npos) Type("\x1b[?62;22c");
@@ -105,12 +108,12 @@ class PtyProgram {
     return false;
   }
   void Type(std::string_view bytes) {
-    [[maybe_unused]] ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    [[maybe_unused]] ssize_t n = ::write(master_.get(), bytes.data(), bytes.size());
   }
 
  private:
   pid_t pid_ = -1;
-  int master_ = -1;
+  vexo::platform::UniqueFd master_;
   std::string seen_;
 };
 

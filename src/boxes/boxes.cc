@@ -14,19 +14,15 @@ OpenFailureText OpenFailureReason(platform::DosError error) {
   }
 }
 
-bool Boxes::OpenAndReport(platform::TextFile& file, std::string_view name) {
-  sectionLoadFailed = false;
+platform::DosError Boxes::OpenAndReport(platform::TextFile& file, std::string_view name) {
   platform::DosError error = file.Open(name);
-  lastOpenError = error;
-  if (error == platform::DosError::kNone) return true;
-  ReportOpenFailure(name, error);
-  return false;
+  if (error != platform::DosError::kNone) ReportOpenFailure(name, error);
+  return error;
 }
 
 void Boxes::ReportOpenFailure(std::string_view name, platform::DosError error) {
   OpenFailureText reason = OpenFailureReason(error);
   ShowMessage(false, reason.line1.empty() ? name : reason.line1, reason.line2);
-  sectionLoadFailed = true;
 }
 
 }  // namespace vexo

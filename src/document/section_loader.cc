@@ -15,8 +15,9 @@ constexpr std::string_view kKernelFileLine2 =
 
 class SectionBuilder {
  public:
-  SectionBuilder(Boxes& boxes, platform::Heap& heap, const IncludeRules& includes)
-      : boxes_(boxes), heap_(heap), includes_(includes) {}
+  SectionBuilder(Boxes& boxes, platform::Heap& heap, const IncludeRules& includes,
+                 const platform::TextFileOptions& files)
+      : boxes_(boxes), heap_(heap), includes_(includes), files_(files) {}
 
   // Appends the stored form of `line`; false when the heap has no room left
   // (the message has then been shown).
@@ -36,19 +37,22 @@ class SectionBuilder {
   // file is opened once, and its size, taken then, is both what the memory
   // test weighs and as much as is read. Messages name the file in upper case;
   // it is opened as written first, since DOS names match in any case and a
-  // name that exists as written needs no directory scan.
+  // name that exists as written needs no directory scan. Its encoding is
+  // settled as it is read: should it turn out not to be UTF-8 after lines
+  // were decoded from UTF-8, those lines are read again.
   bool Include(std::string_view name) {
     Str255 fname = UpperCase(name);
-    platform::TextFile included;
+    platform::TextFile included(files_);
     const IncludeOpened opened = OpenInclude(included, includes_, name);
     if (opened.refusal != IncludeRefusal::kNone) {
       // Restricted mode says why, where the plain reason would only deny.
       boxes_.ShowMessage(false, fname.view(), RefusalReason(opened.refusal));
-      boxes_.sectionLoadFailed = true;
+      includeFailed_ = true;
       return true;
     }
     if (opened.error != platform::DosError::kNone) {
       boxes_.ReportOpenFailure(fname.view(), opened.error);
+      includeFailed_ = true;
       return true;
     }
     double needed = static_cast<double>(included.Size()) * kIncludeMemoryFactor;
@@ -59,6 +63,7 @@ class SectionBuilder {
                          "If possible, back out of window(s) to recover memory.");
       return true;
     }
+    includeFailed_ = false;
     // A kernel file reads as empty here (a file is read up to its size): say
     // so, rather than insert nothing without a word.
     if (included.Size() == 0 && SizeNotReported(opened.path)) {
@@ -67,29 +72,44 @@ class SectionBuilder {
       boxes_.ShowMessage(false, line1.view(), kKernelFileLine2);
       return true;
     }
-    boxes_.sectionLoadFailed = false;
+    TextLine* before = list_.last;
+    if (!AppendAll(included)) return false;
+    if (!included.LinesNeedRereading()) return true;
+    TruncateTextList(list_, before, heap_);
+    included.Rewind();
+    return AppendAll(included);
+  }
+
+  LoadedSection Loaded() const { return LoadedSection{list_, includeFailed_}; }
+
+ private:
+  // Appends every line of `file` from where it stands; false when the heap
+  // ran out.
+  bool AppendAll(platform::TextFile& file) {
     Str255 line;
-    while (included.ReadLine(line)) {
+    while (file.ReadLine(line)) {
       if (!Append(line.view())) return false;
     }
     return true;
   }
 
-  SectionList list() const { return list_; }
-
- private:
   Boxes& boxes_;
   platform::Heap& heap_;
   const IncludeRules& includes_;
+  const platform::TextFileOptions& files_;
   SectionList list_;
+  bool includeFailed_ = false;
 };
 
 }  // namespace
 
-SectionList LoadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,
-                        Boxes& boxes, platform::Heap& heap, const IncludeRules& includes) {
+LoadedSection LoadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,
+                          Boxes& boxes, platform::Heap& heap, const IncludeRules& includes) {
   Str255 key = UpperCase(name);
-  SectionBuilder builder(boxes, heap, includes);
+  // Each line is read in its final form: a document that its topic index has
+  // read through is settled already, so this reads nothing more.
+  file.SettleEncoding();
+  SectionBuilder builder(boxes, heap, includes, file.options());
   Str255 line;
   bool done = false;
   while (!done && file.ReadLine(line)) {
@@ -113,7 +133,7 @@ SectionList LoadSection(platform::TextFile& file, std::string_view name, WindowS
       case Directive::kOther: break;
     }
   }
-  return builder.list();
+  return builder.Loaded();
 }
 
 }  // namespace vexo

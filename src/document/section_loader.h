@@ -8,10 +8,7 @@
 //
 // Call order: position the file first (rewound for MAIN, FindTopic for the
 // others). Afterwards the file stands after the section's ".END:" line, or at
-// its end. The caller owns the list and frees it with FreeLineList; clear
-// boxes.sectionLoadFailed first to learn whether an include file failed to open
-// (each include that is tried sets or clears it; one skipped as too large for
-// the heap leaves it as it was).
+// its end. The caller owns the list and frees it with FreeLineList.
 
 #include <string_view>
 
@@ -24,10 +21,18 @@
 
 namespace vexo {
 
+// A loaded section's lines, and whether the last include file that was tried
+// failed to open (its reason box has been shown then). Each include that is
+// tried sets or clears the flag; one skipped as too large for the heap is not
+// a try and leaves it as it was.
+struct LoadedSection : SectionList {
+  bool includeFailed = false;
+};
+
 // When the heap runs out, what was loaded so far is kept and shown after one
 // message; the rest of the section is not read.
-SectionList LoadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,
-                        Boxes& boxes, platform::Heap& heap,
-                        const IncludeRules& includes = IncludeRules{});
+LoadedSection LoadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,
+                          Boxes& boxes, platform::Heap& heap,
+                          const IncludeRules& includes = IncludeRules{});
 
 }  // namespace vexo

@@ -62,9 +62,13 @@ inline bool IsHiddenLine(const TextLine& line) {
 }
 // `line` when it is shown, else the first shown line after it; nullptr for none.
 TextLine* FirstShownFrom(TextLine* line);
-// The shown line after / before the shown line `line`; nullptr for none.
+// The shown line after / before `line` (itself shown or not); nullptr for none.
 TextLine* NextShown(const TextLine* line);
 TextLine* PrevShown(const TextLine* line);
+
+// Frees every node of `list` after `last` (all of them when it is nullptr),
+// which then ends the list.
+void TruncateTextList(SectionList& list, TextLine* last, platform::Heap& heap);
 
 // Frees every node from `first` along `next` (nullptr: nothing). The caller
 // drops all pointers into the list.

@@ -127,7 +127,7 @@ class TopicView {
   // The keys and clicks of the window; false once the user leaves it.
   bool Handle(std::uint16_t word) {
     Machine& m = kit_.machine();
-    if (word == kMouseRightCode) return false;
+    if (word == kMouseRightCode) return Leave();
     if (word == kMouseLeftCode) {
       Click(m.MouseCol(), m.MouseRow());
       return true;
@@ -149,7 +149,7 @@ class TopicView {
         if (selected_ >= 0) Follow(refs_[static_cast<std::size_t>(selected_)].target);
         break;
       case TopicKey::kBack: Back(); break;
-      case TopicKey::kLeave: return false;
+      case TopicKey::kLeave: return Leave();
     }
     return true;
   }
@@ -182,7 +182,7 @@ class TopicView {
           } else {
             before = attr;
             attr = h_.colours[kHelpCode1 + static_cast<std::size_t>(c - 1)];
-            active = c;
+            active = static_cast<unsigned char>(c);
           }
           continue;
         }
@@ -264,15 +264,26 @@ class TopicView {
 
   void Follow(int target) {
     if (history_.size() == kHistoryDepth) history_.erase(history_.begin());
-    history_.push_back(topic_);
+    history_.push_back(Place{topic_, top_, selected_});
     Load(target);
   }
 
+  // Back to the topic a reference was followed from, where it was left.
   void Back() {
     if (history_.empty()) return;
-    int topic = history_.back();
+    const Place place = history_.back();
     history_.pop_back();
-    Load(topic);
+    Load(place.topic);
+    top_ = place.top;
+    selected_ = place.selected;
+  }
+
+  // Esc and the right button step back through the references followed,
+  // and leave the window (false) from the first topic.
+  bool Leave() {
+    if (history_.empty()) return false;
+    Back();
+    return true;
   }
 
   WindowKit& kit_;
@@ -282,7 +293,11 @@ class TopicView {
   std::size_t length_ = 0;
   std::vector<Line> lines_;
   std::vector<Reference> refs_;
-  std::vector<int> history_;
+  // Where each topic a reference was followed from was left.
+  struct Place {
+    int topic = 0, top = 0, selected = -1;
+  };
+  std::vector<Place> history_;
   int top_ = 0;        // the line on the top row
   int selected_ = -1;  // the highlighted reference, -1 for none
 };

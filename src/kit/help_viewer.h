@@ -6,8 +6,10 @@
 // In a topic window: Up/Down, PgUp/PgDn, Home/End scroll; Tab or Right
 // highlights the next cross-reference, Shift-Tab or Left the previous one;
 // Enter follows the highlighted one and a left click follows the one under
-// the pointer; Backspace goes back to the topic before; a left click on the
-// bottom frame's arrows pages; Esc or the right button leaves the window.
+// the pointer; Backspace goes back to the topic before, where it was left; a
+// left click on the bottom frame's arrows pages; Esc or the right button goes
+// back to the topic before as well, and leaves the window from the topic it
+// opened with.
 //
 // Call order: OpenHelp (again at any time: it replaces what the handle held),
 // then any PickHelpTopic / ShowHelpTopic; CloseHelp before the heap is given

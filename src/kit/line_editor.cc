@@ -28,13 +28,17 @@ enum class EditAction : std::uint8_t {
 
 using EditKey = KeyBinding<EditAction>;
 
+// clang-format off
 constexpr EditKey kEditKeys[] = {
     {true, scan::kLeft, EditAction::kLeft},     {true, scan::kRight, EditAction::kRight},
     {true, scan::kHome, EditAction::kHome},     {true, scan::kEnd, EditAction::kEnd},
     {true, scan::kDelete, EditAction::kDelete}, {true, scan::kInsert, EditAction::kToggleInsert},
-    {false, 8, EditAction::kBackspace},         {false, 25, EditAction::kClear},  // Ctrl-Y
+    {false, 8, EditAction::kBackspace},
+    {false, 25, EditAction::kClear},  // Ctrl-Y
+    {false, 21, EditAction::kClear},  // Ctrl-U, as in a shell's line
     {false, 13, EditAction::kAccept},           {false, 27, EditAction::kCancel},
 };
+// clang-format on
 
 std::optional<EditAction> LookUpEditKey(std::uint16_t word) {
   return LookUpKey<EditAction>(kEditKeys, word);

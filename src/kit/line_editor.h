@@ -2,7 +2,8 @@
 // The kit's line editor: edits one line of text in a field of fixed width on
 // one screen row. The entry may be longer than the field: the field scrolls
 // sideways so the cursor stays visible. Keys: printable characters insert
-// (or overwrite after Ins), Left/Right, Home/End, Backspace, Del, Ctrl-Y clears.
+// (or overwrite after Ins), Left/Right, Home/End, Backspace, Del; Ctrl-Y and
+// Ctrl-U clear the line.
 // Enter or a left click accepts; Esc or a right click cancels.
 // Control characters in the text are shown in `controlAttr`.
 //

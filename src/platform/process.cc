@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,8 @@ struct PlainLines {
 };
 
 PlainLines& Queue() {
-  // Never destroyed: the exit hooks that release the lines run during
-  // std::exit, possibly after the destructors of statics made later than them.
+  // Never destroyed: lines may still be released by a back end destroyed
+  // after main, among the destructors of statics made later than this one.
   static PlainLines* queue = new PlainLines;
   return *queue;
 }
@@ -57,7 +56,7 @@ void WriteErrorLineIfApart(std::string_view line) {
   if (!same) WriteErrorLine(line);
 }
 
-[[noreturn]] void EndProgram(int exitCode) { std::exit(exitCode); }
+[[noreturn]] void EndProgram(int exitCode) { throw ProgramEnd(exitCode); }
 
 void HoldPlainLines() { Queue().held = true; }
 

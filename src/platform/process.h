@@ -8,12 +8,16 @@
 // Call order:
 //   - The full-screen back end calls HoldPlainLines() when it has taken the
 //     terminal over, and ReleasePlainLines() on every way out after it has
-//     restored the terminal (normal end, std::exit, signals it handles).
+//     restored the terminal (its destructor, signals it handles).
 //   - The program calls WritePlainLine() any number of times, then
 //     EndProgram(code). With no full-screen display in force, lines are
 //     written at once.
-// EndProgram ends through std::exit, so the back end's exit hook restores
-// the terminal and then releases the held lines before the process ends.
+// EndProgram unwinds: it throws ProgramEnd, which only the programs' mains
+// (and the headless renderer, which runs a whole program) catch. The
+// destructors on the way restore the terminal, and so release the held
+// lines, before main returns the code. Nothing between a deep layer and main
+// catches everything, is noexcept, or is a C callback, so the ending always
+// arrives.
 
 #include <string_view>
 
@@ -28,7 +32,18 @@ void WriteErrorLine(std::string_view line);
 // WriteErrorLine, unless the standard error is the same file as the standard
 // output: for a reason already written there as a plain line.
 void WriteErrorLineIfApart(std::string_view line);
-// Ends the program with `exitCode` (through std::exit and its exit hooks).
+// The ending of the program with an exit code, on its way to main. It is
+// not an error, and so not a std::exception: no handler for errors takes it.
+class ProgramEnd {
+ public:
+  explicit ProgramEnd(int code) : code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// Ends the program with `exitCode`: throws ProgramEnd{exitCode}.
 [[noreturn]] void EndProgram(int exitCode);
 
 // For the full-screen back end: from now on lines are held.

@@ -18,7 +18,7 @@ bool IsMeta(std::uint8_t c) { return c == '*' || c == '?' || c == '{' || c == '|
 
 // The code an escaped character is held as; others stay as they are.
 std::uint8_t EscapeCode(std::uint8_t c) {
-  for (std::uint8_t i = 0; i < std::size(kEscaped); ++i) {
+  for (std::size_t i = 0; i < std::size(kEscaped); ++i) {
     if (static_cast<std::uint8_t>(kEscaped[i]) == c) {
       return static_cast<std::uint8_t>(kEscapeFirst + i);
     }

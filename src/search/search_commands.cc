@@ -4,6 +4,7 @@
 
 #include "kit/pick_list.h"
 #include "kit/real_entry.h"
+#include "search/cp437_upper.h"
 #include "search/pattern_matcher.h"
 #include "search/search_text.h"
 #include "search/text_scan.h"
@@ -25,6 +26,14 @@ Str255 Quoted(std::string_view lead, std::string_view s, std::string_view tail) 
   line.Append('"');
   line.Append(tail);
   return line;
+}
+
+// `s` in the capitals of code page 437, as the string scan reads the lines:
+// typed in small letters, "café" is then found in "Café" and "CAFÉ" alike.
+Str255 Capitals437(std::string_view s) {
+  Str255 out;
+  for (char c : s) out.Append(static_cast<char>(UpperCase437(c)));
+  return out;
 }
 
 // The standard output as the screen shows it: at the cursor of the current
@@ -145,7 +154,9 @@ TextLine* SearchCommands::Scan(Viewer& viewer, DocWindow& window, Kind kind) {
   const TextLine* found = nullptr;
   Str255 word;
   if (kind == Kind::kString) {
-    found = ScanForString(window.topLine, s);
+    // The search text holds a..z in capitals, whichever search set it; the
+    // lines' other small letters are compared in their capitals too.
+    found = ScanForString(window.topLine, Capitals437(s).view());
   } else {
     boxes.ShowPleaseWait();
     ScreenOutput out(viewer.kit());

@@ -22,10 +22,32 @@ constexpr int kFatalExitCode = 9;
 constexpr std::string_view kCutMark = "...";
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// A text that quotes something (a search text, a name) keeps what stands
+// around the quotation, which says what happened ("... was not found."): the
+// quoted text loses its end instead, marked "...". Nothing when there is no
+// quotation, when it is a path (the path rule keeps its file name) or when
+// it is too short to make room.
+std::optional<std::string> ShortenQuotation(std::string_view text, std::size_t width) {
+  const std::size_t open = text.find('"');
+  const std::size_t close = text.rfind('"');
+  if (open == std::string_view::npos || close <= open) return std::nullopt;
+  const std::string_view quoted = text.substr(open + 1, close - open - 1);
+  if (quoted.find_first_of("/\\") != std::string_view::npos) return std::nullopt;
+  const std::size_t excess = text.size() - width;
+  if (quoted.size() <= excess + kCutMark.size()) return std::nullopt;
+  std::string out(text.substr(0, open + 1));
+  out += quoted.substr(0, quoted.size() - excess - kCutMark.size());
+  out += kCutMark;
+  out += text.substr(close);
+  return out;
+}
+
 }  // namespace
 
 std::string FitToWidth(std::string_view text, std::size_t width) {
   if (text.size() <= width) return std::string(text);
+  if (std::optional<std::string> shortened = ShortenQuotation(text, width)) return *shortened;
   // The longest blank-free stretch that holds a separator is the path.
   std::size_t best = std::string_view::npos, bestLength = 0;
   for (std::size_t i = 0; i < text.size();) {
@@ -72,8 +94,12 @@ std::string FitToWidth(std::string_view text, std::size_t width) {
 }
 
 std::string ReasonLine(std::string_view line1, std::string_view line2) {
-  std::string line = "vexo: " + platform::Cp437ToUtf8(line1);
-  if (!line2.empty()) line += " " + platform::Cp437ToUtf8(line2);
+  std::string line = "vexo: ";
+  line += platform::Cp437ToUtf8(line1);
+  if (!line2.empty()) {
+    line += ' ';
+    line += platform::Cp437ToUtf8(line2);
+  }
   return line;
 }
 
@@ -211,7 +237,7 @@ bool MessageBoxes::PromptForText(std::string_view prompt, int row, int maxLength
   return accepted;
 }
 
-bool MessageBoxes::OpenTextFile(platform::TextFile& file, std::string_view name) {
+platform::DosError MessageBoxes::OpenTextFile(platform::TextFile& file, std::string_view name) {
   return OpenAndReport(file, name);
 }
 

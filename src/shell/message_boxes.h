@@ -39,9 +39,12 @@ inline constexpr std::string_view kAborting = " Program is aborting.";
 inline constexpr std::string_view kPleaseWait = "Please Wait...";
 }  // namespace box_text
 
-// `text` cut to `width` characters. A text that names a path (a word with a
-// "/" or "\\") loses the middle of that path rather than its end, so that the
-// file name stays: "/home/.../docs/guide.doc". Other texts are cut at the end.
+// `text` cut to `width` characters. A text that quotes something keeps the
+// words around the quotation, and the quoted text loses its end:
+// "Search string "SOME LONG TE..." was not found.". A text that names a path
+// (a word with a "/" or "\\") loses the middle of that path rather than its
+// end, so that the file name stays: "/home/.../docs/guide.doc". Other texts
+// are cut at the end.
 std::string FitToWidth(std::string_view text, std::size_t width);
 
 // The one line on the standard error that tells why the program ends:
@@ -65,7 +68,7 @@ class MessageBoxes final : public Boxes {
   void ShowPleaseWait() override;
   void HidePleaseWait() override;
   bool PromptForText(std::string_view prompt, int row, int maxLength, Str255& text) override;
-  bool OpenTextFile(platform::TextFile& file, std::string_view name) override;
+  platform::DosError OpenTextFile(platform::TextFile& file, std::string_view name) override;
   void CloseAllWindows() override;
 
  private:

@@ -64,9 +64,9 @@ int Shell::Run(std::optional<std::string_view> document) {
     GiveHeapBack();
     OpenDocument(text::kProgramTitle, *document);
     GiveHeapBack();
-    if (documentOpenFailed_) {
+    if (documentOpenFailed()) {
       // A script must not take a document it named and never saw for success.
-      OpenFailureText reason = OpenFailureReason(boxes_.lastOpenError);
+      OpenFailureText reason = OpenFailureReason(documentOpenError_);
       std::string line = "cannot open \"" + std::string(*document) + "\": ";
       line += reason.line1.empty() ? reason.line2
                                    : std::string(reason.line1) + " " + std::string(reason.line2);
@@ -160,7 +160,7 @@ Str255 Shell::AskForDocumentName(std::string_view line1, std::string_view line2)
 }
 
 Str255 Shell::ChooseDocument() {
-  platform::TextFile file;
+  platform::TextFile file(files_);
   platform::DosError error = file.Open(text::kTopicsFile);
   // Without a list here, an installed program offers its sample library.
   std::optional<std::string> library;
@@ -173,6 +173,8 @@ Str255 Shell::ChooseDocument() {
     line1.Append(reason.line2);
     return AskForDocumentName(line1.view(), text::kNoListLine2Missing);
   }
+  // The list is small: settling its encoding first reads it no more often.
+  file.SettleEncoding();
 
   // The entries live on the heap, each an exact copy of its line.
   std::array<const char*, text::kMaxTopicsEntries> lines{};
@@ -231,12 +233,13 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
   viewer_->ResetForDocument();
   search_.ResetForDocument();
   title_ = title;
+  machine_.console().SetTitle(name);  // where the device has a title (a window)
   help_.OpenHelp();
   OpenMainScreen();
-  platform::TextFile file;
-  documentOpenFailed_ = false;
-  if (boxes_.OpenTextFile(file, name)) {
-    BuildTopicIndex(index_, name, boxes_, heap_);
+  platform::TextFile file(files_);
+  documentOpenError_ = boxes_.OpenTextFile(file, name);
+  if (documentOpenError_ == platform::DosError::kNone) {
+    BuildTopicIndex(index_, file, boxes_, heap_);
     includes_ = IncludeRulesFor(name, includePolicy_);
     ShowMainTopic(file);
     file.Close();
@@ -244,9 +247,9 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
     Str255 problem = Str255(text::kProblemOpen) + name;
     problem.Append("\".");
     boxes_.ShowMessage(false, problem.view(), text::kSolutionName);
-    documentOpenFailed_ = true;
   }
   boxes_.CloseAllWindows();
+  machine_.console().SetTitle({});
 }
 
 void Shell::OpenMainScreen() {

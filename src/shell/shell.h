@@ -5,7 +5,8 @@
 //
 // Call order: construct with the machine's parts, then Run once. Paths that
 // end the program early (low memory, the 37th list entry, a fatal box) end it
-// through EndProgram with their exit codes; Run returns the normal exit code.
+// through EndProgram with their exit codes, which unwinds out of Run; Run
+// returns the normal exit code.
 
 #include <memory>
 #include <optional>
@@ -47,13 +48,16 @@ class Shell {
   // nothing, and include files must lie inside the document's directory.
   // Set before Run.
   void SetRestricted(bool on);
+  // How documents and "Topics.Doc" are read: their encoding, or each file's
+  // own (text_encoding.h). Set before Run.
+  void SetEncoding(platform::EncodingChoice choice) { files_.encoding = choice; }
   // Where to look for the installed sample library when the current directory
   // has no "Topics.Doc" (shell/sample_library.h); none by default.
   void SetSampleLibraryFolders(std::vector<std::string> folders) {
     libraryFolders_ = std::move(folders);
   }
   // Whether the last OpenDocument could not open its file.
-  bool documentOpenFailed() const { return documentOpenFailed_; }
+  bool documentOpenFailed() const { return documentOpenError_ != platform::DosError::kNone; }
 
   // The steps of a run, public so that tests can drive them one by one.
   void ShowOpeningScreen();
@@ -103,7 +107,8 @@ class Shell {
   Str255 title_{shell_text::kProgramTitle};  // the main window's header
   IncludePolicy includePolicy_ = IncludePolicy::kAnywhere;
   IncludeRules includes_;  // of the open document
-  bool documentOpenFailed_ = false;
+  platform::TextFileOptions files_;
+  platform::DosError documentOpenError_ = platform::DosError::kNone;  // of the last OpenDocument
   std::vector<std::string> libraryFolders_;
 };
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "support/version.h"
+
 namespace vexo::shell_text {
 
 inline constexpr std::string_view kProgramTitle = "\"Vexo\" for HyperText Applications";
@@ -11,7 +13,7 @@ inline constexpr std::string_view kBannerHeader = " Vexo ";
 inline constexpr std::string_view kBannerTitle = "\"VEXO\" for HyperText Applications";
 inline constexpr std::string_view kMaker = "Brenkal Software";
 inline constexpr std::string_view kVersionLead = " -*- Version ";
-inline constexpr std::string_view kVersion = "1.62";
+inline constexpr std::string_view kVersion = kSuiteVersion;
 inline constexpr std::string_view kBannerHint =
     "Use cursor keys and ENTER to select documentation file.";
 

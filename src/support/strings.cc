@@ -124,7 +124,7 @@ Str255 RealToText(double value, int decimals) {
   std::size_t first = buf.find_first_not_of(' ');
   if (first != std::string::npos && buf[first] == '-' &&
       buf.find_first_of("123456789", first) == std::string::npos &&
-      buf.find_first_of("0", first) != std::string::npos) {
+      buf.find('0', first) != std::string::npos) {
     buf[first] = ' ';
   }
   return Trimmed(buf);

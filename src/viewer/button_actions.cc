@@ -111,10 +111,9 @@ void Viewer::ShowTopicNotFound(std::string_view shownText) {
 }
 
 void Viewer::OpenAndRunTopic(std::string_view title) {
-  boxes_.sectionLoadFailed = false;
-  SectionList section =
+  LoadedSection section =
       LoadSection(*session_.file, title, session_.settings, boxes_, heap_, session_.includes);
-  if (boxes_.sectionLoadFailed) {
+  if (section.includeFailed) {
     FreeLineList(section.first, heap_);  // the loader has told the user why
     return;
   }

@@ -192,8 +192,16 @@ void Viewer::DrawScrollMarker(bool moreAbove, bool moreBelow) {
 // Only shown lines count here: a "." line takes no row, so it is neither
 // drawn nor counted by the scroll marker or the scroll commands, and the
 // links of the list step over a run of them at once. topLine may itself be a
-// hidden line (a section that begins with one): the first shown line from it
-// is then the top row.
+// hidden line (a section that begins with one, a search hit on one): the
+// first shown line from it is then the top row. When only hidden lines
+// follow it (a hit on the section's hidden last lines), the last shown line
+// before them is the top row, so that the window shows where the hit stands
+// rather than nothing, and the marker and the scroll commands go on from there.
+static TextLine* TopRowLine(TextLine* topLine) {
+  TextLine* shown = FirstShownFrom(topLine);
+  if (shown == nullptr && topLine != nullptr) shown = PrevShown(topLine);
+  return shown;
+}
 
 void Viewer::Redisplay(DocWindow& window) {
   platform::Machine& m = machine();
@@ -203,7 +211,7 @@ void Viewer::Redisplay(DocWindow& window) {
   MarkButtonEmphasis();
   window.visibleRows = InteriorRows();
   std::uint16_t row = 1;
-  const TextLine* top = FirstShownFrom(window.topLine);
+  const TextLine* top = TopRowLine(window.topLine);
   const TextLine* line = top;
   for (; row <= window.visibleRows && line != nullptr; line = NextShown(line)) {
     kit_.GotoXY(1, row);
@@ -247,7 +255,7 @@ static TextLine* WalkToLastRow(TextLine* top, std::uint16_t rows, bool& reached)
 
 void Viewer::LineDown(DocWindow& window) {
   window.visibleRows = InteriorRows();
-  TextLine* top = FirstShownFrom(window.topLine);
+  TextLine* top = TopRowLine(window.topLine);
   bool reached = false;
   WalkToLastRow(top, window.visibleRows, reached);
   // The text moves up while at least visibleRows - 1 lines remain from the top
@@ -260,7 +268,7 @@ void Viewer::LineDown(DocWindow& window) {
 
 void Viewer::LineUp(DocWindow& window) {
   window.visibleRows = InteriorRows();
-  TextLine* top = FirstShownFrom(window.topLine);
+  TextLine* top = TopRowLine(window.topLine);
   if (window.visibleRows >= 1 && top != nullptr && PrevShown(top) != nullptr) {
     window.topLine = PrevShown(top);
     Redisplay(window);
@@ -270,7 +278,7 @@ void Viewer::LineUp(DocWindow& window) {
 void Viewer::PageDown(DocWindow& window) {
   window.visibleRows = InteriorRows();
   bool reached = false;
-  TextLine* last = WalkToLastRow(FirstShownFrom(window.topLine), window.visibleRows, reached);
+  TextLine* last = WalkToLastRow(TopRowLine(window.topLine), window.visibleRows, reached);
   // A full page on, without overlap, only when there is a line after the page.
   if (last != nullptr && NextShown(last) != nullptr) {
     window.topLine = NextShown(last);
@@ -280,7 +288,7 @@ void Viewer::PageDown(DocWindow& window) {
 
 void Viewer::PageUp(DocWindow& window) {
   window.visibleRows = InteriorRows();
-  TextLine* line = FirstShownFrom(window.topLine);
+  TextLine* line = TopRowLine(window.topLine);
   for (std::uint16_t k = 0; k < window.visibleRows && line != nullptr; ++k) line = PrevShown(line);
   window.topLine = line != nullptr ? line : window.firstLine;
   Redisplay(window);

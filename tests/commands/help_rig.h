@@ -50,7 +50,6 @@ class HelpRig : public ::testing::Test {
     if (!shell_) MakeShell();
     shell_->Run("T.DOC");
   }
-  std::string StdoutFile() const { return (dir_ / "stdout.txt").string(); }
   std::string ReadFile(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "commands/help/help_data.h"
+#include "common/golden_screen.h"
+#include "common/program_end.h"
 #include "common/screen_text.h"
 #include "help_rig.h"
 #include "kit/help_block.h"
@@ -36,30 +38,9 @@ TEST_F(HelpRig, IndexOrderAndGeometryThenATopicAndBack) {
   RunDocument(kDoc);
   ASSERT_EQ(snaps.size(), 13u);
 
-  const platform::TextScreen& index = snaps[1];
-  EXPECT_EQ(Row(index, 5, 5, 45), "╒═══════════════ Topics ════════════════╕\n");
-  EXPECT_EQ(Row(index, 20, 5, 45), "╘═══════════════════════════════════════╛\n");
-  const char* order[14] = {"Special Function Keys",
-                           "What is HyperText?",
-                           "Help about Help",
-                           "Close all windows but current",
-                           "Moving Around in a HyperText Document",
-                           "Pattern Searches",
-                           "Searching Buttons",
-                           "Searching the Current Text Window",
-                           "Status Window",
-                           "Topic Selection Menu",
-                           "Using the mouse",
-                           "What is a Button?",
-                           "Word Search",
-                           "Word Similarity Index"};
-  for (int k = 0; k < 14; ++k) {
-    std::string title = order[k];
-    EXPECT_EQ(Row(index, 6 + k, 6, 44), title + std::string(39 - title.size(), ' ') + "\n");
-    EXPECT_EQ(index.at(6, 6 + k).attr, k == 0 ? 0x4F : 0x31) << title;
-  }
-  EXPECT_EQ(index.at(5, 5).attr, 0x3B);
-  EXPECT_EQ(index.at(21, 5).attr, 0x3F);  // the header
+  // The index over the document: the fourteen titles in their order, the
+  // first highlighted, in the frame with its header.
+  EXPECT_TRUE(MatchesGolden(snaps[1], "help_index"));
   EXPECT_EQ(snaps[9].at(6, 14).attr, 0x4F);
 
   const platform::TextScreen& topic = snaps[10];
@@ -101,10 +82,11 @@ TEST_F(HelpRig, CrossReferencesByKeyAndMouse) {
   console_.PushKey(keys::kBackspace);                       // snap 4: Third
   console_.PushClick(platform::MouseButton::kLeft, 10, 4);  // snap 5: First again, on "Second"
   console_.PushKey(keys::kEsc);                             // snap 7 (after the release): Second
-  console_.PushKey(keys::kEsc);                             // the index
-  console_.PushKey(keys::kEsc);                             // the document
+  console_.PushKey(keys::kEsc);                             // snap 8: back to First
+  console_.PushKey(keys::kEsc);                             // snap 9: the index
+  console_.PushKey(keys::kEsc);                             // snap 10: the document
   RunDocument(kDoc);
-  ASSERT_GE(snaps.size(), 9u);
+  ASSERT_GE(snaps.size(), 11u);
 
   const platform::TextScreen& first = snaps[2];
   EXPECT_NE(Row(first, 3, 3, 42).find("First"), std::string::npos) << Dump(first);
@@ -121,10 +103,16 @@ TEST_F(HelpRig, CrossReferencesByKeyAndMouse) {
   EXPECT_EQ(Row(snaps[4], 4, 4, 13), "The third.\n");
   // Backspace went back to First; the click on "Second" followed it.
   EXPECT_EQ(Row(snaps[5], 4, 4, 13), "See Second\n");
-  ASSERT_EQ(snaps.size(), 10u);  // the click is a press and a release
+  ASSERT_EQ(snaps.size(), 11u);  // the click is a press and a release
   const platform::TextScreen& second = snaps[7];
   EXPECT_EQ(Row(second, 4, 4, 10), "Heading\n") << Dump(second);
   EXPECT_EQ(second.at(4, 4).attr, 0x3B);  // control code 1's colour
+  // Esc went back to First as it was left, "Third" highlighted (Backspace
+  // had brought First back so), and then to the index.
+  EXPECT_EQ(Row(snaps[8], 4, 4, 25), "See Second or Third.  \n") << Dump(snaps[8]);
+  EXPECT_EQ(snaps[8].at(18, 4).attr, 0x4F);
+  EXPECT_EQ(snaps[8].at(8, 4).attr, 0x0E);
+  EXPECT_NE(Row(snaps[9], 5, 5, 45).find(" Topics "), std::string::npos) << Dump(snaps[9]);
 }
 
 TEST_F(HelpRig, F1OverAMessageBoxReturnsToIt) {
@@ -158,14 +146,11 @@ TEST_F(HelpRig, DamagedHelpEndsTheProgramWithCodeFour) {
   Shell& shell = MakeShell();
   shell.help().UseBlock(damaged);
   std::ofstream(dir_ / "T.DOC") << kDoc;
-  std::string out = StdoutFile();
-  EXPECT_EXIT(
-      {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
-        shell.Run("T.DOC");
-      },
-      ::testing::ExitedWithCode(4), "vexo: Help initialization error 106\n");
-  EXPECT_EQ(ReadFile(out), "Help initialization error 106\n");
+  CapturedStream out(STDOUT_FILENO);
+  CapturedStream err(STDERR_FILENO);
+  EXPECT_EQ(EndingOf([&] { shell.Run("T.DOC"); }), 4);
+  EXPECT_EQ(out.Text(), "Help initialization error 106\n");
+  EXPECT_EQ(err.Text(), "vexo: Help initialization error 106\n");
 }
 
 TEST_F(HelpRig, NoRoomForTheHelpBufferEndsTheProgramWithCodeFour) {
@@ -174,14 +159,11 @@ TEST_F(HelpRig, NoRoomForTheHelpBufferEndsTheProgramWithCodeFour) {
   while (heap_->LargestFree() > 512) {
     if (heap_->TryAllocate(heap_->LargestFree() > 4096 ? 2048 : 256) == nullptr) break;
   }
-  std::string out = StdoutFile();
-  EXPECT_EXIT(
-      {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
-        shell.OpenDocument("Vexo", "T.DOC");
-      },
-      ::testing::ExitedWithCode(4), "vexo: Insufficient space available for help system\\.\n");
-  EXPECT_EQ(ReadFile(out), "Insufficient space available for help system.\n");
+  CapturedStream out(STDOUT_FILENO);
+  CapturedStream err(STDERR_FILENO);
+  EXPECT_EQ(EndingOf([&] { shell.OpenDocument("Vexo", "T.DOC"); }), 4);
+  EXPECT_EQ(out.Text(), "Insufficient space available for help system.\n");
+  EXPECT_EQ(err.Text(), "vexo: Insufficient space available for help system.\n");
 }
 
 }  // namespace

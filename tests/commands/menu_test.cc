@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/command_menu.h"
+#include "common/golden_screen.h"
 #include "common/screen_text.h"
 #include "kit/pull_down_menu.h"
 #include "kit/window_kit.h"
@@ -20,7 +21,7 @@ namespace {
 
 using platform::KeyWord;
 using platform::MouseButton;
-using test::RectAttrs;
+using test::MatchesGolden;
 using test::RectText;
 using test::RowBytes;
 namespace keys = platform::keys;
@@ -97,25 +98,9 @@ TEST(CommandMenu, BoxesNestAndEscGoesUpOneLevel) {
   EXPECT_EQ(RunCommandMenu(rig.kit, rig.heap), 0);
   ASSERT_EQ(rig.seen.size(), 5u);
 
-  const platform::TextScreen& three = rig.seen[2];
-  EXPECT_EQ(RectText(three, 2, 2, 36, 2), "╔═══════════ Vexo Menu ═══════════╗\n");
-  EXPECT_EQ(RectText(three, 2, 12, 18, 12), "╚════════════════\n");
-  // D covers the right part of C's bottom line.
-  EXPECT_EQ(RectText(three, 19, 8, 41, 12),
-            "╔═════════════════════╗\n"
-            "║ Main Window         ║\n"
-            "║ Keep Current Window ║\n"
-            "║ Export Window       ║\n"
-            "╚══════════╔═══════════\n");
-  EXPECT_EQ(RectText(three, 30, 12, 47, 15),
-            "╔════════════════╗\n"
-            "║ Disk Export    ║\n"
-            "║ Printer Export ║\n"
-            "╚════════════════╝\n");
-  // Shadows: the two columns right of D and the row under it, in dark grey on black.
-  EXPECT_EQ(three.at(48, 13).attr, 0x08);
-  EXPECT_EQ(three.at(49, 15).attr, 0x08);
-  EXPECT_EQ(three.at(32, 16).attr, 0x08);
+  // The main box, the window commands (C) and the export box (D) over the
+  // right part of C's bottom line, each with its shadow in dark grey.
+  EXPECT_TRUE(MatchesGolden(rig.seen[2], "menu_export_boxes"));
 
   // Esc from D: C again, and the cells D covered are C's and the main box's again.
   const platform::TextScreen& two = rig.seen[3];
@@ -137,28 +122,13 @@ TEST(CommandMenu, ColoursAndTheHelpRow) {
   rig.console.PushKey(keys::kDown);
   rig.console.PushKey(keys::kEsc);
   RunCommandMenu(rig.kit, rig.heap);
-  const platform::TextScreen& first = rig.seen[0];
-  std::string help = "Invoke Vexo's Help Subsystem.";
-  help.resize(80, ' ');
-  EXPECT_EQ(RowBytes(first, 25, 1, 80), help);
-  std::string helpAttrs;
-  for (int i = 0; i < 80; ++i) helpAttrs += "0F";
-  EXPECT_EQ(RectAttrs(first, 1, 25, 80, 25), helpAttrs + "\n");
-  // Frame and header; the highlighted first item across the interior; the
-  // hot letter of the second; the rest of its text.
-  EXPECT_EQ(first.at(2, 2).attr, 0x3E);
-  EXPECT_EQ(first.at(14, 2).attr, 0x31);  // " Vexo Menu " starts at column 14
-  EXPECT_EQ(first.at(3, 3).attr, 0x1C);
-  EXPECT_EQ(first.at(4, 3).attr, 0x1C);
-  EXPECT_EQ(first.at(35, 3).attr, 0x1C);
-  EXPECT_EQ(first.at(4, 4).attr, 0x3F);  // "B" of "Button Commands"
-  EXPECT_EQ(first.at(5, 4).attr, 0x30);
-  EXPECT_EQ(first.at(5, 10).attr, 0x3F);  // the "T" of "sTatus"
-  EXPECT_EQ(first.at(4, 10).attr, 0x30);
-  EXPECT_EQ(first.at(37, 3).attr, 0x08);  // shadow
+  // The frame and header, the first item highlighted across the interior,
+  // the hot letters of the others, the shadow, and the first item's help on
+  // row 25.
+  EXPECT_TRUE(MatchesGolden(rig.seen[0], "menu_main_box"));
 
   const platform::TextScreen& second = rig.seen[1];
-  help = "Pull up \"Button\" Selection Menus.";
+  std::string help = "Pull up \"Button\" Selection Menus.";
   help.resize(80, ' ');
   EXPECT_EQ(RowBytes(second, 25, 1, 80), help);
   EXPECT_EQ(second.at(4, 3).attr, 0x3F);

@@ -12,6 +12,7 @@
 
 #include "common/screen_text.h"
 #include "shell/shell_fixture.h"
+#include "support/version.h"
 
 namespace vexo {
 namespace {
@@ -125,7 +126,7 @@ TEST_F(OutputTest, StatusWindowRowsFromTheHeapAndTheWindowCount) {
   EXPECT_EQ(StatusRow(1, 9), std::string(35, '\xC4'));
   EXPECT_EQ(StatusRow(1, 10), "Word Match Sim Index.....: 1.50000");
   EXPECT_EQ(StatusRow(1, 11), "Number Of Windows Open...: 1");
-  EXPECT_EQ(StatusRow(1, 12), "Program Version..........: 1.62");
+  EXPECT_EQ(StatusRow(1, 12), "Program Version..........: " + std::string(kSuiteVersion));
   EXPECT_EQ(StatusRow(1, 15), "  Date: 01/01/80   Time: 00:00 am");
   EXPECT_EQ(StatusRow(1, 17), "     Press any key to continue");
 
@@ -136,6 +137,24 @@ TEST_F(OutputTest, StatusWindowRowsFromTheHeapAndTheWindowCount) {
   // The pointer waits at column 10, row 10 afterwards.
   EXPECT_EQ(machine_.MouseCol(), 10);
   EXPECT_EQ(machine_.MouseRow(), 10);
+}
+
+// A heap of gigabytes has figures of ten digits, one more than the room after
+// the labels: every leader gives up a dot, and the figures show whole.
+TEST_F(OutputTest, StatusWindowShowsTheFiguresOfALargeHeapWhole) {
+  PushF(4);
+  console_.PushKey(keys::kEsc);
+  PushF(10);
+  ASSERT_EQ(MakeShell(std::size_t{3} << 30).Run("DOC.DOC"), 0);
+  ASSERT_GE(seen_.size(), 2u);
+  const std::string total = std::to_string(shell_->startHeapFree());
+  ASSERT_EQ(total.size(), 10u);
+  EXPECT_EQ(StatusRow(1, 2), "Total Memory Available..: " + total);
+  EXPECT_EQ(Figure(1, 3) + Figure(1, 4), Figure(1, 2));
+  EXPECT_EQ(StatusRow(1, 5), "% Heap Fragmented.......: 0.00 %");
+  EXPECT_EQ(StatusRow(1, 12), "Program Version.........: 1.62");
+  for (int row : {2, 3, 4, 5, 6, 7, 10, 11, 12})
+    EXPECT_EQ(StatusRow(1, row).find(": "), 24u) << row;
 }
 
 TEST_F(OutputTest, DiskExportWritesTheWholeSectionByteForByte) {

@@ -34,7 +34,7 @@ bool RecordingBoxes::PromptForText(std::string_view prompt, int /*row*/, int max
   return true;
 }
 
-bool RecordingBoxes::OpenTextFile(platform::TextFile& file, std::string_view name) {
+platform::DosError RecordingBoxes::OpenTextFile(platform::TextFile& file, std::string_view name) {
   openedNames.emplace_back(name);
   return OpenAndReport(file, name);
 }

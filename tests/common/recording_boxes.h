@@ -28,7 +28,7 @@ class RecordingBoxes final : public Boxes {
   void ShowPleaseWait() override;
   void HidePleaseWait() override;
   bool PromptForText(std::string_view prompt, int row, int maxLength, Str255& text) override;
-  bool OpenTextFile(platform::TextFile& file, std::string_view name) override;
+  platform::DosError OpenTextFile(platform::TextFile& file, std::string_view name) override;
   void CloseAllWindows() override { ++windowsClosed; }
 
   // Messages shown with fatal set.

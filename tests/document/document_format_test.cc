@@ -116,7 +116,7 @@ TEST(DocumentFormat, EntabAndDetab) {
     std::string stored;
     std::string shown;
   };
-  const std::string a7b = "a" + std::string(7, ' ') + "b";
+  const std::string a7b = "a       b";  // seven blanks between
   const std::vector<Case> cases = {
       {"", "", ""},
       {a7b, "a\t\tb", a7b},          // b stays in column 9

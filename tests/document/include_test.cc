@@ -39,13 +39,15 @@ class IncludeTest : public test::DocumentTest {
 
   // Loads MAIN of the document `docName` (relative to the temporary
   // directory), holding `content`, with the include rules of that document.
+  // includeFailed_ tells whether the last include tried failed to open.
   Lines Load(const std::string& docName, const std::string& content,
              IncludePolicy policy = IncludePolicy::kAnywhere) {
     std::string doc = Write(docName, content);
     platform::TextFile file;
     EXPECT_EQ(file.Open(doc), DosError::kNone);
     IncludeRules rules = IncludeRulesFor(doc, policy);
-    SectionList list = LoadSection(file, "MAIN", settings_, boxes_, heap_, rules);
+    LoadedSection list = LoadSection(file, "MAIN", settings_, boxes_, heap_, rules);
+    includeFailed_ = list.includeFailed;
     Lines lines;
     for (const TextLine* l = list.first; l != nullptr; l = l->next) {
       lines.push_back(DetabLine(l->text()).str());
@@ -55,6 +57,7 @@ class IncludeTest : public test::DocumentTest {
   }
 
   fs::path home_;
+  bool includeFailed_ = false;
   platform::Heap heap_{1 << 20};
   WindowSettings settings_;
 };
@@ -82,7 +85,7 @@ TEST_F(IncludeTest, NamesAreFoundFromTheDocumentThenTheCurrentDirectory) {
         << c.include;
   }
   EXPECT_TRUE(boxes_.messages.empty());
-  EXPECT_FALSE(boxes_.sectionLoadFailed);
+  EXPECT_FALSE(includeFailed_);
 }
 
 // A refused include's box says why: the name leads out of the document's
@@ -120,7 +123,7 @@ TEST_F(IncludeTest, RestrictedDocumentsIncludeOnlyFromTheirOwnDirectory) {
         Load("docs/doc.doc", ".INCLUDE: " + c.include + "\n", IncludePolicy::kInsideDocumentDir);
     EXPECT_EQ(lines.size(), c.reason.empty() ? 1u : 0u) << c.include;
     if (!lines.empty()) { EXPECT_NE(lines[0], "outside note") << c.include; }
-    EXPECT_EQ(boxes_.sectionLoadFailed, !c.reason.empty()) << c.include;
+    EXPECT_EQ(includeFailed_, !c.reason.empty()) << c.include;
     if (c.reason.empty()) continue;
     const Message want{false, UpperCase(c.include).str(), c.reason};
     EXPECT_EQ(boxes_.messages, std::vector<Message>{want}) << c.include;
@@ -166,10 +169,9 @@ TEST_F(IncludeTest, TheFailureFlagTellsOfTheLastIncludeTried) {
       {".INCLUDE: good.txt\n.INCLUDE: missing.txt\n", true},
   };
   for (const Case& c : cases) {
-    boxes_.sectionLoadFailed = false;
     Lines lines = Load("docs/doc.doc", c.content);
     EXPECT_EQ(lines, Lines{"good"});
-    EXPECT_EQ(boxes_.sectionLoadFailed, c.failed) << c.content;
+    EXPECT_EQ(includeFailed_, c.failed) << c.content;
   }
 }
 

@@ -17,10 +17,12 @@ const std::string kBackOut = "If possible, back out of window(s) to recover memo
 class SectionLoaderTest : public test::DocumentTest {
  protected:
   // Loads `name` from the start of `content`; gives the lines in shown form.
+  // includeFailed_ tells whether the last include tried failed to open.
   std::vector<std::string> Load(const std::string& content, std::string_view name) {
     platform::TextFile file;
     EXPECT_EQ(file.Open(Write("doc.txt", content)), platform::DosError::kNone);
-    SectionList list = LoadSection(file, name, settings_, boxes_, heap_);
+    LoadedSection list = LoadSection(file, name, settings_, boxes_, heap_);
+    includeFailed_ = list.includeFailed;
     std::vector<std::string> lines = Shown(list);
     Str255 line;
     nextLine_ = file.ReadLine(line) ? line.str() : "<end>";
@@ -44,6 +46,7 @@ class SectionLoaderTest : public test::DocumentTest {
   platform::Heap heap_{1 << 20};
   WindowSettings settings_;
   std::string nextLine_;  // what the file reads after the section
+  bool includeFailed_ = false;
 };
 
 TEST_F(SectionLoaderTest, SectionEnds) {
@@ -128,7 +131,7 @@ TEST_F(SectionLoaderTest, IncludeInsertsEveryLineUnobeyed) {
   EXPECT_EQ(lines, (std::vector<std::string>{"before", "inc 1", ".END: MAIN", ".WINDOW: 1,2",
                                              ".TOPIC: X", "inc 2", "after"}));
   EXPECT_EQ(settings_.textAttr, 0x1E);
-  EXPECT_FALSE(boxes_.sectionLoadFailed);
+  EXPECT_FALSE(includeFailed_);
   // The name was taken in upper case and found without regard to case.
   EXPECT_TRUE(boxes_.messages.empty());
 }
@@ -141,7 +144,7 @@ TEST_F(SectionLoaderTest, MissingIncludeShowsTheReasonAndGoesOn) {
   std::vector<std::string> lines =
       Load("before\n.INCLUDE: " + missing + "\nafter\n.END: MAIN\n", "MAIN");
   EXPECT_EQ(lines, (std::vector<std::string>{"before", "after"}));
-  EXPECT_TRUE(boxes_.sectionLoadFailed);
+  EXPECT_TRUE(includeFailed_);
   EXPECT_EQ(boxes_.messages,
             (std::vector<Message>{{false, UpperCase(missing).str(), "File was not Found."}}));
   std::filesystem::current_path(home);
@@ -150,17 +153,16 @@ TEST_F(SectionLoaderTest, MissingIncludeShowsTheReasonAndGoesOn) {
 TEST_F(SectionLoaderTest, IncludeTooLargeForTheHeapIsSkipped) {
   std::string big = Write("big.txt", std::string(60000, 'x') + "\n");
   platform::Heap small(64 << 10);
-  boxes_.sectionLoadFailed = false;
   platform::TextFile file;
   ASSERT_EQ(file.Open(Write("doc.txt", "before\n.INCLUDE: " + big + "\nafter\n")),
             platform::DosError::kNone);
-  SectionList list = LoadSection(file, "MAIN", settings_, boxes_, small);
+  LoadedSection list = LoadSection(file, "MAIN", settings_, boxes_, small);
   EXPECT_EQ(Shown(list), (std::vector<std::string>{"before", "after"}));
   std::string fname = UpperCase(big).str();
   EXPECT_EQ(boxes_.messages,
             (std::vector<Message>{
                 {false, "Include file \"" + fname + "\" too large for avail memory.", kBackOut}}));
-  EXPECT_FALSE(boxes_.sectionLoadFailed);
+  EXPECT_FALSE(list.includeFailed);
   EXPECT_TRUE(boxes_.openedNames.empty());  // not an open attempt
   FreeLineList(list.first, small);
 }

@@ -44,9 +44,7 @@ KitWindow* OpenWindow(WindowKit& kit, const WindowLayout& layout, const char* li
   return w;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunDemo(int argc, char** argv) {
   int exitCode = -1;
   bool waitForever = false, runChild = false, crash = false, helpRow = false;
   for (int i = 1; i < argc; ++i) {
@@ -127,4 +125,12 @@ int main(int argc, char** argv) {
   machine.ReadKey();
   WritePlainLine("kit_demo: done");
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return RunDemo(argc, argv);
+  } catch (const ProgramEnd& end) { return end.code(); }
 }

@@ -67,7 +67,7 @@ e2e_wait_exit || e2e_fail "kit_demo did not end"
 e2e_wait_text "kit_demo: done" || e2e_fail "the closing line is not on the normal screen"
 e2e_expect_restored
 
-# The program ends through std::exit with another code: the same restoring,
+# The program ends from deep inside (EndProgram) with another code: the same restoring,
 # and its line is written after the terminal is back.
 e2e_run "$DEMO --exit 9"
 e2e_wait_text "Second Window" || e2e_fail "the windows did not open (second run)"

@@ -252,6 +252,25 @@ e2e_wait_cursor() {
   return 1
 }
 
+# e2e_wait_input_read [SECONDS]: waits until the program in the pane has read
+# every byte typed so far (the pane's terminal holds no unread input), so that
+# what happens next on the screen or to the terminal comes after the program
+# took those keys, however busy the machine is.
+e2e_wait_input_read() {
+  local limit=${1:-$E2E_TIMEOUT} i=0 tty
+  tty=$(e2e_pane pane_tty)
+  while [ "$i" -lt $((limit * 10)) ]; do
+    [ "$(python3 -c '
+import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+print(struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0])
+' "$tty" 2> /dev/null)" = 0 ] && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}
+
 # e2e_ended PID [SECONDS]: waits until process PID has ended. A zombie that
 # waits for the system to reap it counts as ended.
 e2e_ended() {

@@ -10,6 +10,7 @@
 #include "platform/headless/headless_console.h"
 #include "platform/sound/speaker.h"
 #include "platform/sound/speaker_unit.h"
+#include "platform/unique_fd.h"
 #include "snapshot/capture.h"
 
 int main() {
@@ -27,8 +28,7 @@ int main() {
   platform::HeadlessConsole clock;  // the tunes take no real time
   platform::SpeakerUnit unit(speaker, clock);
   snapshot::SnapshotCapture capture(library, unit);
-  int dir = ::open(".", O_RDONLY | O_DIRECTORY);
-  capture.CaptureScreen(platform::PopUpRequest{screen.State(), dir});
-  ::close(dir);
+  platform::UniqueFd dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  capture.CaptureScreen(platform::PopUpRequest{screen.State(), dir.get()});
   return ::rename("CGAIMAGE.001", "CGAIMAGE.REF") == 0 ? 0 : 1;
 }

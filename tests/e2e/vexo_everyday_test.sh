@@ -31,6 +31,9 @@ cmake --install "$VEXO_BUILD_DIR" --prefix "$E2E_DIR/prefix" > install.log 2>&1 
 for f in bin/vexo share/man/man1/vexo.1 share/vexo/Topics.Doc share/vexo/GUIDE.DOC; do
   [ -e "prefix/$f" ] || e2e_fail "not installed: $f"
 done
+# The installed manual page names the version the program reports.
+head -1 prefix/share/man/man1/vexo.1 | grep -qF "\"$("$VEXO" --version)\"" ||
+  e2e_fail "installed manual page: '$(head -1 prefix/share/man/man1/vexo.1)'"
 mkdir empty
 e2e_run "cd empty && env -u XDG_DATA_DIRS HOME=\"$E2E_DIR/empty\" ../prefix/bin/vexo"
 e2e_wait_text "Select a Topic" || e2e_fail "no document list from the installed library"
@@ -132,7 +135,7 @@ e2e_tmux resize-window -t "$E2E_SESSION" -x 60 -y 20
 e2e_run "\"$VEXO\" --no-animation MONO.DOC 2> small.txt"
 e2e_wait_text "needs a terminal of at least 80x24; this one is 60x20" || e2e_fail "no notice"
 e2e_keys Enter
-sleep 0.3
+e2e_wait_input_read || e2e_fail "vexo did not read the Enter behind the notice"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
 e2e_wait_text "Two First and Second." || e2e_fail "the document did not come back"
 sleep 0.3
@@ -161,8 +164,11 @@ e2e_wait_exit || e2e_fail "kit_demo did not end at 80x24"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 100 -y 29
 e2e_run "\"$VEXO\" --no-animation MONO.DOC"
 e2e_wait_text "Two First and Second." || e2e_fail "no document in the large terminal"
-row=$(e2e_row 3)
-[ "${row:10:1}" = "╒" ] || e2e_fail "not centred: row 3 is '$row'"
+# tmux hands the pane its new size on its own time: vexo may start at the old
+# size and then take up the resize, so the centring is waited for.
+centred() { row=$(e2e_row 3); [ "${row:10:1}" = "╒" ]; }
+for ((i = 0; i < E2E_TIMEOUT * 10; i++)); do centred && break; sleep 0.1; done
+centred || e2e_fail "not centred: row 3 is '$row'"
 e2e_click 18 4   # "First", shifted by the centring: activates it
 e2e_wait_text "═ First ═" || e2e_wait_text "First═" || e2e_fail "a click is not translated"
 e2e_keys F10

@@ -6,6 +6,7 @@
 
 VEXO="$VEXO_BUILD_DIR/vexo"
 [ -x "$VEXO" ] || e2e_fail "vexo is not built"
+VERSION=$("$VEXO" --version) VERSION=${VERSION#vexo }  # the one the screens show
 
 e2e_start xterm-256color
 crlf() { printf '%s\r\n' "$@"; }
@@ -33,7 +34,7 @@ e2e_keys -l "out.txt"
 e2e_keys Enter
 e2e_wait_gone "Enter File Name:" || e2e_fail "the prompt stayed"
 printf '\r\n%s\r\n%s\r\n%s\r\n' "Export me" "ab  c" "First and Menu" > "$E2E_DIR/expected.txt"
-for _ in $(seq 1 20); do [ -s "$E2E_DIR/out.txt" ] && break; sleep 0.1; done
+for _ in $(seq 1 $((E2E_TIMEOUT * 10))); do [ -s "$E2E_DIR/out.txt" ] && break; sleep 0.1; done
 cmp "$E2E_DIR/out.txt" "$E2E_DIR/expected.txt" ||
   { od -c "$E2E_DIR/out.txt"; e2e_fail "the exported bytes differ"; }
 
@@ -51,7 +52,7 @@ e2e_row 20 | grep -qF "╚══════════════════
 for want in "Total Memory Available...: " "Memory bytes used........: " "Memory Available.........: " \
             "% Heap Fragmented........: " "% Stack Used.............: " "% Memory Used............: " \
             "Word Match Sim Index.....: 1.50000" "Number Of Windows Open...: 1" \
-            "Program Version..........: 1.62" "Date: " "Press any key to continue"; do
+            "Program Version..........: $VERSION" "Date: " "Press any key to continue"; do
   e2e_screen | grep -qF -- "$want" || e2e_fail "no status row '$want'"
 done
 e2e_row 4 | grep -qF "║ Total Memory Available...: " || e2e_fail "row 2 of the window is not at screen row 4"

@@ -7,6 +7,7 @@
 
 VEXO="$VEXO_BUILD_DIR/vexo"
 [ -x "$VEXO" ] || e2e_fail "vexo is not built"
+VERSION=$("$VEXO" --version) VERSION=${VERSION#vexo }  # the one the screens show
 
 e2e_start xterm-256color
 
@@ -43,7 +44,7 @@ expect_opening_screen() {
   row=$(e2e_row 3)
   [ "${row:24:33}" = '"VEXO" for HyperText Applications' ] || e2e_fail "banner row 3: '$row'"
   row=$(e2e_row 4)
-  [ "${row:24:33}" = "Brenkal Software -*- Version 1.62" ] || e2e_fail "banner row 4: '$row'"
+  [ "${row:24:33}" = "Brenkal Software -*- Version $VERSION" ] || e2e_fail "banner row 4: '$row'"
   row=$(e2e_row 6)
   [ "${row:13:55}" = "Use cursor keys and ENTER to select documentation file." ] ||
     e2e_fail "banner row 6: '$row'"

@@ -126,7 +126,7 @@ lpadmin -h "$SOCK" -p vexoq -E -v "file://$OUT" -P "$CUPS_DIR/raw.ppd" 2> "$CUPS
 # wait_for_jobs: until the queue is empty (lpstat exits 0 with nothing left).
 wait_for_jobs() {
   local out
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 $((E2E_TIMEOUT * 20))); do
     if out=$(lpstat -h "$SOCK" -o 2> /dev/null) && [ -z "$out" ]; then return 0; fi
     sleep 0.05
   done
@@ -147,7 +147,7 @@ e2e_wait_text "To the printer:" || e2e_fail "the document did not open"
 e2e_keys S-F5
 sleep 0.5
 wait_for_jobs || e2e_fail "the job did not leave the queue"
-for _ in $(seq 1 50); do [ -s "$OUT" ] && break; sleep 0.05; done
+for _ in $(seq 1 $((E2E_TIMEOUT * 20))); do [ -s "$OUT" ] && break; sleep 0.05; done
 cmp "$OUT" "$CUPS_DIR/expected.prn" ||
   { od -c "$OUT" | head -20; e2e_fail "the printed bytes differ"; }
 
@@ -158,7 +158,7 @@ sleep 0.2
 e2e_keys Enter
 sleep 0.5
 wait_for_jobs || e2e_fail "the button's job did not leave the queue"
-for _ in $(seq 1 50); do [ -s "$OUT" ] && break; sleep 0.05; done
+for _ in $(seq 1 $((E2E_TIMEOUT * 20))); do [ -s "$OUT" ] && break; sleep 0.05; done
 cmp "$OUT" "$CUPS_DIR/expected.prn" || e2e_fail "the print button's bytes differ"
 
 # A queue that takes no jobs: the message, and nothing printed.

@@ -12,10 +12,10 @@ VEXO="$VEXO_BUILD_DIR/vexo"
 e2e_start xterm-256color
 cat > "$E2E_DIR/SIG.DOC" <<'DOC'
 Signals test main
-~PROGRAM:sleep 2 TEXT:Sleep~
+~PROGRAM:sleep 4 TEXT:Sleep~
 ~PROGRAM:echo $$ > child.pid; exec sleep 30 TEXT:Long~
 ~PROGRAM:no-such-command-here TEXT:Fail~
-~PROGRAM:sleep 1; echo ran >> runs.txt TEXT:Count~
+~PROGRAM:sleep 3; echo ran >> runs.txt TEXT:Count~
 .END: MAIN
 .TOPIC: Other
 .END: Other
@@ -67,14 +67,15 @@ e2e_wait_text "[exit status 127] Press Enter to return" ||
 e2e_keys Enter
 e2e_wait_text "Signals test main" || e2e_fail "Enter did not bring the screen back"
 
-# Keys typed while a command runs are not carried out afterwards.
+# Keys typed while a command runs are not carried out afterwards. They are
+# typed once the command has the terminal, well within its three seconds.
 rm -f "$E2E_DIR/runs.txt"
 e2e_keys Right
 e2e_keys Enter
-sleep 0.3
+e2e_wait_gone "Signals test main" || e2e_fail "the counting command did not start"
 e2e_keys Enter Enter
 e2e_wait_text "Signals test main" || e2e_fail "the counting command did not return"
-sleep 2.5
+sleep 1
 [ "$(wc -l < "$E2E_DIR/runs.txt")" = 1 ] ||
   e2e_fail "the command ran $(wc -l < "$E2E_DIR/runs.txt") times, not once"
 

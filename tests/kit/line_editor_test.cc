@@ -125,6 +125,7 @@ TEST_F(LineEditorTest, EditingKeys) {
       {"backspace", "abc", {keys::kBackspace}, "ab"},
       {"backspace at the start does nothing", "abc", {keys::kHome, keys::kBackspace}, "abc"},
       {"ctrl-y clears", "abc", {CtrlKey('Y'), ch('z')}, "z"},
+      {"ctrl-u clears the whole line", "abc", {keys::kLeft, CtrlKey('U'), ch('z')}, "z"},
       {"ins switches to overwrite", "abc", {keys::kHome, keys::kInsert, ch('X'), ch('Y')}, "XYc"},
       {"overwrite at the end appends", "abc", {keys::kInsert, ch('d')}, "abcd"},
       {"ins twice inserts again",

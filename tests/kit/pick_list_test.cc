@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/golden_screen.h"
 #include "common/screen_text.h"
 #include "platform/headless/headless_console.h"
 #include "platform/machine.h"
@@ -67,33 +68,9 @@ TEST_F(PickListTest, ShowsFramedItemsWithTheHighlightedRowInItsColour) {
   EXPECT_FALSE(r.chosen);
   EXPECT_EQ(r.index, 0);
   EXPECT_TRUE(r.shown);
-  const TextScreen& s = Shown();
-  struct Row {
-    int row;
-    std::string text;
-    std::uint8_t attr;
-  };
-  // clang-format off
-  const Row rows[] = {
-      {6, "Alpha", 0x30}, {7, "Beta", 0x1F}, {8, "Gamma", 0x30}, {9, "", 0x30}, {10, "", 0x30}};
-  // clang-format on
-  for (const Row& row : rows) {
-    EXPECT_EQ(test::RowBytes(s, row.row, 11, 29), Padded(row.text, 19)) << "row " << row.row;
-    for (int c = 11; c <= 29; ++c) {
-      ASSERT_EQ(s.at(c, row.row).attr, row.attr) << "row " << row.row << " col " << c;
-    }
-  }
-  EXPECT_EQ(s.at(10, 5), (Cell{kStartFrameChars.upperLeft, 0x3F}));
-  EXPECT_EQ(s.at(30, 11), (Cell{kStartFrameChars.lowerRight, 0x3F}));
-  EXPECT_EQ(s.at(10, 8), (Cell{kStartFrameChars.vertical, 0x3F}));
-  EXPECT_EQ(s.at(30, 8), (Cell{kStartFrameChars.vertical, 0x3F}));  // no marks: all fits
-  std::string top = test::RowBytes(s, 5, 11, 29);
-  std::size_t at = top.find(" Pick ");
-  ASSERT_NE(at, std::string::npos) << top;
-  EXPECT_EQ(s.at(11 + static_cast<int>(at) + 1, 5).attr, 0x3E);
-  // Outside the window nothing changed.
-  EXPECT_EQ(s.at(9, 8), (Cell{'#', 0x47}));
-  EXPECT_EQ(s.at(31, 8), (Cell{'#', 0x47}));
+  // The framed items, the second highlighted across the interior, the header,
+  // no marks (everything fits), and the row of '#' around the window.
+  EXPECT_TRUE(test::MatchesGolden(Shown(), "pick_list"));
 
   // Closed: the screen is as it was before the list.
   EXPECT_EQ(machine.screen(), before);

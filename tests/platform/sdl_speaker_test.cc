@@ -88,32 +88,44 @@ TEST_F(SdlSpeakerTest, OpensOnlyAtTheFirstTone) {
   speaker.Off();
 }
 
-// Notes when each tone started and stopped, as the speaker was told.
+// Notes when each tone started and stopped, as the speaker was told: the
+// speaker stamps each call somewhere inside it, so the time before and the
+// time after the call bound that stamp, however long a busy machine keeps
+// the test from running in between.
 class StampingSpeaker final : public Speaker {
  public:
+  struct Held {
+    double shortestMs = 0;  // from the end of the On call to the start of the Off call
+    double longestMs = 0;   // from the start of the On call to the end of the Off call
+  };
   explicit StampingSpeaker(Speaker& inner) : inner_(inner) {}
-  // Stamped once the inner speaker has taken the call: the first tone opens
-  // the device, which takes its time before the tone starts.
   void On(std::uint16_t hz) override {
+    const std::uint64_t before = MonotonicUs();
     inner_.On(hz);
-    if (!sounding_) startUs = MonotonicUs();
+    if (!sounding_) {
+      onBeforeUs_ = before;
+      onAfterUs_ = MonotonicUs();
+    }
     sounding_ = true;
   }
   void Off() override {
+    const std::uint64_t before = MonotonicUs();
     inner_.Off();
-    if (sounding_) heldMs.push_back((MonotonicUs() - startUs) / 1000.0);
+    const std::uint64_t after = MonotonicUs();
+    if (sounding_)
+      held.push_back(Held{(before - onAfterUs_) / 1000.0, (after - onBeforeUs_) / 1000.0});
     sounding_ = false;
   }
-  std::vector<double> heldMs;  // how long each tone was held
-  std::uint64_t startUs = 0;
+  std::vector<Held> held;
 
  private:
   Speaker& inner_;
   bool sounding_ = false;
+  std::uint64_t onBeforeUs_ = 0, onAfterUs_ = 0;
 };
 
 TEST_F(SdlSpeakerTest, PipAndAShortStepLastAsLongAsTheyWereHeld) {
-  std::vector<double> held;
+  std::vector<StampingSpeaker::Held> held;
   {
     SdlSpeaker speaker;
     StampingSpeaker stamping(speaker);
@@ -122,15 +134,19 @@ TEST_F(SdlSpeakerTest, PipAndAShortStepLastAsLongAsTheyWereHeld) {
     unit.PlayPip();
     unit.WaitMs(60);
     unit.Tone(1000, 3);
-    held = stamping.heldMs;
+    held = stamping.held;
   }
   ASSERT_EQ(held.size(), 2u);
   std::vector<Burst> bursts = Bursts(Samples());
   ASSERT_EQ(bursts.size(), 2u);
-  // Each tone sounds exactly as long as it was held (a busy machine may hold
-  // it longer than asked), not as long as the device's buffers are.
-  EXPECT_NEAR(bursts[0].Ms(), held[0], 0.3);
-  EXPECT_NEAR(bursts[1].Ms(), held[1], 0.3);
+  // Each tone sounds as long as it was held (a busy machine may hold it
+  // longer than asked), not as long as the device's buffers are: within the
+  // bounds of the stamps, and a sample either way for the sample grid.
+  const double sampleMs = 1000.0 / kRate;
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_GE(bursts[i].Ms(), held[i].shortestMs - sampleMs) << "tone " << i;
+    EXPECT_LE(bursts[i].Ms(), held[i].longestMs + sampleMs) << "tone " << i;
+  }
   // Never shorter than asked; a loaded machine's late wake-ups only add.
   EXPECT_GE(bursts[0].Ms(), 79.5);
   EXPECT_GE(bursts[1].Ms(), 2.7);

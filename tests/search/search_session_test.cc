@@ -154,6 +154,46 @@ TEST(StringSearch, WhatTheScanSeesAndSkips) {
   }
 }
 
+TEST(StringSearch, LettersBeyondAsciiInEitherCase) {
+  struct Row {
+    int key;  // 7: a new string search; 8: a pattern search, then a repeated string search
+    const char* entry;
+    const char* document;
+    const char* topAfter;
+  };
+  // CP437: \x82 e acute, \x90 E acute, \x87 c cedilla, \x80 C cedilla, \x85 a grave.
+  const Row rows[] = {
+      {7, "caf\x82", "top\nno\nLe Caf\x82 noir\n", "Le Caf\x82 noir"},
+      {7, "caf\x82", "top\nLE CAF\x90\n", "LE CAF\x90"},
+      {7, "CAF\x90", "top\nle caf\x82\n", "le caf\x82"},
+      {7, "gar\x87on", "top\nGAR\x80ON\n", "GAR\x80ON"},
+      // An accented vowel without a capital of its own stands for the plain one.
+      {7, "voil\x85", "top\nVOILA\n", "VOILA"},
+      {7, "hello", "top\nsay HeLLo\n", "say HeLLo"},
+      // The pattern search kept only a..z in capitals; its repeat as a string
+      // search still finds the capital.
+      {8, "caf\x82", "top\nCAF\x90\n", "CAF\x90"},
+  };
+  for (const Row& r : rows) {
+    Session s;
+    s.F(r.key);
+    s.Type(r.entry);
+    if (r.key == 8) s.F(7, kShift);
+    s.Snapshot();
+    s.Run(r.document);
+    EXPECT_EQ(s.TopRow(0), r.topAfter) << r.entry << " in " << r.document;
+  }
+}
+
+TEST(StringSearch, TheLongestSearchTextLeavesTheMessageItsEnd) {
+  Session s;
+  s.F(7);
+  s.Type(std::string(50, 'q'));
+  s.Run("top\nother\n");
+  EXPECT_EQ(s.BoxLines(), std::vector<std::string>{"Search string \"" + std::string(28, 'Q') +
+                                                   "...\" was not found. | "});
+}
+
 TEST(StringSearch, HitInAnIncludedDotLine) {
   Session s;
   std::ofstream(s.rig.Path("inc.txt"), std::ios::binary) << ".hidden marker\nafter the marker\n";
@@ -164,6 +204,26 @@ TEST(StringSearch, HitInAnIncludedDotLine) {
   // The "." line is the top line now; the window shows from the next line on.
   EXPECT_EQ(s.TopRow(0), "after the marker");
   EXPECT_TRUE(s.BoxLines().empty());
+}
+
+TEST(StringSearch, HitOnAHiddenLastLine) {
+  Session s;
+  std::ofstream(s.rig.Path("inc.txt"), std::ios::binary) << ".hidden marker\n";
+  s.F(7);
+  s.Type("marker");
+  s.Snapshot();
+  s.Key(platform::CharKey('A'));  // the repeat starts below the hit: nothing more
+  s.Snapshot();
+  s.Key(keys::kUp);
+  s.Snapshot();
+  s.Run("top line\nsecond\nthird\n.INCLUDE: " + s.rig.Path("inc.txt").string() + "\n");
+  // Nothing is shown after the hit: the window shows the last line before it,
+  // with the marker for the lines above, and Up goes on from there.
+  EXPECT_EQ(s.TopRow(0), "third");
+  EXPECT_EQ(RowBytes(s.rig.probe.snaps.at(0).screen, 25, 76, 79), "\xCD\xCD\x18\xCD");
+  EXPECT_EQ(s.TopRow(1), "third");
+  EXPECT_EQ(s.TopRow(2), "second");
+  EXPECT_EQ(s.BoxLines(), std::vector<std::string>{"Search string \"MARKER\" was not found. | "});
 }
 
 TEST(StringSearch, EscInThePromptDoesNothing) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program_end.h"
 #include "common/screen_text.h"
 #include "platform/input/keys.h"
 #include "shell/command_line.h"
@@ -54,14 +55,9 @@ TEST_F(ShellTest, ThirtySixEntriesAreOffered) {
 TEST_F(ShellTest, TheThirtySeventhEntryEndsTheProgram) {
   Write("Topics.Doc", Entries(37));
   Shell& shell = MakeShell();
-  std::string out = StdoutFile();
-  EXPECT_EXIT(
-      {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
-        shell.ChooseDocument();
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(ReadFile(out),
+  CapturedStream out(STDOUT_FILENO);
+  EXPECT_EQ(EndingOf([&] { shell.ChooseDocument(); }), 0);
+  EXPECT_EQ(out.Text(),
             "The number of topics in the topic file \"Topics.Doc\" exceeds\n"
             "the maximum number of entries: 36.\n");
 }

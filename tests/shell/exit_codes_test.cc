@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/program_end.h"
 #include "platform/input/keys.h"
 #include "shell/message_boxes.h"
 #include "shell/shell_fixture.h"
@@ -13,7 +14,8 @@ namespace {
 void Fragment(platform::Heap& heap, std::size_t size) {
   std::vector<void*> blocks;
   while (void* p = heap.TryAllocate(size)) blocks.push_back(p);
-  for (std::size_t i = 0; i < blocks.size(); i += 2) heap.Free(blocks[i]);
+  // The last block stays, so that no hole joins the free end of the heap.
+  for (std::size_t i = 0; i + 1 < blocks.size(); i += 2) heap.Free(blocks[i]);
 }
 
 TEST_F(ShellTest, TooLittleMemoryAtStartEndsWithCodeOne) {
@@ -23,15 +25,10 @@ TEST_F(ShellTest, TooLittleMemoryAtStartEndsWithCodeOne) {
   std::size_t largest = heap_->LargestFree();
   ASSERT_LT(heap_->TotalFree(), 20480u);
   ASSERT_LT(largest, heap_->TotalFree() / 2);
-  std::string out = StdoutFile();
-  EXPECT_EXIT(
-      {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
-        shell.Run(std::nullopt);
-      },
-      ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(ReadFile(out), "Insufficient memory to run program.\nMemory available: " +
-                               std::to_string(largest) + "\n");
+  CapturedStream out(STDOUT_FILENO);
+  EXPECT_EQ(EndingOf([&] { shell.Run(std::nullopt); }), 1);
+  EXPECT_EQ(out.Text(), "Insufficient memory to run program.\nMemory available: " +
+                            std::to_string(largest) + "\n");
 }
 
 TEST_F(ShellTest, EnoughMemoryInSmallBlocksStarts) {
@@ -63,14 +60,9 @@ void LeaveFree(platform::Heap& heap, std::size_t free) {
 TEST_F(ShellTest, LowMemoryBeforeTheMessageWindowEndsWithCodeOne) {
   Shell& shell = MakeShell(65536);
   LeaveFree(*heap_, 6000);
-  std::string out = StdoutFile();
-  EXPECT_EXIT(
-      {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
-        shell.OpenMainScreen();
-      },
-      ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(ReadFile(out), "Insufficient memory to run program.\n");
+  CapturedStream out(STDOUT_FILENO);
+  EXPECT_EQ(EndingOf([&] { shell.OpenMainScreen(); }), 1);
+  EXPECT_EQ(out.Text(), "Insufficient memory to run program.\n");
 }
 
 TEST_F(ShellTest, LowMemoryAfterTheMessageWindowEndsWithCodeTwo) {
@@ -83,14 +75,9 @@ TEST_F(ShellTest, LowMemoryAfterTheMessageWindowEndsWithCodeTwo) {
   ASSERT_GT(cost, 1u);
   LeaveFree(*heap_, 6656 + cost / 2);
   ASSERT_GE(heap_->TotalFree(), 6656u);
-  std::string out = StdoutFile();
-  EXPECT_EXIT(
-      {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
-        shell.OpenMainScreen();
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(ReadFile(out), "Insufficient memory to run program.\n");
+  CapturedStream out(STDOUT_FILENO);
+  EXPECT_EQ(EndingOf([&] { shell.OpenMainScreen(); }), 2);
+  EXPECT_EQ(out.Text(), "Insufficient memory to run program.\n");
 }
 
 TEST_F(ShellTest, MainWindowThatCannotBeMadeOrShownEndsWithCodeThree) {
@@ -101,15 +88,9 @@ TEST_F(ShellTest, MainWindowThatCannotBeMadeOrShownEndsWithCodeThree) {
     Fragment(*heap_, hole);
     ASSERT_GE(heap_->TotalFree(), 6656u + 2 * hole);
     ASSERT_LT(heap_->LargestFree(), 2 * hole);
-    std::string out = StdoutFile();
-    EXPECT_EXIT(
-        {
-          if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
-          shell.OpenMainScreen();
-        },
-        ::testing::ExitedWithCode(3), "")
-        << hole;
-    EXPECT_EQ(ReadFile(out), "Insufficient memory to open window.\n") << hole;
+    CapturedStream out(STDOUT_FILENO);
+    EXPECT_EQ(EndingOf([&] { shell.OpenMainScreen(); }), 3) << hole;
+    EXPECT_EQ(out.Text(), "Insufficient memory to open window.\n") << hole;
   }
 }
 

@@ -7,9 +7,12 @@
 
 #include <vector>
 
+#include "common/golden_screen.h"
+#include "common/program_end.h"
 #include "common/screen_text.h"
 #include "platform/dos/text_file.h"
 #include "platform/input/keys.h"
+#include "platform/unique_fd.h"
 #include "shell/shell_fixture.h"
 
 namespace vexo::test {
@@ -32,16 +35,9 @@ TEST_F(BoxesTest, MessageShowsCentredLinesAndRestoresTheScreen) {
   platform::TextScreen before = screen();
   console_.PushKey(kEnter);
   boxes().ShowMessage(false, "Line one", "");
-  const platform::TextScreen& shown = console_.Shown();
-  EXPECT_EQ(shown.at(2, 2).ch, 213);
-  EXPECT_EQ(RectText(shown, 26, 2, 42, 2), " -*- Message -*- \n");
-  EXPECT_EQ(shown.at(26, 2).attr, 0x4B);
-  EXPECT_EQ(shown.at(2, 2).attr, 0x4F);
-  EXPECT_EQ(RectText(shown, 30, 4, 37, 4), "Line one\n");  // column 34 - 8 div 2
-  EXPECT_EQ(shown.at(30, 4).attr, 0x4E);
-  EXPECT_EQ(RectText(shown, 3, 6, 64, 6), std::string(62, ' ') + "\n");  // no second line
-  EXPECT_EQ(RectText(shown, 22, 9, 46, 9), "Press any key to continue\n");
-  EXPECT_EQ(shown.at(22, 9).attr, 0x4F);
+  // The box over the main window: its header, the line centred on row 4 and
+  // no second line, and the prompt for the key.
+  EXPECT_TRUE(MatchesGolden(console_.Shown(), "message_box"));
   EXPECT_EQ(screen(), before);
 }
 
@@ -83,13 +79,18 @@ TEST_F(BoxesTest, WithoutTheMessageWindowLinesGoIntoTheCurrentWindow) {
 
 TEST_F(BoxesTest, FatalMessageWaitsForAKeyAndEndsWithExitCodeNine) {
   console_.PushKey(kEnter);
-  // What the user saw when pressing the key goes to stderr.
-  console_.OnEvent([](const platform::TextScreen& s) {
-    std::fprintf(stderr, "[%s][%s][%s]\n", RectText(s, 31, 4, 36, 4).c_str(),
-                 RectText(s, 24, 8, 44, 8).c_str(), RectText(s, 22, 9, 46, 9).c_str());
+  // What the user saw when pressing the key.
+  std::vector<std::string> seen;
+  console_.OnEvent([&](const platform::TextScreen& s) {
+    seen.push_back(RectText(s, 31, 4, 36, 4) + RectText(s, 24, 8, 44, 8) +
+                   RectText(s, 22, 9, 46, 9));
   });
-  EXPECT_EXIT(boxes().ShowMessage(true, "Broken", ""), ::testing::ExitedWithCode(9),
-              "\\[Broken\n\\]\\[ Program is aborting.\n\\]\\[Press any key to continue\n\\]");
+  EXPECT_EQ(EndingOf([&] { boxes().ShowMessage(true, "Broken", ""); }), 9);
+  EXPECT_EQ(
+      seen,
+      (std::vector<std::string>{"Broken\n Program is aborting.\nPress any key to continue\n"}));
+  // Every window is closed before the end.
+  EXPECT_EQ(shell_->kit().CurrentWindow(), nullptr);
 }
 
 TEST_F(BoxesTest, PromptAcceptsTrimmedTextAndCancelKeepsIt) {
@@ -120,26 +121,26 @@ TEST_F(BoxesTest, PromptAcceptsTrimmedTextAndCancelKeepsIt) {
 
 TEST_F(BoxesTest, OpenTextFileNamesTheReason) {
   ::mkdir("adir", 0755);
+  using platform::DosError;
   struct Case {
     std::string name, line1, line2;
+    DosError error;
   } cases[] = {
-      {"missing.doc", "missing.doc", "File was not Found."},
-      {"nodir/missing.doc", "nodir/missing.doc", "Path not found."},
-      {"adir", "adir", "File access denied."},
+      {"missing.doc", "missing.doc", "File was not Found.", DosError::kFileNotFound},
+      {"nodir/missing.doc", "nodir/missing.doc", "Path not found.", DosError::kPathNotFound},
+      {"adir", "adir", "File access denied.", DosError::kAccessDenied},
   };
   for (const Case& c : cases) {
     console_.PushKey(kEnter);
     platform::TextFile file;
-    EXPECT_FALSE(boxes().OpenTextFile(file, c.name));
-    EXPECT_TRUE(boxes().sectionLoadFailed);
+    EXPECT_EQ(boxes().OpenTextFile(file, c.name), c.error);
     std::string shown = console_.Shown().ToString();
     EXPECT_NE(shown.find(c.line1), std::string::npos) << c.name << "\n" << shown;
     EXPECT_NE(shown.find(c.line2), std::string::npos) << c.name << "\n" << shown;
   }
   Write("there.doc", "x\n");
   platform::TextFile file;
-  EXPECT_TRUE(boxes().OpenTextFile(file, "there.doc"));
-  EXPECT_FALSE(boxes().sectionLoadFailed);
+  EXPECT_EQ(boxes().OpenTextFile(file, "there.doc"), DosError::kNone);
 }
 
 TEST_F(BoxesTest, TooManyOpenFilesLeavesTheNameOut) {
@@ -149,18 +150,18 @@ TEST_F(BoxesTest, TooManyOpenFilesLeavesTheNameOut) {
   // learns the types involved while it can still open files of its own.
   console_.PushKey(kEnter);
   platform::TextFile warm;
-  EXPECT_FALSE(b.OpenTextFile(warm, "warm-up.doc"));
-  std::vector<int> fds;
+  EXPECT_EQ(b.OpenTextFile(warm, "warm-up.doc"), platform::DosError::kFileNotFound);
+  std::vector<platform::UniqueFd> fds;
   for (;;) {
-    int fd = ::open("/dev/null", O_RDONLY);
-    if (fd < 0) break;
-    fds.push_back(fd);
+    platform::UniqueFd fd(::open("/dev/null", O_RDONLY));
+    if (!fd) break;
+    fds.push_back(std::move(fd));
   }
   console_.PushKey(kEnter);
   platform::TextFile file;
-  bool opened = b.OpenTextFile(file, "there.doc");
-  for (int fd : fds) ::close(fd);
-  EXPECT_FALSE(opened);
+  platform::DosError error = b.OpenTextFile(file, "there.doc");
+  fds.clear();
+  EXPECT_EQ(error, platform::DosError::kTooManyOpenFiles);
   std::string shown = console_.Shown().ToString();
   EXPECT_NE(shown.find("Too many open files."), std::string::npos) << shown;
   EXPECT_NE(shown.find("Check CONFIG.SYS File."), std::string::npos);

@@ -3,11 +3,35 @@
 
 #include <gtest/gtest.h>
 
+#include "common/program_end.h"
 #include "shell/message_boxes.h"
 #include "shell/shell_fixture.h"
 
 namespace vexo::test {
 namespace {
+
+TEST(FitToWidth, KeepsWhatStandsAroundAQuotation) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      // The longest search text: the quotation loses its end, the message stays.
+      {"Search string \"" + std::string(50, 'Q') + "\" was not found.",
+       "Search string \"" + std::string(28, 'Q') + "...\" was not found."},
+      {"No topics found matching string: \"" + std::string(50, 'Z') + "\"",
+       "No topics found matching string: \"" + std::string(24, 'Z') + "...\""},
+      // A quotation mark inside the quoted text: the last one closes it.
+      {"Pattern \"" + std::string(30, 'A') + "\"" + std::string(30, 'B') + "\" was not found.",
+       "Pattern \"" + std::string(30, 'A') + "\"" + std::string(3, 'B') + "...\" was not found."},
+  };
+  for (const Case& c : cases) {
+    std::string got = FitToWidth(c.text, 62);
+    EXPECT_EQ(got, c.shown) << c.text;
+    EXPECT_EQ(got.size(), 62u) << c.text;
+  }
+  // Too short a quotation to make room: the end goes as before.
+  EXPECT_EQ(FitToWidth(std::string(60, 'x') + " \"ab\" end", 62), std::string(60, 'x') + " \"");
+}
 
 TEST(FitToWidth, CutsThePathsMiddleAndKeepsTheFileName) {
   struct Case {
@@ -33,19 +57,20 @@ TEST(FitToWidth, CutsThePathsMiddleAndKeepsTheFileName) {
 class FatalBoxTest : public ShellTest {};
 
 TEST_F(FatalBoxTest, AFatalBoxLeavesItsReasonOnTheStandardError) {
-  EXPECT_EXIT(
-      {
-        Shell& shell = MakeShell();
-        shell.OpenMainScreen();
-        console_.PushKey(platform::keys::kEnter);
-        shell.boxes().ShowMessage(true,
-                                  "Problem: Cannot read \x81"
-                                  "ber.doc.",
-                                  "Solution: Check it.");
-      },
-      ::testing::ExitedWithCode(9),
-      "vexo: Problem: Cannot read \xC3\xBC"
-      "ber.doc. Solution: Check it.");
+  Shell& shell = MakeShell();
+  shell.OpenMainScreen();
+  console_.PushKey(platform::keys::kEnter);
+  CapturedStream err(STDERR_FILENO);
+  EXPECT_EQ(EndingOf([&] {
+              shell.boxes().ShowMessage(true,
+                                        "Problem: Cannot read \x81"
+                                        "ber.doc.",
+                                        "Solution: Check it.");
+            }),
+            9);
+  EXPECT_EQ(err.Text(),
+            "vexo: Problem: Cannot read \xC3\xBC"
+            "ber.doc. Solution: Check it.\n");
 }
 
 }  // namespace

@@ -47,9 +47,6 @@ class ShellTest : public ::testing::Test {
     return *shell_;
   }
   const platform::TextScreen& screen() const { return machine_.screen(); }
-  // Sends stdout to a file of the temporary directory: the plain lines the
-  // program writes before it ends go there.
-  std::string StdoutFile() const { return (dir_ / "stdout.txt").string(); }
   std::string ReadFile(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -30,13 +30,24 @@ TEST(Viewport, FollowsTheMenuHelpRowTheCursorAndNotAMarker) {
   EXPECT_TRUE(v.Shows(25));
   EXPECT_FALSE(v.Shows(1));
 
-  EXPECT_FALSE(v.Follow(menu, marker));  // the menu goes: no need to move back
+  TextScreen otherItem = WithRow(marker, 25, Cell{'i', 0x70});  // another item's help
+  EXPECT_FALSE(v.Follow(menu, otherItem));
 
-  TextScreen cursorTop = marker;
-  cursorTop.cursorShape = CursorShape::kNormal;
-  cursorTop.cursorCol = 5;
+  // The menu goes, and the command chosen flips the marker: back to the title.
+  TextScreen after = main;
+  after.at(78, 25) = Cell{24, 0x1B};
+  EXPECT_TRUE(v.Follow(otherItem, after));
+  EXPECT_EQ(v.top(), 1);
+
+  TextScreen cursorBottom = after;
+  cursorBottom.cursorShape = CursorShape::kNormal;
+  cursorBottom.cursorCol = 5;
+  cursorBottom.cursorRow = 25;
+  EXPECT_TRUE(v.Follow(after, cursorBottom));  // by one row, to the cursor
+  EXPECT_EQ(v.top(), 2);
+  TextScreen cursorTop = cursorBottom;
   cursorTop.cursorRow = 1;
-  EXPECT_TRUE(v.Follow(marker, cursorTop));  // by one row, to the cursor
+  EXPECT_TRUE(v.Follow(cursorBottom, cursorTop));
   EXPECT_EQ(v.top(), 1);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/golden_screen.h"
 #include "viewer_rig.h"
 
 namespace vexo {
@@ -150,17 +151,10 @@ TEST(Redisplay, RowsMarkerAndButtonAttributes) {
   });
   rig.viewer.Redisplay(w);
   const platform::TextScreen& s = rig.machine.screen();
-  EXPECT_EQ(test::Interior(s, kLeft, kTop, kRight, kBottom),
-            "LLLLLLLLLLLLLLLLLLLL\n"
-            "a   b One Two       \n"
-            "                   F\n"
-            "                    \n"
-            "                    \n");
-  // The marker is in the frame's attribute.
-  EXPECT_EQ(test::RectAttrs(s, kRight - 4, kBottom, kRight - 1, kBottom), "3A3A3A3A\n");
-  // The first button is current: text foreground on black; the others in
-  // the frame's foreground on black.
-  EXPECT_EQ(test::RectAttrs(s, kLeft + 7, kTop + 2, kLeft + 13, kTop + 2), "0E0E0E1E0A0A0A\n");
+  // The rows cut at the interior's width, the marker in the frame's
+  // attribute, the first button current (text foreground on black) and the
+  // others in the frame's foreground on black.
+  EXPECT_TRUE(test::MatchesGolden(s, "redisplay_buttons"));
   EXPECT_EQ(s.cursorCol, kLeft + 7);
   EXPECT_EQ(s.cursorRow, kTop + 2);
   EXPECT_EQ(s.cursorShape, platform::CursorShape::kNormal);

@@ -24,9 +24,10 @@ constexpr GraphDriver kCga{"CGA", kCgaDriverNumber, kCgaModes};
 // machine: starting it reports that none was found.
 constexpr GraphDriver kEgaVga{"EGAVGA", 9, {}};
 
+// A call the library's contract does not allow: a fault of the program.
 [[noreturn]] void Fatal(const char* operation, const char* why) {
   std::fprintf(stderr, "Graphics error: %s: %s\n", operation, why);
-  std::exit(1);
+  std::abort();
 }
 
 }  // namespace

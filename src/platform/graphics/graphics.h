@@ -10,7 +10,7 @@
 // Call order: RegisterDriver (any number), InitGraph, then drawing, Present,
 // GetImage in any order, CloseGraph. InitGraph after CloseGraph starts again.
 // Drawing before a successful InitGraph is a broken program: the library
-// writes its error and ends the program (exit code 1).
+// writes its error and aborts.
 //
 // Errors are kept like the library's error code: the last failure is kept
 // until GraphResult reads it, which sets it back to kOk.

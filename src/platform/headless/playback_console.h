@@ -26,7 +26,8 @@ class PlaybackConsole final : public Console {
   void Push(const InputEvent& e) { script_.push_back(e); }
   std::size_t Remaining() const { return script_.size(); }
   // Called once, when every event has been played and the program is idle.
-  // It should end the program (it is given the screen shown then).
+  // It should end the program, by EndProgram (it is given the screen shown
+  // then); the exception passes through the console's WaitEvent.
   void OnDone(std::function<void(const TextScreen& shown)> done) { done_ = std::move(done); }
   bool done() const { return finished_; }
   const TextScreen& Shown() const { return shown_; }

@@ -9,10 +9,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <thread>
 #include <vector>
+
+#include "platform/sound/tone_renderer.h"
+#include "platform/unique_fd.h"
 
 namespace vexo::platform {
 namespace {
@@ -21,14 +25,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSampleRate = 44100;
 constexpr Uint16 kBufferSamples = 256;
-constexpr Sint16 kAmplitude = 6000;
 // The least delay between making a tone and hearing it; raised to three
 // buffers where the device insists on larger ones.
 constexpr std::int64_t kMinLatencyNs = 30'000'000;
 constexpr std::int64_t kDrainLimitNs = 500'000'000;
-// The longest the sound may lag behind the program before a tone is cut
-// short to catch up.
-constexpr std::int64_t kMaxLagNs = 1'000'000'000;
 
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
@@ -41,23 +41,19 @@ class QuietStderr {
  public:
   QuietStderr() {
     std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
+    saved_.reset(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
+    UniqueFd null(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (saved_ && null) dup2(null.get(), STDERR_FILENO);
   }
   ~QuietStderr() {
     std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
+    if (saved_) dup2(saved_.get(), STDERR_FILENO);
   }
   QuietStderr(const QuietStderr&) = delete;
   QuietStderr& operator=(const QuietStderr&) = delete;
 
  private:
-  int saved_ = -1;
+  UniqueFd saved_;
 };
 
 // The open speaker, closed by an exit hook when the program ends through
@@ -96,11 +92,6 @@ bool LoadSdl(SdlApi& api) {
          Find(library, "SDL_CloseAudioDevice", api.CloseAudioDevice);
 }
 
-struct ToneEvent {
-  std::uint16_t hz = 0;  // 0: silence
-  std::int64_t atNs = 0;
-};
-
 }  // namespace
 
 struct SdlSpeaker::Impl {
@@ -117,21 +108,13 @@ struct SdlSpeaker::Impl {
   std::mutex mutex;
   std::vector<ToneEvent> incoming;
 
-  // The audio thread's own.
-  std::deque<ToneEvent> queue;
-  std::uint64_t rendered = 0;  // samples written so far
-  std::int64_t originNs = 0;   // steady-clock time of sample 0
-  bool anchored = false;
-  std::uint16_t hz = 0;
-  double phase = 0;
+  // The audio thread's own, from the device's opening on.
+  std::optional<ToneRenderer> renderer;
+  std::vector<ToneEvent> arrived;
 
   void Open();
   void Push(std::uint16_t toneHz);
   void Render(Sint16* out, int count);
-  // The sample at which an event made at `atNs` is played.
-  std::int64_t SampleOf(std::int64_t atNs) const {
-    return (atNs + latencyNs - originNs) * rate / 1'000'000'000;
-  }
 
   static void Callback(void* self, Uint8* stream, int len) {
     static_cast<Impl*>(self)->Render(reinterpret_cast<Sint16*>(stream),
@@ -162,6 +145,7 @@ void SdlSpeaker::Impl::Open() {
   rate = have.freq;
   std::int64_t bufferNs = std::int64_t{have.samples} * 1'000'000'000 / rate;
   latencyNs = std::max(kMinLatencyNs, 3 * bufferNs);
+  renderer.emplace(rate, latencyNs);
   state = State::kOpen;
   sdl.PauseAudioDevice(device, 0);
 }
@@ -193,51 +177,13 @@ void SdlSpeaker::Impl::Push(std::uint16_t toneHz) {
 }
 
 void SdlSpeaker::Impl::Render(Sint16* out, int count) {
-  std::int64_t now = NowNs();
-  // While idle, tie sample positions to the clock afresh, so that drift
-  // between the device and the clock never builds up across effects.
-  if (!anchored || (queue.empty() && hz == 0)) {
-    originNs = now - static_cast<std::int64_t>(rendered) * 1'000'000'000 / rate;
-    anchored = true;
-  }
+  const std::int64_t now = NowNs();
+  arrived.clear();
   {
     std::lock_guard<std::mutex> lock(mutex);
-    queue.insert(queue.end(), incoming.begin(), incoming.end());
-    incoming.clear();
+    arrived.swap(incoming);
   }
-  // An event is never due much more than a latency ahead; when it is, the
-  // device has fallen behind the clock: catch up, during a silence so that no
-  // tone is cut short, or at once when the lag has grown too long to wait.
-  if (!queue.empty()) {
-    const std::int64_t latencySamples = latencyNs * rate / 1'000'000'000;
-    const std::int64_t lead = SampleOf(queue.front().atNs) - static_cast<std::int64_t>(rendered);
-    const bool behind = lead > 2 * latencySamples;
-    if (behind && (hz == 0 || lead > kMaxLagNs * rate / 1'000'000'000)) {
-      originNs += (lead - latencySamples) * 1'000'000'000 / rate;
-    }
-  }
-  const double step = 1.0 / rate;
-  for (int i = 0; i < count; ++i) {
-    auto position = static_cast<std::int64_t>(rendered) + i;
-    while (!queue.empty()) {
-      std::int64_t due = SampleOf(queue.front().atNs);
-      if (due > position) break;
-      // A late event (the device fell behind) plays now, and the ones after
-      // it keep their distances.
-      if (due < position) originNs -= (position - due) * 1'000'000'000 / rate;
-      if (hz == 0) phase = 0;
-      hz = queue.front().hz;
-      queue.pop_front();
-    }
-    if (hz == 0) {
-      out[i] = 0;
-      continue;
-    }
-    out[i] = phase < 0.5 ? kAmplitude : static_cast<Sint16>(-kAmplitude);
-    phase += hz * step;
-    if (phase >= 1.0) phase -= 1.0;
-  }
-  rendered += static_cast<std::uint64_t>(count);
+  renderer->Render(std::span<std::int16_t>(out, static_cast<std::size_t>(count)), now, arrived);
 }
 
 SdlSpeaker::SdlSpeaker() : impl_(std::make_unique<Impl>()) {}

@@ -4,9 +4,9 @@
 //
 // Timing: every On / Off is stamped with the steady clock when it is made, and
 // the audio stream plays it a fixed small latency later, at its own sample
-// position. So a tone lasts exactly as long as the program held it (80 steps
-// of "2000 Hz, wait 1 ms" sound as one 80 ms tone, a 3 ms step lasts 3 ms),
-// whatever the size of the device's buffers.
+// position (ToneRenderer, tone_renderer.h). So a tone lasts exactly as long
+// as the program held it (80 steps of "2000 Hz, wait 1 ms" sound as one 80 ms
+// tone, a 3 ms step lasts 3 ms), whatever the size of the device's buffers.
 //
 // The SDL library is loaded and the device opened at the first tone, not
 // before, so that starting the program stays fast. Without the library or a

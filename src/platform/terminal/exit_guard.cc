@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/child_process.h"
 
-extern "C" void __asan_init() __attribute__((weak));
+// Present (non-null) when AddressSanitizer's runtime is in the process.
+extern "C" void __asan_init() __attribute__((weak));  // NOLINT(bugprone-reserved-identifier)
 
 namespace vexo::platform {
 namespace {
@@ -27,7 +27,6 @@ struct GuardState {
   termios saved{};
   char bytes[512] = {};
   std::size_t length = 0;
-  void (*restore)() = nullptr;
   bool hooksInstalled = false;
 };
 
@@ -58,11 +57,6 @@ void OnFatalSignal(int sig) {
   raise(sig);
 }
 
-void OnExit() {
-  GuardState& g = State();
-  if (g.armed && g.restore != nullptr) g.restore();
-}
-
 void InstallHandler(int sig) {
   struct sigaction old {};
   if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
@@ -77,7 +71,6 @@ void InstallHooks() {
   GuardState& g = State();
   if (g.hooksInstalled) return;
   g.hooksInstalled = true;
-  std::atexit(OnExit);
   for (int sig : kQuitSignals) InstallHandler(sig);
   if (ExitGuard::CatchCrashes()) {
     for (int sig : kCrashSignals) InstallHandler(sig);
@@ -94,12 +87,11 @@ bool ExitGuard::CatchCrashes() {
 #endif
 }
 
-void ExitGuard::Arm(int fd, const termios& saved, std::string_view resetBytes, void (*restore)()) {
+void ExitGuard::Arm(int fd, const termios& saved, std::string_view resetBytes) {
   GuardState& g = State();
   g.armed = 0;
   g.fd = fd;
   g.saved = saved;
-  g.restore = restore;
   SetResetBytes(resetBytes);
   InstallHooks();
   g.armed = 1;
@@ -115,6 +107,8 @@ void ExitGuard::SetResetBytes(std::string_view resetBytes) {
 }
 
 void ExitGuard::Disarm() { State().armed = 0; }
+
+void ExitGuard::CatchQuitSignals() { InstallHooks(); }
 
 bool ExitGuard::Armed() { return State().armed != 0; }
 

@@ -1,8 +1,8 @@
 #pragma once
 // ExitGuard: gives the terminal back on the ways out that skip destructors.
+// Every other ending unwinds to main (platform/process.h), and the back end's
+// destructor restores the terminal on the way.
 //
-// - std::exit: an exit hook calls the restore function given to Arm (the
-//   full restore through ncurses).
 // - SIGINT, SIGTERM, SIGHUP, SIGQUIT, and the crash signals SIGSEGV, SIGBUS,
 //   SIGFPE, SIGILL, SIGABRT (not under AddressSanitizer, which reports crashes
 //   itself): the handler writes the prepared reset bytes to the terminal,
@@ -23,11 +23,14 @@ namespace vexo::platform {
 
 class ExitGuard {
  public:
-  // `restore` is called from the exit hook while armed.
-  static void Arm(int fd, const termios& saved, std::string_view resetBytes, void (*restore)());
+  static void Arm(int fd, const termios& saved, std::string_view resetBytes);
   static void SetResetBytes(std::string_view resetBytes);
   static void Disarm();
   static bool Armed();
+  // Installs the signal handlers without a terminal to guard, for a program
+  // whose screen is a window: a command it runs for the user still ends
+  // with it on SIGTERM and SIGHUP.
+  static void CatchQuitSignals();
 
   // Whether to catch the crash signals: not when AddressSanitizer is in the
   // process (its own handlers report the crash).

@@ -26,6 +26,7 @@
 #include "platform/terminal/colour_map.h"
 #include "platform/terminal/exit_guard.h"
 #include "platform/terminal/viewport.h"
+#include "platform/unique_fd.h"
 #include "platform/video/cp437.h"
 #include "platform/video/palette.h"
 
@@ -38,6 +39,10 @@ namespace seq {
 // held (1002) or always (1003), reported in the SGR form (1006).
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// Focus reporting: the terminal sends CSI I when the focus comes back to it
+// and CSI O when it goes (xterm, kitty, tmux with focus-events on).
+constexpr std::string_view kFocusOn = "\x1b[?1004h";
+constexpr std::string_view kFocusOff = "\x1b[?1004l";
 // Kitty keyboard protocol: query the flags, then DA1 (every terminal answers
 // that, so its reply ends the wait). Push 1|2|8|16 = 27 (disambiguate, event
 // types, every key as an escape code, with its text); pop it again.
@@ -55,7 +60,7 @@ constexpr int kMinRows = kScreenRows - 1;
 constexpr int kTooSmallExitCode = 64;
 constexpr std::size_t kReadChunk = 4096;
 
-TerminalConsole* g_active = nullptr;  // the one open terminal, for the exit hook
+TerminalConsole* g_active = nullptr;  // the one open terminal
 
 void RestoreActive() {
   if (g_active != nullptr) g_active->Restore();
@@ -73,11 +78,31 @@ bool EnvSet(const char* name) {
   return v != nullptr && *v != '\0';
 }
 
+// A terminfo capability string without its padding ("$<50>", "$<2*/>"): a
+// delay that tputs would make and that must not reach the terminal as text.
+std::string WithoutPadding(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
+      const std::size_t end = s.find('>', i + 2);
+      const std::string_view delay =
+          s.substr(i + 2, end == std::string_view::npos ? 0 : end - i - 2);
+      if (end != std::string_view::npos &&
+          delay.find_first_not_of("0123456789.*/") == std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
 // A terminfo string capability, or empty when the terminal has none.
 std::string Capability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
+  return WithoutPadding(s);
 }
 
 bool ColourTermAsksDirect() {
@@ -121,13 +146,24 @@ void UseUtf8Locale() {
   std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// The self-pipe that turns SIGWINCH (and SIGTSTP) into something poll() sees.
-int g_resizePipe[2] = {-1, -1};
+// The write end of the self-pipe that turns SIGWINCH (and SIGTSTP) into
+// something poll() sees: a copy for the handler of the descriptor the open
+// console owns, -1 while none is open.
+volatile std::sig_atomic_t g_resizeWriteFd = -1;
 void OnResize(int) {
   int saved = errno;
   char b = 1;
-  [[maybe_unused]] ssize_t n = write(g_resizePipe[1], &b, 1);
+  const int fd = g_resizeWriteFd;
+  if (fd >= 0) { [[maybe_unused]] ssize_t n = write(fd, &b, 1); }
   errno = saved;
+}
+
+// A stream of ncurses on its own copy of the terminal's descriptor.
+FILE* StreamOn(const UniqueFd& fd, const char* mode) {
+  UniqueFd copy(fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+  FILE* stream = copy ? fdopen(copy.get(), mode) : nullptr;
+  if (stream != nullptr) copy.release();  // the stream closes it
+  return stream;
 }
 
 // A stop asked for from outside (kill -TSTP; a typed Ctrl-Z is only a key in
@@ -153,7 +189,9 @@ void InstallStopHandler() {
 
 struct TerminalConsole::Impl {
   TerminalOptions options;
-  int fd = -1;          // the terminal, read directly
+  UniqueFd fd;          // the terminal, read directly
+  UniqueFd resizeRead;  // the self-pipe's read end (see OnResize)
+  UniqueFd resizeWrite;
   FILE* out = nullptr;  // ncurses' output and input streams on the same terminal
   FILE* in = nullptr;
   SCREEN* screen = nullptr;
@@ -165,6 +203,11 @@ struct TerminalConsole::Impl {
   bool mouse = false;
   bool kitty = false;
   bool paletteChanged = false;
+  // What clears the screen at the end, where the terminal has no alternate
+  // screen to leave (linux, vt100): without it the last screen would stay
+  // behind the shell's prompt. Empty where the alternate screen takes care.
+  std::string clearAtEnd;
+  bool focusRegained = false;  // back from a child: the next event is a kFocusIn
 
   ColourMode colourMode = ColourMode::kNone;
   int directBlack = 0;
@@ -199,6 +242,8 @@ struct TerminalConsole::Impl {
   void DisableModes();
   std::string ResetBytes() const;
   void Send(std::string_view s) const;
+  // Writes `s` to the terminal as it is, past ncurses (which has let go of it).
+  void WriteRaw(std::string_view s) const;
 
   // --- drawing ---
   const Style& StyleOf(std::uint8_t attr);
@@ -233,7 +278,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalOptions& op
   auto console = std::unique_ptr<TerminalConsole>(new TerminalConsole(std::move(impl)));
   g_active = console.get();
   Impl& t = *console->impl_;
-  ExitGuard::Arm(t.fd, t.savedModes, t.ResetBytes(), RestoreActive);
+  ExitGuard::Arm(t.fd.get(), t.savedModes, t.ResetBytes());
   HoldPlainLines();
   return console;
 }
@@ -246,38 +291,35 @@ TerminalConsole::~TerminalConsole() {
   if (t.screen != nullptr) delscreen(t.screen);
   if (t.out != nullptr) std::fclose(t.out);
   if (t.in != nullptr) std::fclose(t.in);
-  if (t.fd >= 0) close(t.fd);
   signal(SIGWINCH, SIG_DFL);
   struct sigaction tstp {};
   if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == OnStop) {
     signal(SIGTSTP, SIG_DFL);
   }
-  for (int& p : g_resizePipe) {
-    if (p >= 0) close(p);
-    p = -1;
-  }
+  g_resizeWriteFd = -1;
   if (g_active == this) g_active = nullptr;
 }
 
 bool TerminalConsole::Impl::OpenDevice(std::string* error) {
-  fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0 && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) fd = dup(STDIN_FILENO);
-  if (fd < 0 || tcgetattr(fd, &savedModes) != 0) {
+  fd.reset(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!fd && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    fd.reset(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+  }
+  if (!fd || tcgetattr(fd.get(), &savedModes) != 0) {
     if (error) *error = "there is no terminal to run on";
-    if (fd >= 0) close(fd);
-    fd = -1;
+    fd.reset();
     return false;
   }
   UseUtf8Locale();
-  out = fdopen(dup(fd), "w");
-  in = fdopen(dup(fd), "r");
+  out = StreamOn(fd, "w");
+  in = StreamOn(fd, "r");
   if (out == nullptr || in == nullptr) {
     if (error) *error = std::string("cannot use the terminal: ") + std::strerror(errno);
     return false;
   }
   const char* termEnv = std::getenv("TERM");
   const std::string termShown = termEnv != nullptr ? termEnv : "";
-  TermInfoFacts facts = LookUpTerm(termEnv, fd);
+  TermInfoFacts facts = LookUpTerm(termEnv, fd.get());
   if (!facts.known) {
     if (error) *error = "unknown terminal type \"" + termShown + "\"";
     return false;
@@ -291,13 +333,16 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
     }
     return false;
   }
-  const std::string termName = ChooseTermName(termEnv, fd);
+  const std::string termName = ChooseTermName(termEnv, fd.get());
   screen = newterm(termName.c_str(), out, in);
   if (screen == nullptr) {
     if (error) *error = "unknown terminal type \"" + termShown + "\"";
     return false;
   }
   active = true;
+  if (Capability("smcup").empty() || Capability("rmcup").empty()) {
+    clearAtEnd = Capability("sgr0") + Capability("clear");
+  }
   raw();
   noecho();
   nonl();
@@ -308,13 +353,22 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
   scrollok(stdscr, FALSE);
   SetUpColours();
 
-  if (pipe2(g_resizePipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+  if (int ends[2]; pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    resizeRead.reset(ends[0]);
+    resizeWrite.reset(ends[1]);
+    g_resizeWriteFd = ends[1];
     struct sigaction sa {};
     sa.sa_handler = OnResize;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &sa, nullptr);
     InstallStopHandler();
+    // A resize between newterm's look at the size and the handler went
+    // unnoticed: the first wait takes it up.
+    winsize ws{};
+    if (ioctl(fd.get(), TIOCGWINSZ, &ws) == 0 && (ws.ws_row != LINES || ws.ws_col != COLS)) {
+      OnResize(0);
+    }
   }
   const char* term = std::getenv("TERM");
   decoder.SetRxvtFunctionKeys(term != nullptr && std::strncmp(term, "rxvt", 4) == 0);
@@ -349,7 +403,8 @@ void TerminalConsole::Restore() {
   attrset(A_NORMAL);
   refresh();
   endwin();  // leaves the alternate screen and resets the modes
-  tcsetattr(t.fd, TCSANOW, &t.savedModes);
+  t.WriteRaw(t.clearAtEnd);
+  tcsetattr(t.fd.get(), TCSANOW, &t.savedModes);
   ExitGuard::Disarm();
   ReleasePlainLines();
 }
@@ -358,8 +413,12 @@ void TerminalConsole::Impl::Send(std::string_view s) const {
   // Private modes terminfo does not know: written straight to the terminal,
   // after ncurses has sent what it holds so that the order is kept.
   doupdate();
+  WriteRaw(s);
+}
+
+void TerminalConsole::Impl::WriteRaw(std::string_view s) const {
   while (!s.empty()) {
-    ssize_t n = write(fd, s.data(), s.size());
+    ssize_t n = write(fd.get(), s.data(), s.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     s.remove_prefix(static_cast<std::size_t>(n));
@@ -369,10 +428,12 @@ void TerminalConsole::Impl::Send(std::string_view s) const {
 void TerminalConsole::Impl::EnableModes() {
   if (kitty) Send(seq::kKittyPush);
   if (mouse) Send(seq::kMouseOn);
+  Send(seq::kFocusOn);
   ExitGuard::SetResetBytes(ResetBytes());
 }
 
 void TerminalConsole::Impl::DisableModes() {
+  Send(seq::kFocusOff);
   if (mouse) Send(seq::kMouseOff);
   if (kitty) Send(seq::kKittyPop);
 }
@@ -383,10 +444,12 @@ std::string TerminalConsole::Impl::ResetBytes() const {
   std::string s(seq::kCancel);
   if (kitty) s += seq::kKittyPop;
   if (mouse) s += seq::kMouseOff;
+  s += seq::kFocusOff;
   s += Capability("sgr0");
   if (paletteChanged) s += PaletteResetBytes();
   s += Capability("cnorm");
   s += Capability("rmcup");
+  s += clearAtEnd;
   return s;
 }
 
@@ -397,12 +460,12 @@ void TerminalConsole::Impl::QueryKitty() {
   while (!decoder.replies().primaryAttributes) {
     std::uint64_t now = MonotonicMs();
     if (now >= until) break;
-    pollfd p{fd, POLLIN, 0};
+    pollfd p{fd.get(), POLLIN, 0};
     int r = poll(&p, 1, static_cast<int>(until - now));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     char buf[256];
-    ssize_t n = read(fd, buf, sizeof buf);
+    ssize_t n = read(fd.get(), buf, sizeof buf);
     if (n <= 0) break;
     decoder.Feed(std::string_view(buf, static_cast<std::size_t>(n)), MonotonicMs());
   }
@@ -454,11 +517,14 @@ void TerminalConsole::Impl::SendPalette() {
 // Resets just the entries this program changed (OSC 104 with their numbers)
 // where the terminal resets the palette with OSC 104; otherwise its own reset.
 std::string TerminalConsole::Impl::PaletteResetBytes() const {
-  const std::string oc = Capability("oc");
+  std::string oc = Capability("oc");
   constexpr std::string_view kOsc104 = "\x1b]104";
   if (oc.rfind(kOsc104, 0) != 0) return oc;
   std::string s(kOsc104);
-  for (int pc = 0; pc < 16; ++pc) s += ";" + std::to_string(kRedefinedBase + pc);
+  for (int pc = 0; pc < 16; ++pc) {
+    s += ';';
+    s += std::to_string(kRedefinedBase + pc);
+  }
   s += '\a';
   return s;
 }
@@ -479,11 +545,17 @@ const TerminalConsole::Impl::Style& TerminalConsole::Impl::StyleOf(std::uint8_t 
     }
   }
   if (c.fg >= 0 && c.bg >= 0) {
-    // One colour pair for each (fg, bg) in use, made when first needed.
+    // One colour pair for each (fg, bg) in use, made when first needed. With
+    // the terminal's own colours, white on black is pair 0 (ncurses' default
+    // pair), so that a terminal of 8 colours and 64 pairs holds every one of
+    // the 64 combinations.
     auto key = std::make_pair(c.fg, c.bg);
     auto it = pairs.find(key);
+    const bool ownColours = colourMode == ColourMode::kAnsi8 || colourMode == ColourMode::kAnsi16;
     if (it != pairs.end()) {
       s.pair = it->second;
+    } else if (ownColours && key == std::make_pair(COLOR_WHITE, COLOR_BLACK)) {
+      s.pair = 0;
     } else if (static_cast<int>(pairs.size()) + 1 < COLOR_PAIRS) {
       int pair = static_cast<int>(pairs.size()) + 1;
       if (init_extended_pair(pair, c.fg, c.bg) == OK) {
@@ -567,9 +639,9 @@ void TerminalConsole::Impl::DrawTooSmallNotice() {
 
 void TerminalConsole::Impl::Resize() {
   char drain[64];
-  while (read(g_resizePipe[0], drain, sizeof drain) > 0) {}
+  while (read(resizeRead.get(), drain, sizeof drain) > 0) {}
   winsize ws{};
-  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+  if (ioctl(fd.get(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resizeterm(ws.ws_row, ws.ws_col);
   }
   PlaceScreen();
@@ -596,7 +668,7 @@ void TerminalConsole::Present(const TextScreen& screen) {
 
 void TerminalConsole::Impl::ReadInput() {
   char buf[kReadChunk];
-  ssize_t n = read(fd, buf, sizeof buf);
+  ssize_t n = read(fd.get(), buf, sizeof buf);
   if (n > 0) {
     decoder.Feed(std::string_view(buf, static_cast<std::size_t>(n)), MonotonicMs());
     return;
@@ -617,6 +689,16 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
   if (!t.active) return std::nullopt;
   std::optional<std::uint64_t> until;
   if (timeoutMs >= 0) until = MonotonicMs() + static_cast<std::uint64_t>(timeoutMs);
+  // Once the time is up the terminal is still asked once, without waiting:
+  // a zero timeout means "is anything there?", and only the terminal can say.
+  bool askedAtDeadline = false;
+  if (t.focusRegained) {
+    t.focusRegained = false;
+    InputEvent e;
+    e.kind = InputEvent::Kind::kFocusIn;
+    e.shift = t.decoder.shift();
+    return e;
+  }
   for (;;) {
     InputEvent e;
     if (t.decoder.Next(e)) {
@@ -625,7 +707,8 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
         if (e.kind == InputEvent::Kind::kKey && IsGiveUpKey(e.key)) GiveUp();
         continue;
       }
-      if (e.kind != InputEvent::Kind::kKey && e.kind != InputEvent::Kind::kShift) {
+      if (e.kind != InputEvent::Kind::kKey && e.kind != InputEvent::Kind::kShift &&
+          e.kind != InputEvent::Kind::kFocusIn) {
         // The pointer stays on the PC screen, as the mouse driver keeps it.
         t.ToScreenCell(e.col, e.row);
         e.col = std::clamp(e.col, 1, kScreenColumns);
@@ -639,15 +722,20 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
       t.decoder.Expire(now);
       continue;
     }
-    if (until && now >= *until) return std::nullopt;
     int wait = -1;
-    if (until) wait = static_cast<int>(*until - now);
+    if (until && now >= *until) {
+      if (askedAtDeadline) return std::nullopt;
+      askedAtDeadline = true;
+      wait = 0;
+    } else if (until) {
+      wait = static_cast<int>(*until - now);
+    }
     if (expire) {
       int e2 = static_cast<int>(*expire - now);
       wait = wait < 0 ? e2 : std::min(wait, e2);
     }
-    pollfd fds[2] = {{t.fd, POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
-    int r = poll(fds, g_resizePipe[0] >= 0 ? 2 : 1, wait);
+    pollfd fds[2] = {{t.fd.get(), POLLIN, 0}, {t.resizeRead.get(), POLLIN, 0}};
+    int r = poll(fds, t.resizeRead ? 2 : 1, wait);
     if (r < 0) {
       if (errno == EINTR) continue;
       t.HangUp();
@@ -717,7 +805,7 @@ void TerminalConsole::SuspendForChild() {
   t.active = false;
   t.suspended = true;
   ExitGuard::Disarm();
-  // The exit hook still gives the plain lines out if the program ends meanwhile.
+  // Lines written while the child has the terminal go out at once.
   ReleasePlainLines();
   // While the terminal is handed over a stop needs no care: the job stops as
   // a whole, the child with us, and nothing of ours is on the terminal.
@@ -731,7 +819,7 @@ void TerminalConsole::WaitAfterChild(std::string_view line) {
   if (!t.suspended) return;
   std::string shown = "\r\n" + std::string(line);
   for (std::string_view rest = shown; !rest.empty();) {
-    ssize_t n = write(t.fd, rest.data(), rest.size());
+    ssize_t n = write(t.fd.get(), rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     rest.remove_prefix(static_cast<std::size_t>(n));
@@ -740,10 +828,10 @@ void TerminalConsole::WaitAfterChild(std::string_view line) {
   // the end of input or an error ends the wait.
   for (;;) {
     char c = 0;
-    ssize_t n = read(t.fd, &c, 1);
+    ssize_t n = read(t.fd.get(), &c, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
       if (errno == EAGAIN) {
-        pollfd p{t.fd, POLLIN, 0};
+        pollfd p{t.fd.get(), POLLIN, 0};
         poll(&p, 1, -1);
       }
       continue;
@@ -771,20 +859,21 @@ void TerminalConsole::ResumeAfterChild() {
   t.suspended = false;
   InstallStopHandler();
   // Keys typed for the child, or typed while it ran, are not commands.
-  tcflush(t.fd, TCIFLUSH);
+  tcflush(t.fd.get(), TCIFLUSH);
   reset_prog_mode();
   refresh();  // back to the alternate screen
   t.active = true;
   HoldPlainLines();
   if (t.paletteChanged) t.SendPalette();
   t.EnableModes();
-  ExitGuard::Arm(t.fd, t.savedModes, t.ResetBytes(), RestoreActive);
+  ExitGuard::Arm(t.fd.get(), t.savedModes, t.ResetBytes());
   winsize ws{};
-  if (ioctl(t.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+  if (ioctl(t.fd.get(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resizeterm(ws.ws_row, ws.ws_col);
   }
   t.PlaceScreen();
   t.fullRepaint = true;
+  t.focusRegained = true;
 }
 
 }  // namespace vexo::platform

@@ -8,9 +8,9 @@
 // keyboard protocol for the shift keys).
 //
 // Call order: Open (the terminal is taken over: alternate screen, raw mode,
-// mouse reporting), then any Console calls, then destruction. At most one is
+// mouse and focus reporting), then any Console calls, then destruction. At most one is
 // open at a time. The terminal is given back as it was on every way out:
-// destruction, std::exit (an exit hook), SIGINT, SIGTERM, SIGHUP, and crashes
+// destruction (an EndProgram unwinds to it), SIGINT, SIGTERM, SIGHUP, and crashes
 // where they can be caught; a stop (SIGTSTP) gives it back until the process
 // continues; a terminal smaller than 80x24 shows a notice, behind which
 // nothing is carried out (Esc, q or Ctrl-C end the program with code 64 and
@@ -59,7 +59,8 @@ class TerminalConsole final : public Console {
   bool ShowsOwnPointer() const override;
   Emphasis SetEmphasis(std::uint8_t attr, Emphasis emphasis) override;
 
-  // Gives the terminal back; later calls do nothing. Used by the exit hook.
+  // Gives the terminal back; later calls do nothing. The destructor calls it,
+  // so an ending that unwinds to main (EndProgram) restores the terminal.
   void Restore();
 
   struct Impl;
@@ -70,8 +71,8 @@ class TerminalConsole final : public Console {
   void StopForShell();
   // Esc, q and Ctrl-C, the keys that leave the too-small notice.
   static bool IsGiveUpKey(KeyWord k);
-  // Ends the program from the too-small notice: the notice again on the
-  // standard error once the terminal is back, and a non-zero exit code.
+  // Ends the program from the too-small notice (EndProgram): the notice again
+  // on the standard error once the terminal is back, and a non-zero exit code.
   [[noreturn]] void GiveUp();
   explicit TerminalConsole(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;

@@ -17,6 +17,7 @@ bool DrawnAnew(const TextScreen& shown, const TextScreen& next, int row) {
 void Viewport::SetRows(int rows) {
   shownRows_ = std::clamp(rows, 1, kScreenRows);
   top_ = std::clamp(top_, 1, kScreenRows - shownRows_ + 1);
+  if (shownRows_ == kScreenRows) downForBottom_ = false;
 }
 
 bool Viewport::Follow(const TextScreen& shown, const TextScreen& next) {
@@ -24,7 +25,15 @@ bool Viewport::Follow(const TextScreen& shown, const TextScreen& next) {
   int top = top_;
   if (lastTop > 1) {
     const bool first = DrawnAnew(shown, next, 1), last = DrawnAnew(shown, next, kScreenRows);
-    if (last && !first) top = lastTop;
+    if (downForBottom_ && !DrawnAnew(bottomBefore_, next, kScreenRows)) {
+      // What row 25 showed for a while has gone: back to the title row.
+      top = 1;
+      downForBottom_ = false;
+    } else if (last && !first) {
+      if (!downForBottom_) bottomBefore_ = shown;
+      downForBottom_ = true;
+      top = lastTop;
+    }
     if (first && !last) top = 1;
     if (next.cursorShape == CursorShape::kNormal &&
         TextScreen::Contains(next.cursorCol, next.cursorRow)) {

@@ -7,7 +7,9 @@
 // in view, and to the edge row that has just been drawn anew (a menu's help
 // line on row 25, a header on row 1) when the other edge stayed as it was. A
 // row counts as drawn anew when most of its cells change, so a scroll marker
-// flipping on a frame line moves nothing.
+// flipping on a frame line moves nothing. Once row 25 is back to what it was
+// before it moved the viewport down (the menu has closed), the viewport goes
+// back up to row 1, where the window's title is.
 
 #include "platform/video/text_screen.h"
 
@@ -26,6 +28,10 @@ class Viewport {
  private:
   int shownRows_ = kScreenRows;
   int top_ = 1;
+  // Row 25 as it stood before something drawn anew on it moved the viewport
+  // down; meaningful while downForBottom_.
+  TextScreen bottomBefore_;
+  bool downForBottom_ = false;
 };
 
 }  // namespace vexo::platform

@@ -102,7 +102,8 @@ KeyScript ParseKeyNames(std::string_view names) {
     std::optional<InputEvent> e = KeyByName(name);
     if (!e) {
       script.events.clear();
-      script.error = "'" + std::string(name) + "' is not a key name";
+      script.error = '\'';
+      script.error.append(name).append("' is not a key name");
       return script;
     }
     script.events.push_back(*e);

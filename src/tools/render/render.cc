@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/dos/clock.h"
@@ -34,12 +35,11 @@ constexpr int kNotWritten = 1;
 // The standard streams while the program runs headless: a command run by a
 // PROGRAM: button reads an empty input (so it cannot wait for a user who is
 // not there) and writes nowhere (so the rendered text stays clean), and the
-// program's own plain lines are held. Put back before the screen is written,
-// and by an exit hook on the ways out through std::exit. The streams are one
-// per process, and so is this.
+// program's own plain lines are held. Put back when it goes: before the
+// screen is written, or on an ending that unwinds past the run.
 class QuietStreams {
  public:
-  static void Begin() {
+  QuietStreams() {
     platform::UniqueFd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
     if (!null) return;
     for (int fd = 0; fd < 3; ++fd) saved_[fd].reset(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
@@ -47,13 +47,10 @@ class QuietStreams {
     std::fflush(stderr);
     for (int fd = 0; fd < 3; ++fd) ::dup2(null.get(), fd);
     platform::HoldPlainLines();
-    if (!hooked_) std::atexit(End);
-    hooked_ = true;
     quiet_ = true;
   }
-  static void End() {
+  ~QuietStreams() {
     if (!quiet_) return;
-    quiet_ = false;
     std::fflush(stdout);
     std::fflush(stderr);
     for (int fd = 0; fd < 3; ++fd) {
@@ -63,12 +60,12 @@ class QuietStreams {
     }
     platform::ReleasePlainLines();
   }
+  QuietStreams(const QuietStreams&) = delete;
+  QuietStreams& operator=(const QuietStreams&) = delete;
 
  private:
-  // Destroyed after the exit hook has run (they were made before it was set).
-  static inline platform::UniqueFd saved_[3];
-  static inline bool quiet_ = false;
-  static inline bool hooked_ = false;
+  platform::UniqueFd saved_[3];
+  bool quiet_ = false;
 };
 
 // A reason on the standard error, its outside text made visible.
@@ -118,31 +115,37 @@ int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
       return kNotWritten;
     }
   }
-  std::size_t heapSize = o.heapSize != 0 ? o.heapSize : platform::Heap::kDefaultSize;
-  std::unique_ptr<platform::Heap> heap = platform::Heap::Create(heapSize);
+  std::string heapError;
+  std::unique_ptr<platform::Heap> heap = platform::Heap::CreateForProgram(o.heapSize, &heapError);
   if (!heap) {
-    std::fprintf(stderr, "vexo: cannot reserve a heap of %zu bytes\n", heapSize);
+    std::fprintf(stderr, "vexo: %s\n", heapError.c_str());
     return kUsageExitCode;
   }
 
   platform::PlaybackConsole console;
   for (const platform::InputEvent& e : script.events) console.Push(e);
+  std::optional<QuietStreams> quiet;
   // Once every key has been played the job is done: the screen is written
   // and the program ends there, as it would end on a fatal box, without
   // playing anything more.
   console.OnDone([&](const platform::TextScreen& shown) {
-    QuietStreams::End();
+    quiet.reset();
     platform::EndProgram(WriteScreen(shown, o, font ? &*font : nullptr));
   });
   platform::Machine machine(console);
   platform::SystemCalendarClock clock;
   platform::SilentSpeaker speaker;
-  Shell shell(machine, *heap, stack, clock, speaker);
-  shell.SetRestricted(o.restricted);
-  shell.output().SetPrinter(platform::MakePrinter(o.printer));
-  QuietStreams::Begin();
-  shell.Run(o.document);
-  QuietStreams::End();
+  // The program's own endings (a fatal box, the 37th list entry) and the one
+  // above unwind to here: the run is over, with that exit code.
+  try {
+    Shell shell(machine, *heap, stack, clock, speaker);
+    shell.SetRestricted(o.restricted);
+    shell.SetEncoding(o.encoding);
+    shell.output().SetPrinter(platform::MakePrinter(o.printer));
+    quiet.emplace();
+    shell.Run(o.document);
+  } catch (const platform::ProgramEnd& end) { return end.code(); }
+  quiet.reset();
   // The program ended by itself, before or without waiting for more keys.
   if (console.Remaining() > 0) {
     std::fprintf(stderr, "vexo: the program ended with %zu key(s) not played\n",

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos/text_encoding.h"
 #include "platform/memory/stack_meter.h"
 
 namespace vexo::render {
@@ -26,8 +27,9 @@ struct RenderOptions {
   int scale = 1;
   bool restricted = false;
   std::size_t heapSize = 0;  // 0: the default
-  std::string fontPath;      // empty: the installed VGA font
-  std::string printer;       // where printed exports go, as the reader's --printer
+  platform::EncodingChoice encoding = platform::EncodingChoice::kDetect;
+  std::string fontPath;  // empty: the installed VGA font
+  std::string printer;   // where printed exports go, as the reader's --printer
 };
 
 int RunRender(const RenderOptions& options, platform::StackMeter& stack);

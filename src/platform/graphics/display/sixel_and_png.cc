@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/cga_render.h"
@@ -18,6 +19,8 @@
 #include "platform/graphics/display/png_file.h"
 #include "platform/input/key_decoder.h"
 #include "platform/terminal/exit_guard.h"
+#include "platform/unique_fd.h"
+#include "platform/window/sdl_video.h"
 
 namespace vexo::platform {
 namespace {
@@ -95,21 +98,17 @@ TerminalAnswer AskTerminal(int fd) {
 }
 
 int WriteToFd(char* data, int size, void* priv) {
-  return WriteAll(*static_cast<int*>(priv), std::string_view(data, static_cast<std::size_t>(size)))
-             ? 0
-             : -1;
+  const int fd = static_cast<const UniqueFd*>(priv)->get();
+  return WriteAll(fd, std::string_view(data, static_cast<std::size_t>(size))) ? 0 : -1;
 }
-
-class SixelDisplay;
-SixelDisplay* guarded = nullptr;  // the display whose terminal the exit guard gives back
 
 class SixelDisplay final : public GraphicsDisplay {
  public:
-  SixelDisplay(int fd, bool kitty) : fd_(fd), kitty_(kitty) {}
+  SixelDisplay(UniqueFd fd, bool kitty) : fd_(std::move(fd)), kitty_(kitty) {}
   ~SixelDisplay() override { Close(); }
 
   void Show(const CgaMemory& memory, std::uint8_t biosMode) override {
-    if (fd_ < 0) return;
+    if (!fd_) return;
     if (!entered_) TakeTerminal();
     IndexedImage img = RenderCga(memory, biosMode);
     // Rows repeated to stand at 4:3; columns doubled in the 320-pixel modes.
@@ -128,24 +127,25 @@ class SixelDisplay final : public GraphicsDisplay {
     for (const Rgb& c : img.palette) palette.insert(palette.end(), {c.r, c.g, c.b});
     sixel_output_t* out = nullptr;
     sixel_dither_t* dither = nullptr;
-    if (SIXEL_FAILED(sixel_output_new(&out, WriteToFd, &fd_, nullptr))) return;
+    int fd = fd_.get();
+    if (SIXEL_FAILED(sixel_output_new(&out, WriteToFd, &fd, nullptr))) return;
     if (SIXEL_SUCCEEDED(sixel_dither_new(&dither, static_cast<int>(img.palette.size()), nullptr))) {
       sixel_dither_set_palette(dither, palette.data());
       sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-      WriteAll(fd_, "\x1b[H");
+      WriteAll(fd_.get(), "\x1b[H");
       sixel_encode(scaled.data(), outWidth, kSixelHeight, 1, dither, out);
       sixel_dither_unref(dither);
     }
     sixel_output_unref(out);
   }
 
-  bool HasKeyboard() const override { return fd_ >= 0; }
+  bool HasKeyboard() const override { return fd_.valid(); }
   bool ReadsTerminal() const override { return true; }
 
   // The terminal's keys, through the same decoder as the text screen's: with
   // the kitty protocol, Left and Right Shift are told apart.
   std::optional<InputEvent> WaitEvent(int timeoutMs) override {
-    if (fd_ < 0) return std::nullopt;
+    if (!fd_) return std::nullopt;
     if (!entered_) TakeTerminal();
     std::uint64_t start = MonotonicMs();
     for (;;) {
@@ -157,12 +157,12 @@ class SixelDisplay final : public GraphicsDisplay {
         int untilDeadline = *d > now ? static_cast<int>(*d - now) : 0;
         wait = wait < 0 ? untilDeadline : std::min(wait, untilDeadline);
       }
-      pollfd p{fd_, POLLIN, 0};
+      pollfd p{fd_.get(), POLLIN, 0};
       int ready = ::poll(&p, 1, wait);
       now = MonotonicMs();
       if (ready > 0) {
         char buf[256];
-        ssize_t n = ::read(fd_, buf, sizeof buf);
+        ssize_t n = ::read(fd_.get(), buf, sizeof buf);
         if (n > 0) decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), now);
         if (n == 0) return std::nullopt;  // the terminal is gone
       } else if (auto d = decoder_.Deadline(); d && now >= *d) {
@@ -176,10 +176,9 @@ class SixelDisplay final : public GraphicsDisplay {
   }
 
   void Close() override {
-    if (fd_ < 0) return;
+    if (!fd_) return;
     if (entered_) GiveTerminalBack();
-    ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
   }
 
  private:
@@ -197,30 +196,26 @@ class SixelDisplay final : public GraphicsDisplay {
   // kitty flags pushed on it.
   void TakeTerminal() {
     entered_ = true;
-    if (tcgetattr(fd_, &saved_) == 0) {
+    if (tcgetattr(fd_.get(), &saved_) == 0) {
       termios raw = saved_;
       raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
       raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
       raw.c_cc[VMIN] = 1;
       raw.c_cc[VTIME] = 0;
-      tcsetattr(fd_, TCSANOW, &raw);
-      guarded = this;
-      ExitGuard::Arm(fd_, saved_, ResetBytes(), [] {
-        if (guarded != nullptr) guarded->Close();
-      });
+      tcsetattr(fd_.get(), TCSANOW, &raw);
+      ExitGuard::Arm(fd_.get(), saved_, ResetBytes());
     }
-    WriteAll(fd_, kEnterAltScreen);
-    if (kitty_) WriteAll(fd_, kKittyPush);
+    WriteAll(fd_.get(), kEnterAltScreen);
+    if (kitty_) WriteAll(fd_.get(), kKittyPush);
   }
   void GiveTerminalBack() {
-    WriteAll(fd_, ResetBytes());
-    tcsetattr(fd_, TCSANOW, &saved_);
+    WriteAll(fd_.get(), ResetBytes());
+    tcsetattr(fd_.get(), TCSANOW, &saved_);
     ExitGuard::Disarm();
-    guarded = nullptr;
     entered_ = false;
   }
 
-  int fd_;
+  UniqueFd fd_;
   bool kitty_;
   bool entered_ = false;
   termios saved_{};
@@ -232,32 +227,23 @@ class PngDisplay final : public GraphicsDisplay {
   explicit PngDisplay(std::string_view baseName) : name_(std::string(baseName) + ".png") {}
 
   void Show(const CgaMemory& memory, std::uint8_t biosMode) override {
-    std::string error;
-    if (!WritePng(name_, RenderCga(memory, biosMode), &error)) {
-      std::fprintf(stderr, "cannot write the screen: %s\n", error.c_str());
-      return;
-    }
+    error_.clear();
+    if (!WritePng(name_, RenderCga(memory, biosMode), &error_)) return;
     if (!announced_) {
       std::fprintf(stderr, "The graphics screen is in %s\n", name_.c_str());
       announced_ = true;
     }
   }
+  std::string ShowError() const override { return error_; }
   bool HasKeyboard() const override { return false; }
   std::optional<InputEvent> WaitEvent(int) override { return std::nullopt; }
   void Close() override {}
 
  private:
   std::string name_;
+  std::string error_;
   bool announced_ = false;
 };
-
-bool HaveWindowSystem() {
-  auto set = [](const char* v) {
-    const char* s = std::getenv(v);
-    return s != nullptr && *s != '\0';
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
-}
 
 }  // namespace
 
@@ -266,18 +252,17 @@ std::unique_ptr<GraphicsDisplay> OpenSixelDisplay(std::string* error) {
     if (error) *error = "the standard output is not a terminal";
     return nullptr;
   }
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
+  UniqueFd fd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!fd) {
     if (error) *error = std::string("/dev/tty: ") + std::strerror(errno);
     return nullptr;
   }
-  TerminalAnswer answer = AskTerminal(fd);
+  TerminalAnswer answer = AskTerminal(fd.get());
   if (!answer.sixel) {
-    ::close(fd);
     if (error) *error = "the terminal does not answer that it draws sixel";
     return nullptr;
   }
-  return std::make_unique<SixelDisplay>(fd, answer.kitty);
+  return std::make_unique<SixelDisplay>(std::move(fd), answer.kitty);
 }
 
 std::unique_ptr<GraphicsDisplay> OpenPngDisplay(std::string_view baseName) {
@@ -289,7 +274,7 @@ std::unique_ptr<GraphicsDisplay> ChooseDisplay(std::string_view programName) {
   std::string want = forced ? forced : "";
   std::string error;
   if (want.empty() || want == "window") {
-    if (!want.empty() || HaveWindowSystem()) {
+    if (!want.empty() || DisplayNamed()) {
       if (auto d = OpenWindowDisplay(programName, &error)) return d;
       if (!want.empty())
         std::fprintf(stderr, "%.*s: no window: %s\n", static_cast<int>(programName.size()),
