@@ -3,18 +3,16 @@
 // ways in, both in memory:
 //   - one diagnostic made of the input's bytes (file name and message), as
 //     PrintDiagnostic writes it;
-//   - the whole checker over the input as a document held in a memfd, as
-//     RunCheck reports it.
+//   - the whole checker over the input as a document (and as the include
+//     file INC.TXT beside it) held in memory, as RunCheck reports it.
 // The report must be valid UTF-8 whose only control character is the line
 // end, with no C1 control and no DEL, one line per diagnostic.
 //
 // Input layout: byte 0 holds flags (bit 0: restricted includes; bit 1: an
 // error rather than a warning), byte 1 where the rest is split into the file
-// name and the message of the diagnostic; the rest, up to kDocumentBytes, is
-// also the document (a longer one reaches no other message, only slower).
-
-#include <sys/mman.h>
-#include <unistd.h>
+// name and the message of the diagnostic. The file name also names the
+// document when it is a plain one; the rest, up to kDocumentBytes, is also
+// the document (a longer one reaches no other message, only slower).
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/text_file.h"
 #include "platform/memory/heap.h"
 #include "tools/check/document_check.h"
 
@@ -88,11 +87,16 @@ std::size_t CheckReport(std::string_view text) {
   return lines;
 }
 
-// The document file, made once and refilled for each input.
-int DocumentFd() {
-  static const int fd = memfd_create("check-messages-doc", MFD_CLOEXEC);
-  Require(fd >= 0);
-  return fd;
+// The document's name: the input's file name when it names a file of its
+// own (not empty, no folder, no NUL, not the include's), else "doc.txt".
+std::string DocumentName(std::string_view name) {
+  constexpr std::size_t kLongest = 64;
+  if (name.empty() || name.size() > kLongest || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos ||
+      name == "INC.TXT") {
+    return "doc.txt";
+  }
+  return std::string(name);
 }
 
 }  // namespace
@@ -117,15 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The whole checker over the input as a document.
   const std::string_view document = rest.substr(0, kDocumentBytes);
-  const int fd = DocumentFd();
-  Require(ftruncate(fd, 0) == 0);
-  Require(pwrite(fd, document.data(), document.size(), 0) == static_cast<ssize_t>(document.size()));
+  static vexo::platform::MemoryFiles files;
   static vexo::platform::Heap heap(64u << 10);
-  const std::string name = "/proc/self/fd/" + std::to_string(fd);
+  const std::string name = DocumentName(rest.substr(0, split));
+  files.Clear();
+  files.Put(name, std::string(document));
+  files.Put("INC.TXT", std::string(document));
   const vexo::IncludePolicy policy =
       (flags & 1) != 0 ? vexo::IncludePolicy::kInsideDocumentDir : vexo::IncludePolicy::kAnywhere;
   MemoryStream out;
-  vexo::check::RunCheck({name}, out.file(), heap, policy);
+  vexo::check::RunCheck(
+      {name}, out.file(), heap, policy,
+      vexo::platform::TextFileOptions{vexo::platform::EncodingChoice::kDetect, &files});
   const std::string_view report = out.Close();
   const std::size_t lines = CheckReport(report);
   // One line per diagnostic, as the summary counts them: a line end inside a
