@@ -36,6 +36,20 @@ esac
 # Seconds to wait for the dpkg lock another installation holds.
 lock_timeout=${VEXO_APT_LOCK_TIMEOUT:-600}
 
+# True while another program holds one of the package manager's locks: the
+# kernel's table of locks (/proc/locks) names the lock file's device and inode.
+lock_held() {
+  local f id
+  for f in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock \
+    /var/cache/apt/archives/lock; do
+    id=$(stat -c '%Hd %Ld %i' "$f" 2> /dev/null) || continue
+    # shellcheck disable=SC2086
+    id=$(printf '%02x:%02x:%s' $id)
+    grep -q " $id " /proc/locks 2> /dev/null && return 0
+  done
+  return 1
+}
+
 if ! command -v dpkg-query > /dev/null 2>&1 || ! command -v apt-get > /dev/null 2>&1; then
   cat >&2 <<'MSG'
 deps.sh: this system has no apt; install these with its package manager:
@@ -65,7 +79,12 @@ if ((${#missing[@]} == 0)); then
 fi
 
 if [[ $(id -u) -eq 0 ]]; then
-  echo "Installing: ${missing[*]} (waiting up to ${lock_timeout}s for another installation)"
+  if lock_held; then
+    echo "Installing: ${missing[*]} (another installation holds the package lock;" \
+      "waiting up to ${lock_timeout}s)"
+  else
+    echo "Installing: ${missing[*]}"
+  fi
   export DEBIAN_FRONTEND=noninteractive
   apt=(apt-get -o "DPkg::Lock::Timeout=$lock_timeout")
   "${apt[@]}" update -qq

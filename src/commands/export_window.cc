@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "commands/box_text.h"
 #include "document/document_format.h"
 #include "platform/video/cp437.h"
 #include "viewer/buttons.h"
@@ -239,24 +240,13 @@ namespace {
 // The file name for a name typed in the prompt: the prompt holds code page 437
 // characters, the file system names files in UTF-8, so each character beyond
 // ASCII becomes the UTF-8 form of the glyph the user saw and typed.
-std::string FileNameOfTyped(std::string_view typed) {
-  std::string name;
-  name.reserve(typed.size());
-  for (char c : typed) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (code < 0x80) {
-      name += c;
-    } else {
-      platform::AppendUtf8(name, platform::Cp437ToUnicode(code));
-    }
-  }
-  return name;
-}
+std::string FileNameOfTyped(std::string_view typed) { return platform::Cp437TextToUtf8(typed); }
 
 }  // namespace
 
 void ExportWindow(Boxes& boxes, platform::Printer& printer, ExportTarget target,
-                  std::string_view title, const TextLine* first, platform::TextEncoding encoding) {
+                  std::string_view title, const TextLine* first, platform::TextEncoding encoding,
+                  platform::PrintWatch* watch) {
   if (target == ExportTarget::kDiskFile) {
     Str255 name;
     if (!boxes.PromptForText(kFilePrompt, kFilePromptRow, kFileNameMax, name) || name.empty()) {
@@ -273,8 +263,11 @@ void ExportWindow(Boxes& boxes, platform::Printer& printer, ExportTarget target,
     boxes.ShowMessage(false, kPrinterCondition, status.message.view());
     return;
   }
-  const platform::PrintResult result = printer.Print(ExportText(title, first, target, encoding));
-  if (!result.ok) boxes.ShowMessage(false, printer.Name(), result.reason);
+  const platform::PrintResult result =
+      printer.Print(ExportText(title, first, target, encoding), watch);
+  if (!result.ok && !result.withdrawn) {
+    boxes.ShowMessage(false, BoxText(printer.Name()).view(), BoxText(result.reason).view());
+  }
 }
 
 }  // namespace vexo

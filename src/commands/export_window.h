@@ -47,9 +47,12 @@ struct PrinterStatus {
 PrinterStatus PrinterStatusOf(std::uint8_t statusByte);
 PrinterStatus PrinterStatusCheck(platform::Printer& printer);
 
-// Asks for the file name (to disk) or checks the printer, then writes.
+// Asks for the file name (to disk) or checks the printer, then writes. A
+// printed job is handed over with `watch` (see platform/printer/printer.h);
+// one it withdrew is told in no box.
 void ExportWindow(Boxes& boxes, platform::Printer& printer, ExportTarget target,
                   std::string_view title, const TextLine* first,
-                  platform::TextEncoding encoding = platform::TextEncoding::kCp437);
+                  platform::TextEncoding encoding = platform::TextEncoding::kCp437,
+                  platform::PrintWatch* watch = nullptr);
 
 }  // namespace vexo

@@ -1,12 +1,15 @@
 #include "commands/help_commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "commands/help/help_data.h"
 #include "platform/process.h"
+#include "platform/unique_fd.h"
 #include "support/strings.h"
 #include "viewer/buttons.h"
 
@@ -69,24 +72,34 @@ void HelpCommands::PlayButtonSound(Viewer&, const Button& button) { effects_.Pla
 
 std::optional<std::vector<std::uint8_t>> ReadHelpBlockFile(const std::string& path,
                                                            std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Not blocking on open: a named pipe nobody writes would hold the start up.
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd) {
     error = "cannot read the help block " + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  std::vector<std::uint8_t> bytes;
-  char c;
-  while (in.get(c)) {
-    if (bytes.size() == kMaxBlockFile) {
-      error = "the help block " + path + " is too large to be one";
-      return std::nullopt;
-    }
-    bytes.push_back(static_cast<std::uint8_t>(c));
-  }
-  if (in.bad()) {
-    error = "cannot read the help block " + path;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "the help block " + path + " is not a file";
     return std::nullopt;
   }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxBlockFile) {
+    error = "the help block " + path + " is too large to be one";
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = "cannot read the help block " + path + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
   return bytes;
 }
 

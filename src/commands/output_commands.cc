@@ -2,6 +2,7 @@
 
 #include "commands/command_menu.h"
 #include "commands/export_window.h"
+#include "commands/print_notice.h"
 #include "commands/status_window.h"
 #include "viewer/viewer.h"
 
@@ -31,7 +32,10 @@ void OutputCommands::ExportWindow(Viewer& viewer, ExportTarget target, const Str
   const platform::TextFile* document = viewer.session().file;
   const platform::TextEncoding encoding =
       document != nullptr ? document->encoding() : platform::TextEncoding::kCp437;
-  vexo::ExportWindow(viewer.boxes(), printer(), target, topicName.view(), firstLine, encoding);
+  // A job that takes its time shows "Printing...", and Esc withdraws it.
+  PrintingNotice notice(viewer.kit());
+  vexo::ExportWindow(viewer.boxes(), printer(), target, topicName.view(), firstLine, encoding,
+                     &notice);
 }
 
 platform::KeyCode OutputCommands::ShowCommandMenu(Viewer& viewer) {

@@ -1,7 +1,9 @@
 #include "document/include_names.h"
 
 #include <limits.h>
+#include <linux/magic.h>
 #include <stdlib.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 
@@ -20,12 +22,20 @@ std::string WithSlashes(std::string_view name) {
 
 bool IsAbsolute(std::string_view path) { return !path.empty() && path[0] == '/'; }
 
-bool ClimbsUp(std::string_view path) {
+// True when the relative `path`, read by its names alone, leads out of the
+// directory it starts in: some ".." climbs above it ("sub/../x" does not).
+bool LeadsOut(std::string_view path) {
+  int depth = 0;
   std::size_t pos = 0;
   while (pos <= path.size()) {
     std::size_t slash = path.find('/', pos);
     if (slash == std::string_view::npos) slash = path.size();
-    if (path.substr(pos, slash - pos) == "..") return true;
+    const std::string_view part = path.substr(pos, slash - pos);
+    if (part == "..") {
+      if (--depth < 0) return true;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
     pos = slash + 1;
   }
   return false;
@@ -81,14 +91,18 @@ IncludeTarget ResolveIncludeName(std::string_view documentDir, std::string_view 
   std::string path = WithSlashes(name);
   IncludeTarget target;
   if (policy == IncludePolicy::kInsideDocumentDir) {
-    if (path.empty() || IsAbsolute(path) || ClimbsUp(path)) {
+    if (path.empty() || IsAbsolute(path) || LeadsOut(path)) {
       target.error = DosError::kAccessDenied;
+      target.refusal = IncludeRefusal::kOutsideDirectory;
       return target;
     }
     target.primary = JoinPath(documentDir, path);
+    // Inside by its names: only a link (the file's, or a directory's that a
+    // ".." then climbs out of) can lead elsewhere.
     if (!StaysInside(std::string(documentDir), target.primary)) {
       target.primary.clear();
       target.error = DosError::kAccessDenied;
+      target.refusal = IncludeRefusal::kLinkLeadsOut;
     }
     return target;
   }
@@ -101,15 +115,42 @@ IncludeTarget ResolveIncludeName(std::string_view documentDir, std::string_view 
   return target;
 }
 
-DosError OpenInclude(platform::TextFile& file, const IncludeRules& rules, std::string_view name) {
-  IncludeTarget target = ResolveIncludeName(rules.documentDir, name, rules.policy);
-  if (target.error != DosError::kNone) return target.error;
-  DosError error = file.Open(target.primary);
-  if (IsMissing(error) && !target.fallback.empty()) {
-    DosError second = file.Open(target.fallback);
-    if (second == DosError::kNone || !IsMissing(second)) return second;
+std::string_view RefusalReason(IncludeRefusal refusal) {
+  switch (refusal) {
+    case IncludeRefusal::kOutsideDirectory:
+      return "Restricted mode: it lies outside the document's directory.";
+    case IncludeRefusal::kLinkLeadsOut:
+      return "Restricted mode: it is a link that leads out of the directory.";
+    case IncludeRefusal::kNone: break;
   }
-  return error;
+  return {};
+}
+
+IncludeOpened OpenInclude(platform::TextFile& file, const IncludeRules& rules,
+                          std::string_view name) {
+  IncludeTarget target = ResolveIncludeName(rules.documentDir, name, rules.policy);
+  IncludeOpened opened{target.error, target.refusal, target.primary};
+  if (target.error != DosError::kNone) return opened;
+  opened.error = file.Open(target.primary);
+  if (IsMissing(opened.error) && !target.fallback.empty()) {
+    DosError second = file.Open(target.fallback);
+    if (second == DosError::kNone || !IsMissing(second)) {
+      opened.error = second;
+      opened.path = target.fallback;
+    }
+  }
+  return opened;
+}
+
+bool SizeNotReported(std::string_view path) {
+  // The file systems of the kernel's own tables, whose files have no size.
+  constexpr long kSizeless[] = {PROC_SUPER_MAGIC,    SYSFS_MAGIC,      DEBUGFS_MAGIC,
+                                TRACEFS_MAGIC,       SECURITYFS_MAGIC, CGROUP_SUPER_MAGIC,
+                                CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC};
+  struct statfs fs {};
+  if (::statfs(platform::ResolveDosName(path).c_str(), &fs) != 0) return false;
+  return std::find(std::begin(kSizeless), std::end(kSizeless), static_cast<long>(fs.f_type)) !=
+         std::end(kSizeless);
 }
 
 }  // namespace vexo

@@ -9,6 +9,9 @@ namespace {
 
 // An include file needs this much free heap per byte of its size.
 constexpr double kIncludeMemoryFactor = 1.15;
+// The second line of the box for an include file that has no size.
+constexpr std::string_view kKernelFileLine2 =
+    "A kernel file cannot be included: copy it to a file.";
 
 class SectionBuilder {
  public:
@@ -40,9 +43,15 @@ class SectionBuilder {
   bool Include(std::string_view name) {
     Str255 fname = UpperCase(name);
     platform::TextFile included(files_);
-    platform::DosError error = OpenInclude(included, includes_, name);
-    if (error != platform::DosError::kNone) {
-      boxes_.ReportOpenFailure(fname.view(), error);
+    const IncludeOpened opened = OpenInclude(included, includes_, name);
+    if (opened.refusal != IncludeRefusal::kNone) {
+      // Restricted mode says why, where the plain reason would only deny.
+      boxes_.ShowMessage(false, fname.view(), RefusalReason(opened.refusal));
+      includeFailed_ = true;
+      return true;
+    }
+    if (opened.error != platform::DosError::kNone) {
+      boxes_.ReportOpenFailure(fname.view(), opened.error);
       includeFailed_ = true;
       return true;
     }
@@ -55,6 +64,14 @@ class SectionBuilder {
       return true;
     }
     includeFailed_ = false;
+    // A kernel file reads as empty here (a file is read up to its size): say
+    // so, rather than insert nothing without a word.
+    if (included.Size() == 0 && SizeNotReported(opened.path)) {
+      Str255 line1 = Str255("Include file \"") + fname.view();
+      line1.Append("\" reports a size of 0.");
+      boxes_.ShowMessage(false, line1.view(), kKernelFileLine2);
+      return true;
+    }
     TextLine* before = list_.last;
     if (!AppendAll(included)) return false;
     if (!included.LinesNeedRereading()) return true;

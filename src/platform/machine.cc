@@ -175,6 +175,19 @@ std::uint16_t Machine::ReadKeyOrButton() {
   }
 }
 
+std::optional<std::uint16_t> Machine::PeekKeyOrButton() {
+  // Wheel notches asked for while wanted, no longer, are dropped as a read drops them.
+  while (!typeAhead_.empty() && typeAhead_.front().isMouse && typeAhead_.front().wheel != 0 &&
+         !wheelWanted_) {
+    typeAhead_.pop_front();
+  }
+  if (typeAhead_.empty()) return std::nullopt;
+  const Pending& p = typeAhead_.front();
+  if (!p.isMouse) return p.key.word();
+  if (p.wheel != 0) return p.wheel < 0 ? kWheelUpCode : kWheelDownCode;
+  return ButtonCode(p.button);
+}
+
 void Machine::MoveMouse(int col, int row) {
   if (!MousePresent() || !TextScreen::Contains(col, row)) return;
   mouseCol_ = col;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "platform/console.h"
 #include "platform/input/keyboard_hook.h"
@@ -74,6 +75,9 @@ class Machine {
   // kMouseLeftCode / kMouseRightCode / kMouseBothCode. A press records the
   // mouse position (MouseCol, MouseRow) at the moment of the click.
   std::uint16_t ReadKeyOrButton();
+  // The word ReadKeyOrButton would give now, without taking it; nothing when
+  // no input is waiting. Does not wait or ask the device (PauseUnlessInput does).
+  std::optional<std::uint16_t> PeekKeyOrButton();
   // While on, ReadKeyOrButton also gives kWheelUpCode / kWheelDownCode (with
   // the position in MouseCol, MouseRow); otherwise the wheel is ignored.
   void SetWheelWanted(bool on) { wheelWanted_ = on; }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/help_commands.h"
 #include "platform/dos/clock.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
@@ -21,6 +22,7 @@
 #include "shell/sample_library.h"
 #include "shell/shell.h"
 #include "support/version.h"
+#include "support/visible_text.h"
 #include "tools/check/document_check.h"
 #include "tools/html/site_export.h"
 #include "tools/render/render.h"
@@ -52,7 +54,8 @@ int RunVexo(int argc, char** argv) {
   vexo::CommandLine line = vexo::ParseCommandLine(
       args, std::getenv("VEXO_HEAP"), std::getenv("VEXO_PRINTER"), std::getenv("VEXO_WINDOW"));
   if (!line.error.empty()) {
-    std::fprintf(stderr, "vexo: %s\n%s", line.error.c_str(), vexo::UsageText().c_str());
+    std::fprintf(stderr, "vexo: %s\n%s", vexo::VisibleText(line.error).c_str(),
+                 vexo::UsageText().c_str());
     return vexo::kUsageExitCode;
   }
   if (line.showHelp) {
@@ -74,6 +77,7 @@ int RunVexo(int argc, char** argv) {
     options.scale = line.scale != 0 ? line.scale : 1;
     options.restricted = line.restricted;
     options.heapSize = line.heapSize;
+    options.printer = line.printer;
     options.encoding = line.encoding;
     return vexo::render::RunRender(options, stack);
   }
@@ -104,8 +108,8 @@ int RunVexo(int argc, char** argv) {
     std::string reason;
     helpBlock = vexo::ReadHelpBlockFile(*helpFile, reason);
     if (!helpBlock) {
-      std::fprintf(stderr, "vexo: %s\n", reason.c_str());
-      return vexo::kUsageExitCode;
+      std::fprintf(stderr, "vexo: %s\n", vexo::VisibleText(reason).c_str());
+      return vexo::kHelpExitCode;  // the help cannot be opened
     }
   }
 

@@ -1,7 +1,6 @@
 #include "support/visible_text.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace vexo {
 
@@ -43,10 +42,21 @@ std::size_t ValidSequenceLength(std::string_view s, char32_t& value) {
   return n;
 }
 
-void AppendHex(std::string& out, const char* form, unsigned value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, form, value);
-  out += buffer;
+// `lead` and `value` in `digits` upper-case hexadecimal digits.
+void AppendHex(std::string& out, std::string_view lead, unsigned value, int digits) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  out += lead;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+}
+
+// The length of the run of printable ASCII at the start of `s`.
+std::size_t PrintableRun(std::string_view s) {
+  std::size_t n = 0;
+  while (n < s.size() && static_cast<unsigned char>(s[n]) >= 0x20 &&
+         static_cast<unsigned char>(s[n]) < 0x7F) {
+    ++n;
+  }
+  return n;
 }
 
 }  // namespace
@@ -55,10 +65,16 @@ std::string VisibleText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
+    // Most text is printable ASCII: it is copied a run at a time.
+    if (const std::size_t run = PrintableRun(text); run > 0) {
+      out.append(text.substr(0, run));
+      text.remove_prefix(run);
+      continue;
+    }
     char32_t value = 0;
     const std::size_t n = ValidSequenceLength(text, value);
     if (n == 0) {
-      AppendHex(out, "\\x%02X", static_cast<std::uint8_t>(text[0]));
+      AppendHex(out, "\\x", static_cast<std::uint8_t>(text[0]), 2);
       text.remove_prefix(1);
       continue;
     }
@@ -68,7 +84,7 @@ std::string VisibleText(std::string_view text) {
     } else if (value == 0x7F) {
       out += "^?";
     } else if (value >= 0x80 && value <= 0x9F) {
-      AppendHex(out, "\\u%04X", static_cast<unsigned>(value));
+      AppendHex(out, "\\u", static_cast<unsigned>(value), 4);
     } else {
       out.append(text.substr(0, n));
     }

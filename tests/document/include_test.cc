@@ -88,35 +88,44 @@ TEST_F(IncludeTest, NamesAreFoundFromTheDocumentThenTheCurrentDirectory) {
   EXPECT_FALSE(includeFailed_);
 }
 
+// A refused include's box says why: the name leads out of the document's
+// directory, or a link does.
 TEST_F(IncludeTest, RestrictedDocumentsIncludeOnlyFromTheirOwnDirectory) {
   Write("docs/note.txt", "docs note");
   Write("docs/sub/deep.txt", "deep");
   Write("cwd/only.txt", "cwd only");
   Write("shared/part.txt", "shared part");
+  Write("note.txt", "outside note");
   fs::create_symlink(dir_ / "shared/part.txt", dir_ / "docs/link.txt");
+  fs::create_symlink(dir_ / "shared", dir_ / "docs/out");  // out/.. is the temporary directory
+  const std::string outside = "Restricted mode: it lies outside the document's directory.";
+  const std::string link = "Restricted mode: it is a link that leads out of the directory.";
   struct Case {
     std::string include;
-    bool allowed;
+    std::string reason;  // empty: allowed
   };
   const std::vector<Case> cases = {
-      {"note.txt", true},
-      {"sub/deep.txt", true},
-      {"sub/../note.txt", false},
-      {"../shared/part.txt", false},
-      {(dir_ / "shared/part.txt").string(), false},
-      {"link.txt", false},  // a link that leads out
-      {"only.txt", false},  // no falling back to the current directory
+      {"note.txt", ""},
+      {"sub/deep.txt", ""},
+      {"sub/../note.txt", ""},  // stays inside
+      {"./sub//deep.txt", ""},
+      {"sub/../../note.txt", outside},
+      {"../shared/part.txt", outside},
+      {(dir_ / "shared/part.txt").string(), outside},
+      {"link.txt", link},
+      {"out/part.txt", link},
+      {"out/../note.txt", link},            // inside by its names, but the link's ".." leads out
+      {"only.txt", "File was not Found."},  // no falling back to the current directory
   };
   for (const Case& c : cases) {
     boxes_.messages.clear();
     Lines lines =
         Load("docs/doc.doc", ".INCLUDE: " + c.include + "\n", IncludePolicy::kInsideDocumentDir);
-    EXPECT_EQ(lines.size(), c.allowed ? 1u : 0u) << c.include;
-    EXPECT_EQ(includeFailed_, !c.allowed) << c.include;
-    if (c.allowed) continue;
-    std::string name = UpperCase(c.include).str();
-    Message want = c.include == "only.txt" ? Message{false, name, "File was not Found."}
-                                           : Message{false, name, "File access denied."};
+    EXPECT_EQ(lines.size(), c.reason.empty() ? 1u : 0u) << c.include;
+    if (!lines.empty()) { EXPECT_NE(lines[0], "outside note") << c.include; }
+    EXPECT_EQ(includeFailed_, !c.reason.empty()) << c.include;
+    if (c.reason.empty()) continue;
+    const Message want{false, UpperCase(c.include).str(), c.reason};
     EXPECT_EQ(boxes_.messages, std::vector<Message>{want}) << c.include;
   }
 }
@@ -136,6 +145,7 @@ TEST_F(IncludeTest, ResolvingGivesTheCandidatesInOrder) {
       {"docs", "a.txt", IncludePolicy::kInsideDocumentDir, {"docs/a.txt", "", DosError::kNone}},
       {"docs", "/etc/x", IncludePolicy::kInsideDocumentDir, {"", "", DosError::kAccessDenied}},
       {"docs", "a/../../x", IncludePolicy::kInsideDocumentDir, {"", "", DosError::kAccessDenied}},
+      {"docs", "a/../x", IncludePolicy::kInsideDocumentDir, {"docs/a/../x", "", DosError::kNone}},
       {"docs", "", IncludePolicy::kInsideDocumentDir, {"", "", DosError::kAccessDenied}},
   };
   for (const Case& c : cases) {
@@ -165,18 +175,26 @@ TEST_F(IncludeTest, TheFailureFlagTellsOfTheLastIncludeTried) {
   }
 }
 
-// Kernel files report size 0 and would give bytes for ever, or block; a pipe
-// or a directory is no file to include. None of them stalls the load.
+// Kernel files report size 0 and would give bytes for ever, or block: the box
+// says they cannot be included. A pipe or a directory is no file to include.
+// None of them stalls the load; an empty file inserts nothing, silently.
 TEST_F(IncludeTest, OnlyTheBytesOfAPlainFileAreIncluded) {
   ASSERT_EQ(::mkfifo((dir_ / "docs/pipe").c_str(), 0600), 0);
+  Write("docs/empty.txt", "");
+  const std::string kernel = "A kernel file cannot be included: copy it to a file.";
   struct Case {
     std::string include;
     Lines want;
     std::vector<Message> messages;
   };
   const std::vector<Case> cases = {
-      {"/proc/self/pagemap", {"a", "b"}, {}},
-      {"/proc/self/status", {"a", "b"}, {}},
+      {"/proc/self/pagemap",
+       {"a", "b"},
+       {{false, "Include file \"/PROC/SELF/PAGEMAP\" reports a size of 0.", kernel}}},
+      {"/proc/self/status",
+       {"a", "b"},
+       {{false, "Include file \"/PROC/SELF/STATUS\" reports a size of 0.", kernel}}},
+      {"empty.txt", {"a", "b"}, {}},
       {"pipe", {"a", "b"}, {{false, "PIPE", "File access denied."}}},
       {"sub", {"a", "b"}, {{false, "SUB", "File access denied."}}},
   };

@@ -270,3 +270,16 @@ print(struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0])
   done
   return 1
 }
+
+# e2e_ended PID [SECONDS]: waits until process PID has ended. A zombie that
+# waits for the system to reap it counts as ended.
+e2e_ended() {
+  local pid=$1 limit=${2:-$E2E_TIMEOUT} i=0 state
+  while [ "$i" -lt $((limit * 10)) ]; do
+    state=$(sed 's/.*) \(.\).*/\1/' "/proc/$pid/stat" 2> /dev/null)
+    if [ -z "$state" ] || [ "$state" = Z ]; then return 0; fi
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}

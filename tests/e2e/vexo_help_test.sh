@@ -66,10 +66,10 @@ e2e_wait_exit || e2e_fail "vexo did not end with a damaged help block"
 [ "$E2E_EXIT" = 4 ] || e2e_fail "damaged help: exit code $E2E_EXIT"
 e2e_wait_text "Help initialization error 106" || e2e_fail "no help error line"
 
-# A block file that cannot be read is a mistake in the command line.
+# A block file that cannot be read: the help cannot be opened.
 e2e_run "$VEXO --help-file missing.vxh HELP.DOC"
 e2e_wait_exit || e2e_fail "vexo did not end with a missing help block"
-[ "$E2E_EXIT" = 64 ] || e2e_fail "missing help block: exit code $E2E_EXIT"
+[ "$E2E_EXIT" = 4 ] || e2e_fail "missing help block: exit code $E2E_EXIT"
 e2e_wait_text "cannot read the help block missing.vxh" || e2e_fail "no message for the missing block"
 e2e_expect_restored
 echo "PASS"

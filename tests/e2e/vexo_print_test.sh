@@ -3,13 +3,15 @@
 # configuration in a temporary folder, listening on a private socket, with a
 # raw queue whose device is a file. vexo hands the job to the real `lp`; the
 # bytes that reach the file are compared. A rejecting queue then gives the
-# "NOT Selected" message and prints nothing. The scheduler is stopped and its
-# folder removed however the test ends.
+# "NOT Selected" message and prints nothing. A signal that ends vexo while lp
+# is still handing a job over ends lp too, and the scheduler never prints the
+# part it got. The scheduler is stopped and its folder removed however the
+# test ends.
 . "$(dirname "$0")/lib.sh"
 
 VEXO="$VEXO_BUILD_DIR/vexo"
 [ -x "$VEXO" ] || e2e_fail "vexo is not built"
-for tool in cupsd lp lpstat lpadmin cupsreject; do
+for tool in cupsd lp lpstat lpadmin cupsreject cupsaccept; do
   command -v "$tool" > /dev/null 2>&1 || PATH="$PATH:/usr/sbin"
   command -v "$tool" > /dev/null 2>&1 || e2e_skip "$tool is not installed (cups-daemon, cups-client)"
 done
@@ -47,7 +49,10 @@ SystemGroup root
 User lp
 Group lp
 CONF
+# A job whose client went away before its document was complete is given up
+# after this many seconds (the default is 15 minutes).
 cat > "$CUPS_DIR/cupsd.conf" <<CONF
+MultipleOperationTimeout 1
 Listen $SOCK
 Browsing No
 BrowseLocalProtocols none
@@ -169,4 +174,42 @@ e2e_wait_gone "Printer is NOT Selected" || e2e_fail "the message stayed"
 e2e_keys F10
 e2e_wait_exit || e2e_fail "vexo did not end"
 [ "$E2E_EXIT" = 0 ] || e2e_fail "exit code $E2E_EXIT"
+
+# SIGTERM while lp hands over a job larger than a pipe holds. The lp found
+# first on PATH passes the first kilobyte to the real one and then takes its
+# time, as a slow link to the scheduler would.
+cupsaccept -h "$SOCK" vexoq || e2e_fail "cupsaccept failed"
+REAL_LP=$(command -v lp)
+mkdir -p "$CUPS_DIR/slow"
+cat > "$CUPS_DIR/slow/lp" <<SH
+#!/bin/sh
+echo \$\$ > "$CUPS_DIR/lp.pid"
+{ head -c 1000; sleep 3; cat; } | "$REAL_LP" "\$@"
+SH
+chmod +x "$CUPS_DIR/slow/lp"
+{
+  crlf "A long job"
+  for i in $(seq 1 2000); do crlf "line $i of a job that does not fit in a pipe at once"; done
+  crlf ".END: MAIN"
+} > "$E2E_DIR/LONG.DOC"
+rm -f "$OUT" "$CUPS_DIR/lp.pid"
+e2e_run "sh -c 'echo \$\$ > pid; PATH=\"$CUPS_DIR/slow:\$PATH\" CUPS_SERVER=\"$SOCK\" LPDEST=vexoq exec \"$VEXO\" LONG.DOC'"
+e2e_wait_text "A long job" || e2e_fail "the long document did not open"
+e2e_keys S-F5
+for _ in $(seq 100); do [ -s "$CUPS_DIR/lp.pid" ] && break; sleep 0.05; done
+[ -s "$CUPS_DIR/lp.pid" ] || e2e_fail "lp did not start"
+sleep 0.5
+kill -TERM "$(cat "$E2E_DIR/pid")"
+e2e_wait_exit || e2e_fail "vexo did not end on SIGTERM while printing"
+[ "$E2E_EXIT" = 143 ] || e2e_fail "SIGTERM while printing: exit status $E2E_EXIT"
+lp_pid=$(cat "$CUPS_DIR/lp.pid")
+for _ in $(seq 50); do kill -0 "$lp_pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$lp_pid" 2> /dev/null && e2e_fail "lp lives on after vexo was ended"
+# The scheduler gives the unfinished job up; it must never print.
+for _ in $(seq 300); do
+  if out=$(lpstat -h "$SOCK" -o 2> /dev/null) && [ -z "$out" ]; then break; fi
+  sleep 0.1
+done
+[ -z "$(lpstat -h "$SOCK" -o 2> /dev/null)" ] || e2e_fail "the unfinished job is still queued"
+[ -e "$OUT" ] && e2e_fail "a job cut short by the signal was printed ($(wc -c < "$OUT") bytes)"
 echo "PASS"

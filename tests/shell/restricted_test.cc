@@ -104,15 +104,23 @@ class RestrictedIncludeTest : public ShellTest {
 
 TEST_F(RestrictedIncludeTest, IncludesThatLeaveTheDocumentsDirectoryAreRefused) {
   const std::string absolute = (dir_ / "SECRET.TXT").string();
-  for (const std::string& name :
-       {std::string("../SECRET.TXT"), std::string("LINK.TXT"), absolute}) {
+  struct Case {
+    std::string name;
+    std::string reason;  // the box's second line in restricted mode
+  };
+  const Case cases[] = {
+      {"../SECRET.TXT", "Restricted mode: it lies outside the document's directory."},
+      {absolute, "Restricted mode: it lies outside the document's directory."},
+      {"LINK.TXT", "Restricted mode: it is a link that leads out of the directory."},
+  };
+  for (const Case& c : cases) {
     std::string box;
-    std::string row = Open(false, name, &box);
-    EXPECT_NE(row.find("the secret"), std::string::npos) << name << ": " << row;
+    std::string row = Open(false, c.name, &box);
+    EXPECT_NE(row.find("the secret"), std::string::npos) << c.name << ": " << row;
     box.clear();
-    row = Open(true, name, &box);
-    EXPECT_EQ(row.find("the secret"), std::string::npos) << name << ": " << row;
-    EXPECT_NE(box.find("File access denied."), std::string::npos) << name << ": " << box;
+    row = Open(true, c.name, &box);
+    EXPECT_EQ(row.find("the secret"), std::string::npos) << c.name << ": " << row;
+    EXPECT_NE(box.find(c.reason), std::string::npos) << c.name << ": " << box;
   }
 }
 

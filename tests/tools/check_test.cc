@@ -2,6 +2,7 @@
 // sample library, and its exit codes.
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,8 @@ TEST_F(CheckTest, ExitCodesAndSummary) {
        check::kCheckErrors,
        "2 documents checked: 1 error, 0 warnings\n"},
       {{"kernel.doc", "/proc/self/pagemap"},
-       check::kCheckClean,
-       "2 documents checked: 0 errors, 0 warnings\n"},
+       check::kCheckErrors,
+       "2 documents checked: 1 error, 0 warnings\n"},
       {{"broken.doc", "absent.doc"},
        check::kCheckUnreadable,
        "2 documents checked: 2 errors, 0 warnings\n"},
@@ -89,10 +90,92 @@ TEST_F(CheckTest, ExitCodesAndSummary) {
     EXPECT_EQ(code, c.code) << out;
     EXPECT_TRUE(out.ends_with(c.summary)) << out;
   }
+  // A report that cannot be written is no clean bill.
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(check::RunCheck({"clean.doc"}, full, heap_), check::kCheckUnreadable);
+  std::fclose(full);
   int code = -1;
   EXPECT_EQ(RunCheckOn({"absent.doc"}, &code),
             "absent.doc: error: cannot be read: File was not Found.\n"
             "1 document checked: 1 error, 0 warnings\n");
+}
+
+// A document's bytes never reach the terminal raw: a control character in a
+// command, a name or the file's own name shows as ^X (a NUL cuts nothing
+// short), a byte beyond ASCII as the glyph the reader shows.
+TEST_F(CheckTest, ControlCharactersInTheReportAreMadeVisible) {
+  struct Case {
+    std::string file, body;  // body: the lines after the MAIN line
+    std::string want;        // a line of the report
+  };
+  const std::string nul("\0", 1);
+  const Case cases[] = {
+      {"doc.doc", "~PROGRAM:printf '\x1b]52;c;Y2F0\x07' TEXT:Copy~\n",
+       "doc.doc:2: warning: PROGRAM: button \"Copy\" runs: printf '^[]52;c;Y2F0^G'"},
+      {"doc.doc", "~PROGRAM:rm -rf /tmp/x" + nul + "; echo ok TEXT:Clean~\n",
+       "doc.doc:2: warning: PROGRAM: button \"Clean\" runs: rm -rf /tmp/x^@; echo ok"},
+      {"doc.doc", "~Gar\x87on\x1b[2J~\n",  // CP437: \x87 is c with cedilla
+       "doc.doc:2: error: button \"Gar\u00e7on^[[2J\" opens the topic \"Gar\u00e7on^[[2J\", which "
+       "is "
+       "not in the topic index"},
+      {"doc.doc", "\u00e9 ~PROGRAM:echo \x1b[31m TEXT:Red~\n",  // a UTF-8 file
+       "doc.doc:2: warning: PROGRAM: button \"Red\" runs: echo ^[[31m"},
+      {"doc\x1b[2J.doc", "~Nowhere~\n",
+       "doc^[[2J.doc:2: error: button \"Nowhere\" opens the topic \"Nowhere\", which is not in "
+       "the topic index"},
+  };
+  for (const Case& c : cases) {
+    Write(c.file, ".TOPIC: MAIN\n" + c.body);
+    int code = -1;
+    const std::string report = RunCheckOn({c.file}, &code);
+    EXPECT_NE(report.find(c.want + "\n"), std::string::npos) << report;
+    for (char ch : report) {
+      EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << report;
+    }
+  }
+}
+
+// The checker reports an include as the reader meets it: a kernel file,
+// which shows nothing, and in restricted mode the reason of a refusal.
+TEST_F(CheckTest, IncludesAreReportedWithTheReadersReasons) {
+  std::filesystem::create_directories(dir_ / "docs/sub");
+  Write("docs/IN.TXT", "inside\n");
+  Write("OUT.TXT", "outside\n");
+  std::filesystem::create_symlink(dir_ / "OUT.TXT", dir_ / "docs/LINK.TXT");
+  struct Case {
+    std::string include;
+    IncludePolicy policy;
+    std::string want;  // the report's first line; empty: no diagnostic
+  };
+  const Case cases[] = {
+      {"/proc/self/status", IncludePolicy::kAnywhere,
+       "docs/doc.doc:2: error: include file \"/PROC/SELF/STATUS\" reports a size of 0, as the "
+       "kernel's files do; the reader inserts nothing"},
+      {"sub/../IN.TXT", IncludePolicy::kInsideDocumentDir, ""},
+      {"../OUT.TXT", IncludePolicy::kInsideDocumentDir,
+       "docs/doc.doc:2: error: include file \"../OUT.TXT\" is refused: Restricted mode: it lies "
+       "outside the document's directory."},
+      {"LINK.TXT", IncludePolicy::kInsideDocumentDir,
+       "docs/doc.doc:2: error: include file \"LINK.TXT\" is refused: Restricted mode: it is a "
+       "link that leads out of the directory."},
+      {"LINK.TXT", IncludePolicy::kAnywhere, ""},
+  };
+  for (const Case& c : cases) {
+    Write("docs/doc.doc", ".TOPIC: MAIN\n.INCLUDE: " + c.include + "\n.END: MAIN\n");
+    std::FILE* out = std::tmpfile();
+    check::RunCheck({"docs/doc.doc"}, out, heap_, c.policy);
+    std::rewind(out);
+    char line[512] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
+    std::fclose(out);
+    std::string first(line);
+    if (c.want.empty()) {
+      EXPECT_TRUE(first.starts_with("1 document checked: 0 errors")) << c.include << ": " << first;
+    } else {
+      EXPECT_EQ(first, c.want + "\n") << c.include;
+    }
+  }
 }
 
 // A UTF-8 file is read as CP437, one character for each UTF-8 sequence: its

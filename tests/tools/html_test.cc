@@ -232,8 +232,7 @@ TEST_F(HtmlTest, IncludesAreInPlaceAsTheReaderReadsThem) {
   EXPECT_EQ(rows[1], "after");
   EXPECT_TRUE(Contains(err,
                        "docs/doc.doc:3: warning: include file \"../PART.TXT\" is not shown: "
-                       "File access denied. (restricted: it lies outside the document's "
-                       "directory)\n"))
+                       "Restricted mode: it lies outside the document's directory.\n"))
       << err;
 }
 

@@ -2,6 +2,7 @@
 // and the key names it plays.
 
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -23,10 +24,11 @@ class RenderTest : public ToolsTest {
  protected:
   // Runs `vexo ARGS` in `where` (the sample library unless told) with its
   // stdout in a file of the working directory; gives the exit code.
-  int RunVexo(const std::string& args, fs::path where = {}) {
+  int RunVexo(const std::string& args, fs::path where = {}, std::string stdoutTo = {}) {
     if (where.empty()) where = Source("examples");
+    if (stdoutTo.empty()) stdoutTo = (dir_ / "out.txt").string();
     std::string command = "cd '" + where.string() + "' && '" + std::string(VEXO_BINARY_DIR) +
-                          "/vexo' " + args + " > '" + (dir_ / "out.txt").string() + "' 2> '" +
+                          "/vexo' " + args + " > '" + stdoutTo + "' 2> '" +
                           (dir_ / "err.txt").string() + "'";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -77,6 +79,51 @@ TEST_F(RenderTest, RestrictedByTheEnvironmentAProgramButtonShowsItsCommand) {
   EXPECT_NE(Out().find("Restricted mode: this button runs nothing. Command:"), std::string::npos)
       << Out();
   EXPECT_NE(Out().find("touch ran.txt"), std::string::npos) << Out();
+}
+
+// An output that cannot be written is a failure, said on the standard error
+// with the name it was given made visible; so is a help block that cannot be
+// read (as a help that cannot be opened), and a command line that cannot be
+// understood.
+TEST_F(RenderTest, FailuresSayTheirReasonWithNamesMadeVisible) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.vxh").c_str(), 0600), 0);
+  struct Case {
+    std::string args, stdoutTo;
+    int code;
+    std::string reason;  // in the standard error
+  };
+  const std::string noSpace = "vexo: cannot write the screen to the standard output: No space left";
+  const Case cases[] = {
+      {"--render GUIDE.DOC", "/dev/full", 1, noSpace},
+      {"--render GUIDE.DOC --plain", "/dev/full", 1, noSpace},
+      {"--render GUIDE.DOC --keys Right --plain", "/dev/full", 1, noSpace},
+      {"--render GUIDE.DOC --png \"$(printf '/nowhere/\\033[31m.png')\"", "", 1,
+       "vexo: /nowhere/^[[31m.png: No such file or directory"},
+      {"--render GUIDE.DOC --keys \"$(printf 'Enter \\033]0;x')\"", "", 64, "'^[]0;x'"},
+      {"--help-file /nowhere/help.vxh GUIDE.DOC", "", 4,
+       "vexo: cannot read the help block /nowhere/help.vxh: No such file or directory"},
+      {"--help-file '" + (dir_ / "fifo.vxh").string() + "' GUIDE.DOC", "", 4, "is not a file"},
+      {"\"$(printf -- '--\\033[2J')\" GUIDE.DOC", "", 64, "unknown option '--^[[2J'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunVexo(c.args, {}, c.stdoutTo), c.code) << c.args << ": " << Err();
+    EXPECT_NE(Err().find(c.reason), std::string::npos) << c.args << ": " << Err();
+    EXPECT_EQ(Err().find('\x1b'), std::string::npos) << c.args;
+  }
+}
+
+// A print button in a render goes where --printer (or VEXO_PRINTER) says.
+TEST_F(RenderTest, PrintingGoesToThePrinterTheOptionsName) {
+  Write("P.DOC",
+        ".TOPIC: MAIN\r\n~@PRINT TEXT:Print~\r\n.END: MAIN\r\n.TOPIC: T\r\nx\r\n.END: T\r\n");
+  const std::string job = "\r\nPrint\r\n\f\r\n";
+  ASSERT_EQ(RunVexo("--render P.DOC --keys Enter --printer '|cat > job.prn'", dir_), 0) << Err();
+  EXPECT_EQ(Read(dir_ / "job.prn"), job);
+  ::setenv("VEXO_PRINTER", (dir_ / "env.prn").c_str(), 1);
+  const int code = RunVexo("--render P.DOC --keys Enter", dir_);
+  ::unsetenv("VEXO_PRINTER");
+  ASSERT_EQ(code, 0) << Err();
+  EXPECT_EQ(Read(dir_ / "env.prn"), job);
 }
 
 TEST_F(RenderTest, AnUnknownKeyNameIsAUsageError) {

@@ -48,14 +48,9 @@ void OnFatalSignal(int sig) {
     }
     tcsetattr(g.fd, TCSANOW, &g.saved);
   }
-  // A command run for the user ends with us rather than live on unseen; a
-  // stopped one is continued so that it can.
-  if (sig == SIGTERM || sig == SIGHUP) {
-    if (int child = RunningChild(); child > 0) {
-      kill(child, sig);
-      kill(child, SIGCONT);
-    }
-  }
+  // A child and whatever it started end with us rather than live on unseen.
+  if (std::find(std::begin(kQuitSignals), std::end(kQuitSignals), sig) != std::end(kQuitSignals))
+    SignalRunningChildren(sig);
   // The handler was installed for one shot: the signal now does what it
   // would have done without us.
   errno = savedErrno;

@@ -7,9 +7,9 @@
 //   SIGFPE, SIGILL, SIGABRT (not under AddressSanitizer, which reports crashes
 //   itself): the handler writes the prepared reset bytes to the terminal,
 //   puts the saved terminal modes back and dies of the signal as it would have
-//   (SIGQUIT with its core dump). SIGTERM and SIGHUP end a command that runs
-//   for the user (platform/child_process.h) as well. Signals the process was
-//   told to ignore stay ignored.
+//   (SIGQUIT with its core dump). The quit signals also end a child running
+//   then, with its whole process group (platform/child_process.h). Signals
+//   the process was told to ignore stay ignored.
 //
 // Call order: Arm once the terminal is taken over; SetResetBytes whenever the
 // modes to undo change; Disarm when the terminal has been given back (also

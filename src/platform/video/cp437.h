@@ -18,5 +18,9 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t u);
 void AppendUtf8(std::string& out, char32_t u);
 // CP437 bytes as UTF-8 text.
 std::string Cp437ToUtf8(std::string_view bytes);
+// CP437 text as UTF-8 for use outside the screen (a file name, a report): each
+// byte beyond ASCII as its glyph, the ASCII bytes (control characters
+// included) as they are.
+std::string Cp437TextToUtf8(std::string_view text);
 
 }  // namespace vexo::platform

@@ -20,7 +20,9 @@
 #include "platform/dos/line_scan.h"
 #include "platform/dos/text_encoding.h"
 #include "platform/dos/text_file.h"
+#include "platform/video/cp437.h"
 #include "support/strings.h"
+#include "support/visible_text.h"
 #include "tools/check/reader_messages.h"
 #include "viewer/button_actions.h"
 #include "viewer/buttons.h"
@@ -241,16 +243,14 @@ class Checker {
   }
 
  private:
-  // The report is in the file's own encoding, so names read as written.
-  static std::string InFileEncoding(const SourceFile& f, std::string message) {
-    if (f.utf8) return platform::Cp437LineToUtf8(message);
-    return message;
+  // A message holds the document's text as the reader holds it (CP437; a
+  // UTF-8 file's lines come decoded): the report shows each character beyond
+  // ASCII as its glyph, and FormatDiagnostic makes the controls visible.
+  void Error(const SourceFile& f, int index, const std::string& message) {
+    sink_.Add(f.name, index + 1, Severity::kError, platform::Cp437TextToUtf8(message));
   }
-  void Error(const SourceFile& f, int index, std::string message) {
-    sink_.Add(f.name, index + 1, Severity::kError, InFileEncoding(f, std::move(message)));
-  }
-  void Warning(const SourceFile& f, int index, std::string message) {
-    sink_.Add(f.name, index + 1, Severity::kWarning, InFileEncoding(f, std::move(message)));
+  void Warning(const SourceFile& f, int index, const std::string& message) {
+    sink_.Add(f.name, index + 1, Severity::kWarning, platform::Cp437TextToUtf8(message));
   }
   // The first 255 bytes of a line: what the reader keeps.
   static std::string_view Kept(const RawLine& l) {
@@ -395,18 +395,35 @@ class Checker {
   // the error reported, when the reader would not show it.
   const SourceFile* Include(int line, const std::string& name) {
     platform::TextFile probe(files_);
-    platform::DosError error = OpenInclude(probe, rules_, name);
-    if (error != platform::DosError::kNone) {
-      std::string why(OpenFailureReason(error).line2);
-      if (rules_.policy == IncludePolicy::kInsideDocumentDir &&
-          error == platform::DosError::kAccessDenied) {
-        why += " (restricted: it lies outside the document's directory)";
-      }
-      Error(doc_, line, "include file " + Quoted(name) + " cannot be opened: " + why);
+    const IncludeOpened opened = OpenInclude(probe, rules_, name);
+    if (opened.refusal != IncludeRefusal::kNone) {
+      Error(doc_, line,
+            "include file " + Quoted(name) +
+                " is refused: " + std::string(RefusalReason(opened.refusal)));
+      return nullptr;
+    }
+    if (opened.error != platform::DosError::kNone) {
+      Error(doc_, line,
+            "include file " + Quoted(name) +
+                " cannot be opened: " + std::string(OpenFailureReason(opened.error).line2));
       return nullptr;
     }
     // Of the names the loader tries, the one that opened.
     const std::string path = probe.path();
+    const std::int64_t size = probe.Size();
+    if (size == 0 && SizeNotReported(path)) {
+      Error(doc_, line,
+            "include file " + Quoted(name) +
+                " reports a size of 0, as the kernel's files do; the reader inserts nothing");
+      return nullptr;
+    }
+    // More than the whole heap: the loader refuses it, and it is not read here.
+    if (size > static_cast<std::int64_t>(heap_.TotalFree())) {
+      Error(doc_, line,
+            "include file " + Quoted(name) + " is too large for the reader's memory (" +
+                std::to_string(size) + " bytes)");
+      return nullptr;
+    }
     auto it = includes_.find(path);
     if (it != includes_.end()) return it->second.get();
     auto f = std::make_unique<SourceFile>();
@@ -674,10 +691,16 @@ DocumentReport CheckDocument(const std::string& path, platform::Heap& heap, Incl
 }
 
 std::string FormatDiagnostic(const Diagnostic& d) {
-  std::string out = d.file + ":";
+  std::string out = VisibleText(d.file) + ":";
   if (d.line > 0) out += std::to_string(d.line) + ":";
   out += d.severity == Severity::kError ? " error: " : " warning: ";
-  return out + d.message;
+  return out + VisibleText(d.message);
+}
+
+bool PrintDiagnostic(std::FILE* out, const Diagnostic& d) {
+  std::string line = FormatDiagnostic(d);
+  line += '\n';
+  return std::fwrite(line.data(), 1, line.size(), out) == line.size();
 }
 
 int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform::Heap& heap,
@@ -686,9 +709,7 @@ int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform
   bool unreadable = false;
   for (const std::string& doc : documents) {
     DocumentReport report = CheckDocument(doc, heap, policy, files);
-    for (const Diagnostic& d : report.diagnostics) {
-      std::fprintf(out, "%s\n", FormatDiagnostic(d).c_str());
-    }
+    for (const Diagnostic& d : report.diagnostics) PrintDiagnostic(out, d);
     errors += report.errors();
     warnings += report.warnings();
     unreadable = unreadable || report.unreadable;
@@ -699,7 +720,11 @@ int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform
   std::fprintf(out, "%s checked: %s, %s\n",
                plural(static_cast<int>(documents.size()), "document").c_str(),
                plural(errors, "error").c_str(), plural(warnings, "warning").c_str());
-  std::fflush(out);
+  // A report that did not reach its reader is no clean bill.
+  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+    std::fprintf(stderr, "vexo: cannot write the report: %s\n", std::strerror(errno));
+    return kCheckUnreadable;
+  }
   if (unreadable) return kCheckUnreadable;
   return errors > 0 ? kCheckErrors : kCheckClean;
 }

@@ -26,7 +26,7 @@ struct Diagnostic {
   std::string file;  // as named on the command line, or the include file as opened
   int line = 0;      // 1-based; 0 for the file as a whole
   Severity severity = Severity::kError;
-  std::string message;
+  std::string message;  // UTF-8; the document's text in it as the reader shows it
 };
 
 struct DocumentReport {
@@ -45,8 +45,15 @@ DocumentReport CheckDocument(const std::string& path, platform::Heap& heap,
                              IncludePolicy policy = IncludePolicy::kAnywhere,
                              const platform::TextFileOptions& files = {});
 
-// "file:line: severity: message" (the line is left out when it is 0).
+// "file:line: severity: message" (the line is left out when it is 0). The
+// file name and the message may hold anything a document does; every control
+// character in them is made visible ("^[", "\xNN": support/visible_text.h),
+// so that a document can neither write to the terminal through the report
+// nor cut a line of it short.
 std::string FormatDiagnostic(const Diagnostic& d);
+// Writes FormatDiagnostic(d) and a line end to `out`; false when the write
+// failed.
+bool PrintDiagnostic(std::FILE* out, const Diagnostic& d);
 
 // Exit codes of --check.
 inline constexpr int kCheckClean = 0;
@@ -54,8 +61,9 @@ inline constexpr int kCheckErrors = 1;
 inline constexpr int kCheckUnreadable = 2;
 
 // Checks every document, writes the diagnostics and a one-line summary to
-// `out`, and gives the exit code: 2 when a document could not be read, else 1
-// when there were errors, else 0.
+// `out`, and gives the exit code: 2 when a document could not be read or the
+// report could not be written (said on the standard error), else 1 when
+// there were errors, else 0.
 int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform::Heap& heap,
              IncludePolicy policy = IncludePolicy::kAnywhere,
              const platform::TextFileOptions& files = {});

@@ -66,16 +66,10 @@ SectionSource::Places SectionSource::Locate(std::int64_t start, std::string_view
           break;
         }
         platform::TextFile included(files_);
-        if (OpenInclude(included, rules_, includeName.view()) != platform::DosError::kNone) break;
+        const IncludeOpened opened = OpenInclude(included, rules_, includeName.view());
+        if (opened.error != platform::DosError::kNone) break;
         // The name of the candidate that opened, as the checker names it.
-        IncludeTarget target =
-            ResolveIncludeName(rules_.documentDir, includeName.view(), rules_.policy);
-        platform::TextFile probe(files_);
-        std::string path = target.primary;
-        if (probe.Open(path) != platform::DosError::kNone && !target.fallback.empty()) {
-          path = target.fallback;
-        }
-        const std::string shownName = platform::ResolveDosName(path);
+        const std::string shownName = platform::ResolveDosName(opened.path);
         Str255 includedLine;
         for (int at = 1; node <= lastLine && included.ReadLine(includedLine); ++at) {
           placeLine(shownName, at);

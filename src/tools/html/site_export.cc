@@ -391,17 +391,13 @@ class SiteExport {
   }
 
   // What a message of the loader means for the page. An include file it
-  // could not open is named by its reason line as the checker names it.
+  // could not open is named by its reason line (in restricted mode the
+  // reason of the refusal) as the checker names it.
   std::string LoaderMessage(const SourcePlace& at, const ExportBoxes::Message& m) const {
     if (at.include.empty() || m.line1 != UpperCase(at.include).view()) {
       return "the reader shows " + Quoted(m.line1) + " " + Quoted(m.line2);
     }
-    std::string message = "include file " + Quoted(m.line1) + " is not shown: " + m.line2;
-    if (ResolveIncludeName(rules_.documentDir, at.include, rules_.policy).error !=
-        platform::DosError::kNone) {
-      message += " (restricted: it lies outside the document's directory)";
-    }
-    return message;
+    return "include file " + Quoted(m.line1) + " is not shown: " + m.line2;
   }
 
   // "file:line: warning: message", once for each place and message; the

@@ -3,20 +3,25 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "platform/dos/clock.h"
 #include "platform/headless/playback_console.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
+#include "platform/printer/printer.h"
 #include "platform/process.h"
 #include "platform/sound/speaker.h"
 #include "platform/unique_fd.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
+#include "support/visible_text.h"
 #include "tools/render/key_names.h"
 #include "tools/render/screen_image.h"
 
@@ -63,17 +68,30 @@ class QuietStreams {
   bool quiet_ = false;
 };
 
-// Writes the screen where the options say; gives the exit code.
+// A reason on the standard error, its outside text made visible.
+void Complain(std::string_view reason) {
+  std::fprintf(stderr, "vexo: %s\n", VisibleText(reason).c_str());
+}
+
+// Writes the screen where the options say; gives the exit code. Every way
+// the screen is not written whole is said on the standard error.
 int WriteScreen(const platform::TextScreen& screen, const RenderOptions& o,
                 const BitmapFont* font) {
   if (!o.png) {
-    std::string text = ScreenText(screen, !o.plain);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? kRendered : kNotWritten;
+    const std::string text = ScreenText(screen, !o.plain);
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    const int writeError = errno;
+    if (std::fflush(stdout) != 0 || !written || std::ferror(stdout) != 0) {
+      Complain(std::string("cannot write the screen to the standard output: ") +
+               std::strerror(written ? errno : writeError));
+      return kNotWritten;
+    }
+    return kRendered;
   }
   std::string error;
   if (!WritePng(DrawScreen(screen, *font, o.scale), *o.png, &error)) {
-    std::fprintf(stderr, "vexo: %s\n", error.c_str());
+    Complain(error);
     return kNotWritten;
   }
   return kRendered;
@@ -84,7 +102,7 @@ int WriteScreen(const platform::TextScreen& screen, const RenderOptions& o,
 int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
   KeyScript script = ParseKeyNames(o.keys);
   if (!script.error.empty()) {
-    std::fprintf(stderr, "vexo: --keys: %s\n", script.error.c_str());
+    Complain("--keys: " + script.error);
     return kUsageExitCode;
   }
   // The font is loaded before the run, so that a missing one costs no run.
@@ -93,7 +111,7 @@ int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
     std::string error;
     font = LoadPsfFont(o.fontPath.empty() ? kVgaFontPath : o.fontPath, &error);
     if (!font) {
-      std::fprintf(stderr, "vexo: %s (Debian package console-data)\n", error.c_str());
+      Complain(error + " (Debian package console-data)");
       return kNotWritten;
     }
   }
@@ -123,6 +141,7 @@ int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
     Shell shell(machine, *heap, stack, clock, speaker);
     shell.SetRestricted(o.restricted);
     shell.SetEncoding(o.encoding);
+    shell.output().SetPrinter(platform::MakePrinter(o.printer));
     quiet.emplace();
     shell.Run(o.document);
   } catch (const platform::ProgramEnd& end) { return end.code(); }

@@ -5,7 +5,8 @@
 // clock), and the final 80x25 screen is written as text or as a PNG.
 //
 // Exit codes: 0 the screen was written; 1 it could not be (no font, a file
-// that cannot be written); 64 a key name that is not known. A program that
+// or a standard output that cannot be written, each said on the standard
+// error); 64 a key name that is not known. A program that
 // ends before every key was played writes the screen it showed last and says
 // how many keys were left.
 
@@ -28,6 +29,7 @@ struct RenderOptions {
   std::size_t heapSize = 0;  // 0: the default
   platform::EncodingChoice encoding = platform::EncodingChoice::kDetect;
   std::string fontPath;  // empty: the installed VGA font
+  std::string printer;   // where printed exports go, as the reader's --printer
 };
 
 int RunRender(const RenderOptions& options, platform::StackMeter& stack);
