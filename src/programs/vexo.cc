@@ -21,6 +21,7 @@
 #include "shell/sample_library.h"
 #include "shell/shell.h"
 #include "support/version.h"
+#include "tools/apropos/apropos.h"
 #include "tools/check/document_check.h"
 #include "tools/render/render.h"
 
@@ -67,6 +68,18 @@ int RunVexo(int argc, char** argv) {
     options.heapSize = line.heapSize;
     return vexo::render::RunRender(options, stack);
   }
+  const std::vector<std::string> libraryFolders = vexo::SampleLibraryFolders(
+      std::getenv, {vexo::DataDirBesideProgram(), VEXO_INSTALLED_DATADIR});
+  const vexo::IncludePolicy includePolicy =
+      line.restricted ? vexo::IncludePolicy::kInsideDocumentDir : vexo::IncludePolicy::kAnywhere;
+  if (line.apropos) {
+    vexo::apropos::AproposOptions options;
+    options.text = *line.apropos;
+    options.documents = line.documents;
+    options.policy = includePolicy;
+    options.libraryFolders = libraryFolders;
+    return vexo::apropos::RunApropos(options, stdout, stderr);
+  }
 
   std::size_t heapSize = line.heapSize != 0 ? line.heapSize : vexo::platform::Heap::kDefaultSize;
   // A size the system cannot give is a mistake in the command line (or in
@@ -76,11 +89,7 @@ int RunVexo(int argc, char** argv) {
     std::fprintf(stderr, "vexo: cannot reserve a heap of %zu bytes\n", heapSize);
     return vexo::kUsageExitCode;
   }
-  if (line.check) {
-    return vexo::check::RunCheck(
-        line.documents, stdout, *heap,
-        line.restricted ? vexo::IncludePolicy::kInsideDocumentDir : vexo::IncludePolicy::kAnywhere);
-  }
+  if (line.check) { return vexo::check::RunCheck(line.documents, stdout, *heap, includePolicy); }
 
   // A help author tries a changed help source through a compiled block file.
   std::optional<std::vector<std::uint8_t>> helpBlock;
@@ -117,8 +126,7 @@ int RunVexo(int argc, char** argv) {
   // The growing windows never keep a reader waiting: a key ends them, and
   // they can be turned off.
   shell.kit().SetExplodeEndsOnInput(true);
-  shell.SetSampleLibraryFolders(vexo::SampleLibraryFolders(
-      std::getenv, {vexo::DataDirBesideProgram(), VEXO_INSTALLED_DATADIR}));
+  shell.SetSampleLibraryFolders(libraryFolders);
   const char* noAnimation = std::getenv("VEXO_NO_ANIMATION");
   if (line.noAnimation || (noAnimation != nullptr && *noAnimation != '\0')) {
     shell.kit().SetExplode(false, 0);

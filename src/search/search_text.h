@@ -41,6 +41,29 @@ inline constexpr SearchKindText kPattern{" Please enter <pattern> to search for:
                                          " Search pattern: ",
                                          ". Found following::"};
 
+// The searches through whole documents: the prompt is theirs, the messages
+// are the string search's.
+inline constexpr SearchKindText kAllTopics{" Please enter string to search all topics for: ",
+                                           kString.problem,
+                                           kString.solution,
+                                           kString.noLineLead,
+                                           kString.notFoundLead,
+                                           "",
+                                           ""};
+inline constexpr SearchKindText kLibrary{" Please enter string to search the library for: ",
+                                         kString.problem,
+                                         kString.solution,
+                                         kString.noLineLead,
+                                         kString.notFoundLead,
+                                         "",
+                                         ""};
+inline constexpr std::string_view kFoundInTopics = " Found in Topics ";
+inline constexpr std::string_view kNoTopicHolds = "No topic of this document holds it.";
+inline constexpr std::string_view kNoDocumentHolds = "No document of the library holds it.";
+inline constexpr std::string_view kNoLibrary = "There is no library to search.";
+// Between the document and the topic in an entry of the library's list.
+inline constexpr std::string_view kDocumentTopicSeparator = ": ";
+
 inline constexpr int kPromptRow = 20;
 inline constexpr int kPromptLength = 50;
 

@@ -72,6 +72,10 @@ bool ParseToolOption(CommandLine& line, const std::vector<std::string>& args, st
     if (TakeValue(line, args, i, value)) line.keys += (line.keys.empty() ? "" : " ") + value;
   } else if (a == "--png") {
     if (TakeValue(line, args, i, value)) line.png = value;
+  } else if (a == "-k" || a == "--apropos") {
+    if (TakeValue(line, args, i, value)) line.apropos = value;
+  } else if (a.rfind("--apropos=", 0) == 0) {
+    line.apropos = a.substr(std::string_view("--apropos=").size());
   } else if (a == "--scale") {
     if (!TakeValue(line, args, i, value)) return true;
     if (value.size() != 1 || value[0] < '1' || value[0] > '8') {
@@ -87,7 +91,9 @@ bool ParseToolOption(CommandLine& line, const std::vector<std::string>& args, st
 
 // The tools' options that only make sense together.
 void CheckToolOptions(CommandLine& line) {
-  if (line.check && line.render) {
+  if (line.apropos && (line.check || line.render)) {
+    line.error = "--apropos cannot be used with --check or --render";
+  } else if (line.check && line.render) {
     line.error = "--check and --render cannot be used together";
   } else if ((line.check || line.render) && line.documents.empty()) {
     line.error = std::string(line.check ? "--check" : "--render") + " needs a document";
@@ -170,6 +176,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
 std::string UsageText() {
   return "Usage: vexo [--heap SIZE] [--no-animation] [--encoding cp437|utf-8] [--restricted]\n"
          "            [--help-file FILE] [--printer DEST] [DOCUMENT]\n"
+         "       vexo --apropos TEXT [DOCUMENT...]\n"
          "       vexo --check DOCUMENT...\n"
          "       vexo --render DOCUMENT [--keys KEYS] [--text [--plain] | --png FILE [--scale N]]\n"
          "Reads hypertext documentation in an 80x25 text screen.\n"
@@ -193,6 +200,11 @@ std::string UsageText() {
          "  --printer DEST     where printed exports go: |COMMAND (the job on its\n"
          "                     standard input) or the path of a device or file; default\n"
          "                     the print spooler (lp); VEXO_PRINTER sets it too\n"
+         "  --apropos TEXT, -k TEXT\n"
+         "                     list every topic that holds TEXT (any letter case) in\n"
+         "                     the documents of Topics.Doc, or in the DOCUMENTs given,\n"
+         "                     as FILE:LINE: TOPIC (DOCUMENT): LINE; exit 0 found,\n"
+         "                     1 none, 2 a document that cannot be read\n"
          "  --check            report broken buttons, includes and markup as\n"
          "                     file:line: severity: message; exit 0 clean, 1 errors,\n"
          "                     2 a file that cannot be read\n"

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of vexo: an optional document name (the first argument
 // that is not an option) and the options --help, --version, --heap SIZE and
-// --help-file FILE.
+// --help-file FILE; --apropos TEXT (-k TEXT) searches instead of reading.
 // The heap size may also come from the VEXO_HEAP environment variable; the
 // command line wins. --printer DEST (or VEXO_PRINTER) names the printer.
 
@@ -34,6 +34,9 @@ struct CommandLine {
   bool plain = false;                  // --plain: text without colours
   int scale = 1;                       // --scale N: PNG pixels per font pixel
   bool restricted = false;             // --restricted (or VEXO_RESTRICTED=1)
+
+  // --apropos TEXT (or -k TEXT): search the library, or the documents named.
+  std::optional<std::string> apropos;
 };
 
 // Exit code for a command line that cannot be understood.

@@ -163,4 +163,31 @@ std::size_t FindLineStartingWith(const char* p, std::size_t n, char first, bool 
   return finder(p, n, first, lineStartsAtZero);
 }
 
+std::size_t CountLineEnds(const char* p, std::size_t n) {
+  const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+  const __m128i lf = _mm_set1_epi8(kLineFeed);
+  std::size_t count = 0;
+  std::size_t i = 0;
+  // Each CR and each LF counts, and each LF right after a CR is taken off
+  // again: the bit of a CR, moved one place on, meets the LF's bit.
+  std::uint32_t crBefore = 0;  // a CR ended the previous 16 bytes
+  for (; i + kVector <= n; i += kVector) {
+    const __m128i v = Load(p + i);
+    const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    const auto lfs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    const std::uint32_t pairs = ((crs << 1) | crBefore) & lfs;
+    count += static_cast<std::size_t>(__builtin_popcount(crs) + __builtin_popcount(lfs) -
+                                      __builtin_popcount(pairs));
+    crBefore = crs >> (kVector - 1);
+  }
+  for (; i < n; ++i) {
+    if (p[i] == kCarriageReturn) {
+      ++count;
+    } else if (p[i] == kLineFeed && !(i > 0 && p[i - 1] == kCarriageReturn)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 }  // namespace vexo::platform

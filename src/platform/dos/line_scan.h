@@ -27,4 +27,8 @@ std::size_t FindLineStartingWithAvx2(const char* p, std::size_t n, char first,
                                      bool lineStartsAtZero);
 bool HasAvx2();
 
+// The number of line ends in p[0..n): every CR and every LF, a CR LF counting
+// once. A CR LF must not be split between two calls.
+std::size_t CountLineEnds(const char* p, std::size_t n);
+
 }  // namespace vexo::platform
