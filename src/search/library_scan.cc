@@ -1,8 +1,11 @@
 #include "search/library_scan.h"
 
+#include <emmintrin.h>  // SSE2: part of every x86-64 processor
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "document/document_format.h"
@@ -10,6 +13,7 @@
 #include "platform/dos/line_scan.h"
 #include "platform/dos/text_encoding.h"
 #include "search/cp437_upper.h"
+#include "search/literal_filter.h"
 #include "support/strings.h"
 
 namespace vexo {
@@ -92,11 +96,10 @@ class SectionTracker {
   }
   void Begin(std::string_view name) {
     if (EqualUpper(name, kMainTopicName)) return;
-    Str255 key = UpperCase(name);
-    // A namesake of an earlier topic is never the one a name opens.
-    if (std::find(keys_.begin(), keys_.end(), key) != keys_.end()) return;
     if (keys_.size() == static_cast<std::size_t>(TopicIndex::kMaxTopics)) return;
-    keys_.push_back(key);
+    const Str255 key = UpperCase(name);
+    // A namesake of an earlier topic is never the one a name opens.
+    if (!keys_.insert(key.str()).second) return;
     open_.push_back(Section{Str255(name), key, false});
     ++wanted_;
   }
@@ -129,7 +132,7 @@ class SectionTracker {
     bool reported;
   };
   std::vector<Section> open_;
-  std::vector<Str255> keys_;
+  std::unordered_set<std::string> keys_;
   int wanted_ = 0;
 };
 
@@ -274,6 +277,78 @@ class Scanner {
 Str255 ShownLine(std::string_view line) {
   if (std::memchr(line.data(), '\t', line.size()) == nullptr) return Str255(line);
   return DetabLine(EntabLine(line).view());
+}
+
+CapitalsFinder::CapitalsFinder(std::string_view capitals) : text_(capitals) {
+  // The probes: the characters that the fewest bytes give, and of those the
+  // least common in prose, so that few places pass both.
+  auto probeAt = [&](std::size_t j) {
+    Probe p;
+    p.at = j;
+    for (std::size_t c = 0; c < 256; ++c) {
+      if (kUpperCase437[c] != text_.byte(j)) continue;
+      if (p.count == p.bytes.size()) return Probe{};
+      p.bytes[p.count++] = static_cast<std::uint8_t>(c);
+    }
+    return p;
+  };
+  auto better = [](const Probe& a, std::uint8_t ca, const Probe& b, std::uint8_t cb) {
+    if (b.count == 0) return a.count != 0;
+    if (a.count == 0) return false;
+    return a.count != b.count ? a.count < b.count : Commonness(ca) < Commonness(cb);
+  };
+  for (std::size_t j = 0; j < text_.size(); ++j) {
+    const Probe p = probeAt(j);
+    if (better(p, text_.byte(j), rare_, text_.byte(rare_.at))) {
+      other_ = rare_;
+      rare_ = p;
+    } else if (better(p, text_.byte(j), other_, text_.byte(other_.at))) {
+      other_ = p;
+    }
+  }
+  if (other_.count == 0) other_ = rare_;  // a text of one character
+}
+
+bool CapitalsFinder::StandsAt(const std::uint8_t* t) const {
+  for (std::size_t j = 0; j < text_.size(); ++j) {
+    if (kUpperCase437[t[j]] != text_.byte(j)) return false;
+  }
+  return true;
+}
+
+std::size_t CapitalsFinder::Find(std::string_view bytes, std::size_t from) const {
+  const std::size_t m = text_.size(), n = bytes.size();
+  if (m == 0 || rare_.count == 0 || from >= n || n - from < m) return std::string_view::npos;
+  const auto* t = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t last = n - m;  // the last place the text can begin
+  std::size_t i = from;
+  constexpr std::size_t kLanes = 16;
+  const std::size_t reach = std::max(rare_.at, other_.at) + kLanes;
+  __m128i rare[8], other[8];
+  for (std::size_t k = 0; k < rare_.count; ++k)
+    rare[k] = _mm_set1_epi8(static_cast<char>(rare_.bytes[k]));
+  for (std::size_t k = 0; k < other_.count; ++k)
+    other[k] = _mm_set1_epi8(static_cast<char>(other_.bytes[k]));
+  auto matches = [](__m128i v, const __m128i* set, std::size_t count) {
+    __m128i hit = _mm_cmpeq_epi8(v, set[0]);
+    for (std::size_t k = 1; k < count; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, set[k]));
+    return hit;
+  };
+  // Sixteen places at a time: bit k stands for the text beginning at i + k.
+  for (; i + reach <= n; i += kLanes) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + rare_.at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + other_.at));
+    auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_and_si128(matches(a, rare, rare_.count), matches(b, other, other_.count))));
+    for (; bits != 0; bits &= bits - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(bits));
+      if (at <= last && StandsAt(t + at)) return at;
+    }
+  }
+  for (; i <= last; ++i) {
+    if (StandsAt(t + i)) return i;
+  }
+  return std::string_view::npos;
 }
 
 ShownTextFinder::ShownTextFinder(std::string_view text)

@@ -21,6 +21,7 @@
 // (platform/dos/text_chunks.h), and a record of each section being read;
 // nothing of the text is kept. Each file is read once, and no index is made.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,6 +41,31 @@ inline constexpr std::string_view kMainTopicName = "MAIN";
 // The shown form of a line as a file holds it (at most 255 characters): what
 // a window shows of it once it is loaded.
 Str255 ShownLine(std::string_view line);
+
+// Where a text (held in capitals) stands in raw bytes, each byte compared in
+// the capitals of code page 437: two of its characters, the rarest, are
+// looked for at their distance sixteen places at a time, and each place
+// where both stand is compared whole.
+class CapitalsFinder {
+ public:
+  explicit CapitalsFinder(std::string_view capitals);
+  // The first place at or after `from` where the text stands; npos for none
+  // (always for an empty text).
+  std::size_t Find(std::string_view bytes, std::size_t from) const;
+  std::size_t size() const { return text_.size(); }
+
+ private:
+  // One character of the text: its place, and the bytes whose capital it is.
+  struct Probe {
+    std::size_t at = 0;
+    std::array<std::uint8_t, 8> bytes{};
+    std::size_t count = 0;
+  };
+  bool StandsAt(const std::uint8_t* t) const;
+
+  Str255 text_;
+  Probe rare_, other_;
+};
 
 // The text a whole-document search looks for, prepared once for all files.
 class ShownTextFinder {
@@ -63,8 +89,8 @@ class ShownTextFinder {
  private:
   std::string text_;
   bool findable_ = false;
-  StringFinder whole_;
-  StringFinder piece_;  // empty: the text is blanks
+  StringFinder whole_;    // in shown lines
+  CapitalsFinder piece_;  // in the file's bytes; empty: the text is blanks
 };
 
 // A topic that holds the text, at the first of its lines that does.

@@ -78,22 +78,22 @@ StringFinder::StringFinder(std::string_view needle) : needle_(needle) {
   }
 }
 
-std::size_t StringFinder::Find(std::string_view text, std::size_t from) const {
+bool StringFinder::FoundIn(std::string_view text) const {
   const std::size_t m = needle_.size();
-  if (m == 0 || from >= text.size() || text.size() - from < m) return std::string_view::npos;
+  if (m == 0 || text.size() < m) return false;
   const auto* t = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto* p = reinterpret_cast<const std::uint8_t*>(needle_.data());
   const std::uint8_t last = p[m - 1];
-  for (std::size_t i = from + m - 1; i < text.size(); i += skip_[t[i]]) {
+  for (std::size_t i = m - 1; i < text.size(); i += skip_[t[i]]) {
     if (kUpperCase437[t[i]] != last) continue;
     std::size_t j = m - 1, k = i;
     while (j > 0 && kUpperCase437[t[k - 1]] == p[j - 1]) {
       --j;
       --k;
     }
-    if (j == 0) return k;
+    if (j == 0) return true;
   }
-  return std::string_view::npos;
+  return false;
 }
 
 const TextLine* ScanForString(const TextLine* top, std::string_view needle) {

@@ -25,11 +25,7 @@ class StringFinder {
  public:
   explicit StringFinder(std::string_view needle);
   // True when the needle occurs anywhere in `text`; an empty needle never does.
-  bool FoundIn(std::string_view text) const { return Find(text) != std::string_view::npos; }
-  // Where the needle first occurs in `text` at or after `from`; npos for
-  // nowhere (always for an empty needle).
-  std::size_t Find(std::string_view text, std::size_t from = 0) const;
-  std::size_t size() const { return needle_.size(); }
+  bool FoundIn(std::string_view text) const;
 
  private:
   Str255 needle_;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,10 +160,37 @@ TEST(CountLineEnds, EveryEndOnceAndCrLfOnce) {
       {"a\r\nb\r\n", 2},
       {"\r\r\n\n\r", 4},
       {std::string(15, 'x') + "\r\n" + std::string(20, 'y') + "\n\r", 3},  // CR LF across 16 bytes
+      {std::string(15, 'x') + "\r\n", 1},
       {std::string(100, '\n'), 100},
       {std::string(50, '\r'), 50},
   };
   for (const Case& c : cases) EXPECT_EQ(CountLineEnds(c.bytes.data(), c.bytes.size()), c.ends);
+  // Every length and place of the line ends, against counting them one by one.
+  std::mt19937 rng(7);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(rng() % 9000, 'x');  // past 255 steps of 32 bytes
+    for (char& c : bytes) c = "\r\nxx"[rng() % 4];
+    std::size_t ends = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      ends +=
+          bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+    }
+    ASSERT_EQ(CountLineEndsSse2(bytes.data(), bytes.size()), ends) << round;
+    if (HasAvx2()) {
+      ASSERT_EQ(CountLineEndsAvx2(bytes.data(), bytes.size()), ends) << round;
+    }
+  }
+}
+
+TEST(FindByteAbove127, FirstNonAsciiByteWhereverItStands) {
+  for (std::size_t at : {0, 1, 15, 16, 63, 64, 65, 127, 200}) {
+    std::string bytes(201, 'a');
+    bytes[at] = '\x80';
+    if (at + 1 < bytes.size()) bytes[at + 1] = '\xFF';
+    EXPECT_EQ(FindByteAbove127(bytes.data(), bytes.size()), at);
+  }
+  const std::string ascii(300, '\x7F');
+  EXPECT_EQ(FindByteAbove127(ascii.data(), ascii.size()), ascii.size());
 }
 
 }  // namespace

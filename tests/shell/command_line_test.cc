@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,33 @@ TEST(ParseCommandLine, AuthorToolOptions) {
   EXPECT_EQ(ParseCommandLine({"--check", "a.doc", "b.doc"}, nullptr).documents,
             (std::vector<std::string>{"a.doc", "b.doc"}));
   EXPECT_TRUE(ParseCommandLine({"--restricted", "a.doc"}, nullptr).restricted);
+}
+
+TEST(ParseCommandLine, Apropos) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> text;
+    std::vector<std::string> documents;
+    std::string error;
+  } cases[] = {
+      {{"--apropos", "colour"}, "colour", {}, ""},
+      {{"-k", "two words", "A.DOC", "B.DOC"}, "two words", {"A.DOC", "B.DOC"}, ""},
+      {{"--apropos=-k"}, "-k", {}, ""},
+      {{"-k", "--check"}, "--check", {}, ""},  // the text, whatever it looks like
+      {{"-k"}, std::nullopt, {}, "-k needs a value"},
+      {{"--apropos", "x", "--check", "a.doc"},
+       "x",
+       {"a.doc"},
+       "--apropos cannot be used with --check or --render"},
+      {{"--restricted", "-k", "x"}, "x", {}, ""},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = ParseCommandLine(c.args, nullptr);
+    EXPECT_EQ(line.error, c.error) << c.args[0];
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(line.apropos, c.text) << c.args[0];
+    EXPECT_EQ(line.documents, c.documents) << c.args[0];
+  }
 }
 
 TEST(ParseCommandLine, HelpFile) {

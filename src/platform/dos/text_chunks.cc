@@ -126,10 +126,12 @@ bool TextChunks::ValidUtf8From(std::int64_t offset, Utf8Scan& scan) {
 
 void TextChunks::NoteEncoding(std::string_view fresh, std::int64_t offset) {
   if (decided_) return;
-  // Everything before these bytes was ASCII, so the test may start here.
+  // Everything before these bytes was ASCII, so the test may start at the
+  // first byte that is not.
+  const std::size_t high = FindByteAbove127(fresh.data(), fresh.size());
+  if (high == fresh.size()) return;
   Utf8Scan scan;
-  ScanUtf8(scan, fresh);
-  if (scan.valid && !scan.multiByte && scan.pending == 0) return;  // ASCII again
+  ScanUtf8(scan, fresh.substr(high));
   decided_ = true;
   if (scan.valid) ValidUtf8From(offset + static_cast<std::int64_t>(fresh.size()), scan);
   encoding_ = scan.valid && scan.multiByte && scan.pending == 0 ? TextEncoding::kUtf8
