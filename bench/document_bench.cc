@@ -1,10 +1,17 @@
 // Document engine figures, each against a plain peer measured in the same run:
 //   - BuildTopicIndex over a document of more than 200 MB, against a plain
-//     sequential read() of the file and against `grep -c '^\.TOPIC:'`;
+//     sequential read() of the file (goal: at most 1.5x) and against
+//     `grep -c '^\.TOPIC:'`;
+//   - the whole opening of a 200 MB document whose text is all in one topic
+//     by the real program (`vexo --render DOC`), against `wc -l DOC` (goal:
+//     at most 2x); and, without a goal, following its button into that topic,
+//     which loads all 200 MB with the default heap;
 //   - FindTopic + LoadSection of a 1 MB section, against a plain read of the
 //     same bytes;
 //   - the document heap's bytes per loaded line, against the line's own size.
-// The document is generated once per run in a temporary directory.
+// The goal ratios are timed in pairs, the program and its peer one after the
+// other, and the median of the pairs' ratios is given (bench_units.h). The
+// documents are generated once per run in a temporary directory.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -23,12 +30,15 @@
 #include "document/section_loader.h"
 #include "document/topic_index.h"
 #include "platform/memory/heap.h"
+#include "platform/unique_fd.h"
 
 namespace vexo {
 namespace {
 
 constexpr int kTopics = 512;
 constexpr std::size_t kDocumentBytes = 205u << 20;
+constexpr std::size_t kOneTopicBytes = 200u * 1000 * 1000;
+constexpr int kPairs = 11;
 constexpr std::size_t kBigSectionBytes = 1u << 20;
 constexpr std::string_view kBigSection = "Big Section";
 constexpr std::size_t kReadBuffer = 1u << 20;
@@ -69,10 +79,11 @@ class ProseWriter {
   std::mt19937 rng_{2024};
 };
 
-// The generated document and what its figures are measured against.
+// The generated documents and what their figures are measured against.
 struct Fixture {
   std::filesystem::path dir;
   std::string document;
+  std::string oneTopic;  // a short MAIN with a button to the one big topic
   std::size_t size = 0;
   std::int64_t bigStart = 0;  // byte offset of the big section's first line
   std::size_t bigLength = 0;  // bytes from there to its .END: line
@@ -82,7 +93,9 @@ struct Fixture {
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     dir = pattern;
     document = (dir / "large.doc").string();
+    oneTopic = (dir / "onetopic.doc").string();
     Write();
+    WriteOneTopic();
   }
   ~Fixture() {
     std::error_code ec;
@@ -113,6 +126,20 @@ struct Fixture {
     }
     std::fclose(f);
   }
+
+  void WriteOneTopic() const {
+    std::FILE* f = std::fopen(oneTopic.c_str(), "wb");
+    if (f == nullptr) std::abort();
+    ProseWriter prose;
+    std::string chunk = ".TOPIC: MAIN\nThe whole text is in ~Big~.\n.END: MAIN\n.TOPIC: Big\n";
+    for (std::size_t written = 0; written < kOneTopicBytes;
+         written += chunk.size(), chunk.clear()) {
+      prose.AppendLines(chunk, 1u << 20);
+      std::fwrite(chunk.data(), 1, chunk.size(), f);
+    }
+    std::fputs(".END: Big\n", f);
+    std::fclose(f);
+  }
 };
 
 Fixture& TheFixture() {
@@ -130,18 +157,32 @@ struct ReadBuffer {
   std::size_t size;
 };
 
+// Reads the whole file with plain read() calls; the bytes read.
+std::size_t ReadThrough(const std::string& path, ReadBuffer& buffer) {
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  std::size_t total = 0;
+  ssize_t got;
+  while ((got = ::read(fd.get(), buffer.data, buffer.size)) > 0) {
+    total += static_cast<std::size_t>(got);
+  }
+  return total;
+}
+
 void PlainRead(benchmark::State& state) {
   Fixture& fx = TheFixture();
   ReadBuffer buffer(kReadBuffer);
-  for (auto _ : state) {
-    int fd = ::open(fx.document.c_str(), O_RDONLY);
-    std::size_t total = 0;
-    ssize_t got;
-    while ((got = ::read(fd, buffer.data, buffer.size)) > 0) total += static_cast<std::size_t>(got);
-    ::close(fd);
-    benchmark::DoNotOptimize(total);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ReadThrough(fx.document, buffer));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.size));
+}
+
+// The document opened and indexed as the reader does it; the topics found.
+int OpenAndIndex(const std::string& path, SilentBoxes& boxes, platform::Heap& heap) {
+  heap.Reset();
+  TopicIndex index;
+  platform::TextFile doc;
+  if (doc.Open(path) != platform::DosError::kNone) return -1;
+  BuildTopicIndex(index, doc, boxes, heap);
+  return index.count();
 }
 
 void BuildIndex(benchmark::State& state) {
@@ -149,12 +190,7 @@ void BuildIndex(benchmark::State& state) {
   SilentBoxes boxes;
   platform::Heap heap(1u << 20);
   int count = 0;
-  for (auto _ : state) {
-    heap.Reset();
-    TopicIndex index;
-    BuildTopicIndex(index, fx.document, boxes, heap);
-    count = index.count();
-  }
+  for (auto _ : state) count = OpenAndIndex(fx.document, boxes, heap);
   if (count != kTopics || boxes.messages != 0) state.SkipWithError("wrong index");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.size));
 }
@@ -187,9 +223,9 @@ void FindAndLoadSection(benchmark::State& state) {
   SilentBoxes boxes;
   platform::Heap heap(64u << 20);
   TopicIndex index;
-  BuildTopicIndex(index, fx.document, boxes, heap);
   platform::TextFile doc;
   doc.Open(fx.document);
+  BuildTopicIndex(index, doc, boxes, heap);
   WindowSettings settings;
   std::size_t lines = 0;
   std::size_t textBytes = 0;
@@ -248,6 +284,48 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Figures> figures;
 };
 
+// The goal figures, each timed in pairs against its peer.
+void PrintGoals() {
+  const Fixture& fx = TheFixture();
+  std::printf("\nGoals (medians of %d pairs, each against its peer just before it)\n", kPairs);
+  SilentBoxes boxes;
+  platform::Heap heap(1u << 20);
+  ReadBuffer buffer(kReadBuffer);
+  int count = 0;
+  const bench::PairedTimes index = bench::TimeInPairs(
+      [&] { count = OpenAndIndex(fx.document, boxes, heap); },
+      [&] { benchmark::DoNotOptimize(ReadThrough(fx.document, buffer)); }, kPairs);
+  if (count != kTopics || boxes.messages != 0) {
+    std::printf("  BuildTopicIndex: ** WRONG INDEX (%d topics) **\n", count);
+  } else {
+    std::printf("  BuildTopicIndex %.2f ms, plain read() %.2f ms (%.1f MB)\n", index.aSeconds * 1e3,
+                index.bSeconds * 1e3, static_cast<double>(fx.size) / 1e6);
+    bench::PrintRatio("BuildTopicIndex / plain read()", index.ratio, 1.5);
+  }
+
+  const std::vector<std::string> render = {VEXO_BINARY, "--render", fx.oneTopic, "--plain"};
+  const std::vector<std::string> wc = {"wc", "-l", fx.oneTopic};
+  bool ok = true;
+  const bench::PairedTimes open =
+      bench::TimeInPairs([&] { ok = bench::RunQuietly(render) && ok; },
+                         [&] { ok = bench::RunQuietly(wc) && ok; }, kPairs);
+  const double mb = static_cast<double>(std::filesystem::file_size(fx.oneTopic)) / 1e6;
+  if (!ok) {
+    std::printf("  vexo --render or wc -l: ** FAILED TO RUN **\n");
+    return;
+  }
+  std::printf("  %.0f MB one-topic document: vexo --render %.1f ms, wc -l %.1f ms\n", mb,
+              open.aSeconds * 1e3, open.bSeconds * 1e3);
+  bench::PrintRatio("whole open (vexo --render) / wc -l", open.ratio, 2.0);
+  std::vector<std::string> follow = render;
+  follow.insert(follow.end(), {"--keys", "Enter"});
+  const bench::PairedTimes load = bench::TimeInPairs([&] { ok = bench::RunQuietly(follow) && ok; },
+                                                     [&] { ok = bench::RunQuietly(wc) && ok; }, 5);
+  std::printf("  and its %.0f MB topic loaded (--keys Enter, default heap): %.1f ms%s\n", mb,
+              load.aSeconds * 1e3, ok ? "" : "  ** FAILED TO RUN **");
+  bench::PrintRatio("open and load the 200 MB topic / wc -l", load.ratio);
+}
+
 void PrintSummary(const SummaryReporter& reporter) {
   auto seconds = [&](const char* name) {
     auto it = reporter.figures.find(name);
@@ -267,18 +345,16 @@ void PrintSummary(const SummaryReporter& reporter) {
     std::printf("  BuildTopicIndex        %8.2f ms  %6.2f GB/s\n", index * 1e3, mb / 1e3 / index);
     if (grep > 0) {
       std::printf("  grep -c '^\\.TOPIC:'    %8.2f ms  %6.2f GB/s\n", grep * 1e3, mb / 1e3 / grep);
+      bench::PrintRatio("BuildTopicIndex / grep", index / grep);
     }
-    std::printf("  BuildTopicIndex / plain read = %.2fx (target below 1.5x)%s\n", index / read,
-                index / read < 1.5 ? "" : "  ** ABOVE TARGET **");
-    if (grep > 0) std::printf("  BuildTopicIndex / grep       = %.2fx\n", index / grep);
   }
   if (readSection > 0 && loadSection > 0) {
     double sectionMb = static_cast<double>(fx.bigLength) / 1e6;
     std::printf(
-        "  %.2f MB section: plain read %.1f us, FindTopic + LoadSection %.1f us"
-        " (%.0f MB/s) = %.1fx\n",
-        sectionMb, readSection * 1e6, loadSection * 1e6, sectionMb / loadSection,
-        loadSection / readSection);
+        "  %.2f MB section: plain read %.1f us, FindTopic + LoadSection %.1f us (%.0f MB/s)\n",
+        sectionMb, readSection * 1e6, loadSection * 1e6, sectionMb / loadSection);
+    bench::PrintRatio("FindTopic + LoadSection / plain read of the section",
+                      loadSection / readSection);
   }
   auto load = reporter.figures.find("FindAndLoadSection");
   if (load != reporter.figures.end()) {
@@ -289,9 +365,11 @@ void PrintSummary(const SummaryReporter& reporter) {
     };
     std::printf(
         "  heap per loaded line: %.1f bytes for %.1f bytes of stored text"
-        " (%.1f bytes a line in the file, %.0f lines) = %.2fx the text\n",
+        " (%.1f bytes a line in the file, %.0f lines)\n",
         get("heap_bytes_per_line"), get("stored_text_per_line"), get("file_bytes_per_line"),
-        get("lines"), get("heap_bytes_per_line") / get("stored_text_per_line"));
+        get("lines"));
+    bench::PrintRatio("heap per loaded line / its stored text",
+                      get("heap_bytes_per_line") / get("stored_text_per_line"));
   }
 }
 
@@ -305,6 +383,7 @@ int main(int argc, char** argv) {
   vexo::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   vexo::PrintSummary(reporter);
+  vexo::PrintGoals();
   benchmark::Shutdown();
   return 0;
 }

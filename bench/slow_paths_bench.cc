@@ -221,7 +221,9 @@ void BuildIndexOf(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     heap.Reset();
     TopicIndex index;
-    BuildTopicIndex(index, path, boxes, heap);
+    platform::TextFile doc;
+    if (doc.Open(path) != platform::DosError::kNone) state.SkipWithError("cannot open");
+    BuildTopicIndex(index, doc, boxes, heap);
     count = index.count();
   }
   if (count != kIndexTopics || boxes.messages != 0) state.SkipWithError("wrong index");
@@ -274,8 +276,8 @@ void PrintSummary(const SummaryReporter& reporter) {
                   const char* unit) {
     double p = get(peer), s = get(subject);
     if (p <= 0 || s <= 0) return;
-    std::printf("  %-40s %10.2f %s against %10.2f %s = %.2fx\n", what, s * scale, unit, p * scale,
-                unit, s / p);
+    std::printf("  %-40s %10.2f %s against %10.2f %s\n", what, s * scale, unit, p * scale, unit);
+    bench::PrintRatio(std::string("  ") + subject + " / " + peer, s / p);
   };
   std::printf("\nSlow-path summary (CPU medians of 5, same run)\n");
   line("PageDown over 1M hidden lines", "PageDownShown", "PageDownHidden", 1e6, "us");

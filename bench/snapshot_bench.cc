@@ -29,6 +29,7 @@
 #include "platform/resident/resident_manager.h"
 #include "platform/sound/speaker.h"
 #include "platform/sound/speaker_unit.h"
+#include "platform/unique_fd.h"
 #include "snapshot/capture.h"
 
 namespace vexo {
@@ -39,7 +40,7 @@ using namespace vexo::platform;
 
 struct Fixture {
   fs::path root;
-  int dirFd = -1;
+  UniqueFd dirFd;
   SilentSpeaker speaker;
   HeadlessConsole virtualClock;  // the tunes aside: they take no real time
   SpeakerUnit quiet{speaker, virtualClock};
@@ -59,7 +60,7 @@ struct Fixture {
     fs::create_directory(root / "run");
     fs::permissions(root / "run", fs::perms::owner_all);
     fs::current_path(root);
-    dirFd = ::open(".", O_RDONLY | O_DIRECTORY);
+    dirFd.reset(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     int driver = kCgaDriverNumber, mode = kCgaHiMode;
     for (Graphics* g : {&library, &screen, &daemonLibrary}) {
       g->RegisterDriver(CgaDriver());
@@ -70,8 +71,9 @@ struct Fixture {
     daemonCapture = std::make_unique<snapshot::SnapshotCapture>(daemonLibrary, quiet);
     manager = std::make_unique<ResidentManager>((root / "run").string());
     if (manager->IsResident(kSnapshotIdent) || !manager->Register(kSnapshotIdent) ||
-        !manager->DefinePopUp(kSnapshotHotKey,
-                              [this](const PopUpRequest& r) { daemonCapture->CaptureScreen(r); })) {
+        !manager->DefinePopUp(kSnapshotHotKey, [this](const PopUpRequest& r) {
+          return daemonCapture->CaptureScreen(r);
+        })) {
       std::abort();
     }
     manager->PopUpsOn();
@@ -81,7 +83,7 @@ struct Fixture {
     CallResident((root / "run").string(), kSnapshotIdent,
                  ResidentCall{RequestKind::kStop, {}, false, 5000});
     daemon.join();
-    ::close(dirFd);
+    dirFd.reset();
     fs::current_path("/");
     fs::remove_all(root);
   }
@@ -95,16 +97,16 @@ Fixture& TheFixture() {
 void PlainFileWrite(benchmark::State& state) {
   Fixture& fx = TheFixture();
   for (auto _ : state) {
-    int fd = ::openat(fx.dirFd, "PLAIN.BIN", O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (::write(fd, fx.bytes.data(), fx.bytes.size()) != static_cast<ssize_t>(fx.bytes.size()))
+    UniqueFd fd(::openat(fx.dirFd.get(), "PLAIN.BIN", O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    if (::write(fd.get(), fx.bytes.data(), fx.bytes.size()) !=
+        static_cast<ssize_t>(fx.bytes.size()))
       std::abort();
-    ::close(fd);
   }
 }
 
 void CaptureInProcess(benchmark::State& state) {
   Fixture& fx = TheFixture();
-  for (auto _ : state) fx.capture->CaptureScreen(PopUpRequest{fx.screen.State(), fx.dirFd});
+  for (auto _ : state) fx.capture->CaptureScreen(PopUpRequest{fx.screen.State(), fx.dirFd.get()});
 }
 
 void HotKeyToClosedFile(benchmark::State& state) {

@@ -85,9 +85,9 @@ void ReadEverySection(benchmark::State& state) {
   for (auto _ : state) {
     heap.Reset();
     TopicIndex index;
-    BuildTopicIndex(index, fx.doc, boxes, heap);
     platform::TextFile file;
     file.Open(fx.doc);
+    BuildTopicIndex(index, file, boxes, heap);
     for (int i = 1; i <= index.count(); ++i) {
       FindTopic(index, file, index.Name(i), boxes);
       WindowSettings settings;
@@ -161,12 +161,12 @@ void PrintSummary(const SummaryReporter& r) {
                 kTopics, kTopics * kLinesPerTopic * 2);
     std::printf("  index + every section loaded %8.2f ms\n", read * 1e3);
     std::printf("  vexo --check                 %8.2f ms\n", check * 1e3);
-    std::printf("  check / reading every section = %.2fx\n", check / read);
+    bench::PrintRatio("check / reading every section", check / read);
   }
   double raw = r.Of("WriteRawPixels"), png = r.Of("WriteScreenPng");
   if (raw > 0 && png > 0) {
-    std::printf("  640x400 screen: raw RGB %.2f ms, PNG %.2f ms = %.2fx\n", raw * 1e3, png * 1e3,
-                png / raw);
+    std::printf("  640x400 screen: raw RGB %.2f ms, PNG %.2f ms\n", raw * 1e3, png * 1e3);
+    bench::PrintRatio("PNG / raw RGB", png / raw);
   }
 }
 

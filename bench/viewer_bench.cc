@@ -8,20 +8,15 @@
 //     command on the 1000-line section: the commands must not depend on the
 //     section's size.
 //
-// TerminalConsole::Open takes /dev/tty, the controlling terminal, before it
-// looks at stdin, so the measured part runs in a child made with forkpty:
-// the pty is its controlling terminal and its stdin, stdout and stderr. The
-// parent drains the master side and counts every byte. After each Present the
+// The measured part runs in a child on a pseudo-terminal of its own
+// (bench/pty_child.h); the parent counts every byte. After each Present the
 // child writes a marker (an APC string, which ncurses never sends) on the
 // same terminal, so the parent can split the byte stream Present by Present;
 // the markers' own bytes are not counted. The child reports failures over a
 // pipe.
 
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <pty.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +32,8 @@
 #include <vector>
 
 #include "bench/bench_units.h"
+#include "bench/pty_child.h"
+#include "bench/viewer_stack.h"
 #include "document/section_loader.h"
 #include "document/topic_index.h"
 #include "kit/window_kit.h"
@@ -56,52 +53,15 @@
 namespace vexo {
 namespace {
 
+using bench::SectionText;
+using bench::ViewerStack;
+
 constexpr std::size_t kSectionSizes[] = {1000, 10000, 100000};
 constexpr std::size_t kTerminalSectionLines = 100000;
 constexpr int kTerminalCommands = 1000;  // PageDowns, then as many LineDowns
 constexpr std::string_view kMarker = "\x1b_vexo-bench\x1b\\";
-constexpr std::string_view kMainTitle = "\"Vexo\" for HyperText Applications";
 
 // --- the documents ---
-
-// Lines of documentation prose of 60 to 78 characters: words, now and then an
-// indented line, and about one line in six with a button.
-std::string SectionText(std::size_t lines) {
-  static const char* const kWords[] = {
-      "the",   "window", "topic",   "button", "memory",  "section", "screen", "colour",
-      "press", "Enter",  "to",      "open",   "a",       "list",    "of",     "files",
-      "and",   "then",   "choose",  "one",    "printer", "search",  "index",  "text",
-      "with",  "its",    "default", "value",  "is",      "shown",   "below",  "in"};
-  static const char* const kButtons[] = {"~Setup~", "~See the index~", "~Printer settings~",
-                                         "~Colours~"};
-  constexpr std::string_view kFill = "documentation";
-  std::mt19937 rng(2024);
-  std::string out;
-  out.reserve(lines * 72);
-  std::string line;
-  for (std::size_t i = 0; i < lines; ++i) {
-    const std::size_t target = 60 + rng() % 19;
-    line.clear();
-    if (rng() % 10 == 0) line = "    ";
-    const bool button = rng() % 6 == 0;
-    std::size_t buttonAt = button ? rng() % 6 : 99;
-    for (std::size_t word = 0;; ++word) {
-      std::string_view token = word == buttonAt ? kButtons[rng() % std::size(kButtons)]
-                                                : kWords[rng() % std::size(kWords)];
-      if (line.size() + token.size() + 3 > target) break;
-      line += token;
-      line += rng() % 12 == 0 ? ", " : " ";
-    }
-    // Filled up to exactly the target length with a cut word and a full stop.
-    line += kFill.substr(0, std::min(kFill.size(), target - line.size() - 1));
-    line.append(target - line.size() - 1, 'e');
-    line += '.';
-    out += line;
-    out += '\n';
-  }
-  out += ".END: MAIN\n";
-  return out;
-}
 
 struct Documents {
   std::filesystem::path dir;
@@ -130,67 +90,6 @@ Documents& TheDocuments() {
   static Documents documents;
   return documents;
 }
-
-// --- a viewer with its main window, on any console ---
-
-// The machine, kit, boxes and viewer as the shell puts them together, with the
-// full-screen main window showing a document's MAIN section.
-struct ViewerStack {
-  explicit ViewerStack(platform::Console& console)
-      : machine(console),
-        speakerUnit(speaker, console),
-        viewer(Viewer::Services{kit, boxes, heap, stack, index, speakerUnit}) {
-    // A message box would wait for a key: counted and dismissed at once.
-    boxes.SetCommandReader([this] {
-      ++messages;
-      return platform::KeyCode{0};
-    });
-  }
-
-  // Opens the main screen and loads the document's MAIN section into it; the
-  // first page is drawn but not presented yet.
-  bool Load(const std::string& path) {
-    viewer.ResetForDocument();
-    boxes.SetMessageWindow(kit.MakeWindow(MessageBoxes::MessageWindowLayout()));
-    platform::WindowLayout layout;
-    layout.left = 1;
-    layout.top = 1;
-    layout.right = platform::kScreenColumns;
-    layout.bottom = platform::kScreenRows;
-    layout.windowAttr = 0x1E;
-    layout.frameAttr = 0x1B;
-    layout.headerAttr = 0x1C;
-    layout.header = kMainTitle;
-    platform::KitWindow* main = kit.MakeWindow(layout);
-    if (main == nullptr || !kit.DisplayWindow(main)) return false;
-    viewer.SetMainWindow(main);
-    viewer.PushDisplayAttrs();
-    viewer.SetDisplayAttrs(DisplayAttrs{0x1E, 0x1B, 0x6F, 0x0E});
-    if (file.Open(path) != platform::DosError::kNone) return false;
-    viewer.StartSession(file);
-    file.Rewind();
-    SectionList section = LoadSection(file, "MAIN", viewer.session().settings, boxes, heap);
-    window.firstLine = window.topLine = section.first;
-    for (TextLine* l = section.first; l != nullptr; l = l->next) nodes.push_back(l);
-    viewer.Redisplay(window);
-    return messages == 0 && !nodes.empty() && main->interiorWidth() == 78 &&
-           main->interiorHeight() == 23;
-  }
-
-  platform::Machine machine;
-  platform::Heap heap{64u << 20};
-  platform::WindowKit kit{machine, heap};
-  MessageBoxes boxes{kit};
-  TopicIndex index;
-  platform::StackMeter stack;
-  platform::SilentSpeaker speaker;
-  platform::SpeakerUnit speakerUnit;
-  Viewer viewer;
-  platform::TextFile file;
-  DocWindow window;
-  std::vector<TextLine*> nodes;  // the section's lines in order, to set positions quickly
-  int messages = 0;
-};
 
 // --- terminal bytes ---
 
@@ -282,66 +181,13 @@ TerminalFigures MeasureTerminal(const char* term, int columns, int rows) {
   fig.columns = columns;
   fig.rows = rows;
   const std::string& path = TheDocuments().paths.at(kTerminalSectionLines);
-  int ends[2];
-  if (::pipe(ends) != 0) {
-    fig.error = std::strerror(errno);
-    return fig;
-  }
-  platform::UniqueFd reportRead(ends[0]), reportWrite(ends[1]);
-  std::fflush(nullptr);
-  winsize ws{};
-  ws.ws_col = static_cast<unsigned short>(columns);
-  ws.ws_row = static_cast<unsigned short>(rows);
-  int masterFd = -1;
-  pid_t pid = ::forkpty(&masterFd, nullptr, nullptr, &ws);
-  platform::UniqueFd master(masterFd);
-  if (pid < 0) {
-    fig.error = std::string("forkpty: ") + std::strerror(errno);
-    return fig;
-  }
-  if (pid == 0) {
-    reportRead.reset();
-    RunTerminalChild(term, path, reportWrite.get());
-  }
-  reportWrite.reset();
-
-  // Drains the master and the report pipe until the child has closed both.
-  std::string bytes, message;
-  bool terminalOpen = true, reportOpen = true;
-  char buf[65536];
-  while (terminalOpen || reportOpen) {
-    pollfd fds[2] = {{terminalOpen ? master.get() : -1, POLLIN, 0},
-                     {reportOpen ? reportRead.get() : -1, POLLIN, 0}};
-    int r = ::poll(fds, 2, 30000);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      fig.error = "the child stopped answering";
-      ::kill(pid, SIGKILL);
-      break;
-    }
-    if (fds[0].revents != 0) {
-      ssize_t n = ::read(master.get(), buf, sizeof buf);
-      if (n > 0) {
-        bytes.append(buf, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        terminalOpen = false;  // EIO: the slave side is closed
-      }
-    }
-    if (fds[1].revents != 0) {
-      ssize_t n = ::read(reportRead.get(), buf, sizeof buf);
-      if (n > 0) {
-        message.append(buf, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        reportOpen = false;
-      }
-    }
-  }
-  master.reset();
-  reportRead.reset();
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (fig.error.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-    fig.error = message.empty() ? "the child failed" : message;
+  std::string bytes;
+  bench::PtyRun run = bench::RunInPty(
+      columns, rows, [&](int report) { RunTerminalChild(term, path, report); },
+      [&](std::string_view piece, int) { bytes += piece; });
+  fig.error = run.error;
+  if (fig.error.empty() && !run.succeeded) {
+    fig.error = run.report.empty() ? "the child failed" : run.report;
   }
   if (!fig.error.empty()) return fig;
 

@@ -1,7 +1,9 @@
 // Fuzzes the button markup: any line of up to 255 bytes is parsed, drawn in a
 // small window and stepped through button by button. Nothing may be written
 // outside the window, no "~" may survive into the display form, and every
-// heap block the buttons took must come back.
+// heap block the buttons took must come back. The machine, the kit and the
+// viewer are made once and reused, their heap given back between runs as
+// between documents, so that a run costs what the markup costs.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +43,8 @@ class QuietBoxes final : public Boxes {
 };
 
 void CheckParse(std::string_view input) {
-  platform::Heap heap(1u << 16);
+  static platform::Heap heap(1u << 16);
+  heap.Reset();
   const std::size_t freeAtStart = heap.TotalFree();
   Str255 line(input);
   DocWindow window;
@@ -57,17 +60,43 @@ void CheckParse(std::string_view input) {
   if (heap.TotalFree() != freeAtStart) std::abort();
 }
 
-void CheckDrawing(std::string_view input) {
+// Whether screens `a` and `b` hold the same cells outside the rectangle
+// (left, top)-(right, bottom). The harness's own comparisons are left out of
+// the coverage the fuzzer steers by: they are the same in every run and
+// would cost more than the code under test.
+__attribute__((no_sanitize("coverage"))) bool SameCellsOutside(const platform::TextScreen& a,
+                                                               const platform::TextScreen& b,
+                                                               int left, int top, int right,
+                                                               int bottom) {
+  for (int row = 1; row <= platform::kScreenRows; ++row) {
+    for (int col = 1; col <= platform::kScreenColumns; ++col) {
+      const bool inside = col >= left && col <= right && row >= top && row <= bottom;
+      if (!inside && !(a.at(col, row) == b.at(col, row))) return false;
+    }
+  }
+  return true;
+}
+
+// What a window needs to be drawn, made once.
+struct DrawingRig {
   platform::HeadlessConsole console;
-  platform::Machine machine(console);
-  platform::Heap heap(1u << 20);
-  platform::WindowKit kit(machine, heap);
+  platform::Machine machine{console};
+  platform::Heap heap{1u << 20};
+  platform::WindowKit kit{machine, heap};
   QuietBoxes boxes;
   TopicIndex index;
   platform::StackMeter stack;
   platform::SilentSpeaker silent;
-  platform::SpeakerUnit speaker(silent, console);
-  Viewer viewer(Viewer::Services{kit, boxes, heap, stack, index, speaker});
+  platform::SpeakerUnit speaker{silent, console};
+  Viewer viewer{Viewer::Services{kit, boxes, heap, stack, index, speaker}};
+};
+
+void CheckDrawing(std::string_view input) {
+  static DrawingRig rig;
+  platform::Machine& machine = rig.machine;
+  platform::Heap& heap = rig.heap;
+  Viewer& viewer = rig.viewer;
+  heap.Reset();
   viewer.ResetForDocument();
 
   const platform::TextScreen before = machine.screen();
@@ -84,19 +113,10 @@ void CheckDrawing(std::string_view input) {
   for (const Button* b = window.firstButton; b != nullptr; b = b->next) ++count;
   for (int i = 0; i <= count; ++i) viewer.NextButton(window);
   const platform::TextScreen& s = machine.screen();
-  for (int row = 1; row <= platform::kScreenRows; ++row) {
-    for (int col = 1; col <= platform::kScreenColumns; ++col) {
-      const bool inside = col >= 30 && col <= 30 + 12 + 1 && row >= 10 && row <= 10 + 3 + 1;
-      if (!inside && !(s.at(col, row) == before.at(col, row))) std::abort();
-    }
-  }
+  if (!SameCellsOutside(s, before, 30, 10, 30 + 12 + 1, 10 + 3 + 1)) std::abort();
   viewer.CloseTopWindow(window);
   // Closing gives back every cell the window covered.
-  for (int row = 1; row <= platform::kScreenRows; ++row) {
-    for (int col = 1; col <= platform::kScreenColumns; ++col) {
-      if (!(s.at(col, row) == before.at(col, row))) std::abort();
-    }
-  }
+  if (!SameCellsOutside(s, before, 0, 0, -1, -1)) std::abort();
 }
 
 }  // namespace

@@ -1,30 +1,23 @@
 // Fuzzes the document reader: the input is split into a document and an
-// include file, both written to a scratch directory. The document is indexed,
-// its MAIN section and up to eight of its topics are found and loaded on a
-// small heap (so that the low-memory paths are taken), and every loaded line
-// is expanded to its shown form. Fatal messages return here, so the code must
-// also be safe when it goes on after one. Every line list must be well linked
-// and give all its heap bytes back.
-//
-// Input layout: byte 0 picks the heap size, byte 1 where the rest is split;
-// the document comes first, the include file (INC.TXT, in the current
-// directory) after it.
+// include file, both held in memory (document_input.h). The document is
+// indexed, its MAIN section and up to eight of its topics are found and
+// loaded on a small heap (so that the low-memory paths are taken), and every
+// loaded line is expanded to its shown form. Fatal messages return here, so
+// the code must also be safe when it goes on after one. Every line list must
+// be well linked and give all its heap bytes back, and the file's encoding is
+// settled by the index pass, as the rule for the whole file settles it.
 
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "document/document_format.h"
 #include "document/section_loader.h"
 #include "document/topic_index.h"
+#include "document_input.h"
 #include "platform/memory/heap.h"
-#include "scratch_dir.h"
 
 namespace {
 
@@ -47,7 +40,6 @@ class FuzzBoxes final : public Boxes {
 };
 
 using vexo::fuzz::Check;
-using vexo::fuzz::WriteFile;
 
 // Walks the list both ways, expands every line, and frees it; the heap must
 // be back where it was before the load.
@@ -78,24 +70,23 @@ void Load(platform::TextFile& doc, std::string_view name, WindowSettings& settin
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const std::filesystem::path& dir = vexo::fuzz::ScratchDirectory("vexo-document-fuzz");
-  std::size_t heapSize = (16u << 10) + (data[0] % 8u) * (8u << 10);
-  std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
-  std::size_t split = rest.size() * data[1] / 256;
-  const std::filesystem::path docPath = dir / "doc.txt";
-  WriteFile(docPath, rest.substr(0, split));
-  WriteFile(dir / "INC.TXT", rest.substr(split));
+  vexo::fuzz::DocumentInput in;
+  if (!vexo::fuzz::ReadDocumentInput(data, size, in)) return 0;
+  platform::Heap& heap = *in.heap;
 
   FuzzBoxes boxes;
-  platform::Heap heap(heapSize);
   TopicIndex index;
-  BuildTopicIndex(index, docPath.string(), boxes, heap);
+  platform::TextFile doc(platform::TextFileOptions{platform::EncodingChoice::kDetect, in.files});
+  Check(doc.Open(vexo::fuzz::kDocumentName) == platform::DosError::kNone);
+  BuildTopicIndex(index, doc, boxes, heap);
   Check(index.count() >= 0 && index.count() <= TopicIndex::kMaxTopics);
+  Check(!doc.LinesNeedRereading());  // the index pass has settled the encoding
+  // as the whole-file rule settles it
+  Check(doc.encoding() == platform::EncodingOfBytes(*in.files->Find(vexo::fuzz::kDocumentName),
+                                                    platform::EncodingChoice::kDetect));
 
-  platform::TextFile doc;
-  Check(doc.Open(docPath.string()) == platform::DosError::kNone);
   WindowSettings settings;
+  doc.Rewind();
   Load(doc, "MAIN", settings, boxes, heap);
   for (int i = 1; i <= index.count() && i <= kTopicsToLoad; ++i) {
     Str255 name(index.Name(i));
@@ -107,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Load(doc, name.view(), settings, boxes, heap);
   }
   // A name taken from the input, found or not.
-  std::string_view guess = rest.substr(0, std::min<std::size_t>(rest.size(), 12));
+  std::string_view guess = in.rest.substr(0, std::min<std::size_t>(in.rest.size(), 12));
   if (FindTopic(index, doc, guess, boxes)) Load(doc, guess, settings, boxes, heap);
   Check(settings.textAttr != 0 && settings.frameAttr != 0 && settings.headerAttr != 0);
   return 0;

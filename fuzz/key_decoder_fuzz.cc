@@ -42,6 +42,9 @@ void CheckEvent(const InputEvent& e) {
       if (e.col < 1 || e.row < 1 || e.col > 10000 || e.row > 10000) Fail("mouse cell out of range");
       break;
     case Kind::kShift: break;
+    case Kind::kFocusIn:
+      if (e.button != MouseButton::kNone) Fail("a focus report with a mouse button");
+      break;
     case Kind::kWheel:
       if (e.wheel != -1 && e.wheel != 1) Fail("a wheel notch other than up or down");
       if (e.col < 1 || e.row < 1 || e.col > 10000 || e.row > 10000) Fail("wheel cell out of range");

@@ -21,6 +21,10 @@ build_pkgs+=(libsixel-dev console-setup-linux)
 test_pkgs+=(xvfb xauth xdotool x11-utils x11-apps python3)
 # A terminal emulator library, to read the terminal back end's drawing back.
 test_pkgs+=(libvterm-dev)
+# The HTML export read in a real browser, and its pages checked as HTML.
+test_pkgs+=(chromium tidy)
+# A window manager of its own for vexo --window's full-screen test.
+test_pkgs+=(openbox)
 fuzz_pkgs=(clang-14 libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")
@@ -42,8 +46,8 @@ deps.sh: this system has no apt; install these with its package manager:
          Linux console fonts (the 8x8 PC font of the graphics programs)
   test:  GoogleTest and GoogleMock, Google Benchmark, tmux, less, the Linux
          console data (the 8x16 font), the CUPS scheduler, Xvfb, xauth,
-         xdotool, the X11 utilities (xwininfo, xwd), python3 and the libvterm
-         development files
+         xdotool, the X11 utilities (xwininfo, xwd), python3, the libvterm
+         development files, Chromium, HTML Tidy and openbox
   fuzz:  clang 14 with its libFuzzer runtime
 MSG
   exit 1

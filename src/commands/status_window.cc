@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "support/datetime.h"
@@ -35,8 +36,27 @@ Str255 Decimal(std::int64_t value) { return Str255(std::to_string(value)); }
 
 Str255 Percent(double value) { return RealToText(value, 2) + " %"; }
 
-void WriteRow(platform::WindowKit& kit, int row, std::string_view label, const Str255& value) {
-  kit.FlexWrite((Str255(label) + value.view()).view(), row, kTextColumn,
+// Room for a figure after its label: the interior's width from the text
+// column on, less the 27 characters of a label.
+constexpr std::size_t kLabelLength = 27;
+constexpr std::size_t kFigureRoom = (kRight - kLeft - 1) - (kTextColumn - 1) - kLabelLength;
+// The dots every label's leader has at least.
+constexpr std::size_t kFewestDots = 3;
+
+// Byte counts of a heap of a gigabyte and more are wider than the room after
+// their labels. Rather than lose their last digits, the leaders of all labels
+// give up as many dots as the widest figure needs, so that the figures show
+// whole and stay in line with each other.
+std::size_t LeaderCut(std::initializer_list<std::size_t> figureLengths) {
+  const std::size_t widest = std::max(figureLengths);
+  return std::min(widest > kFigureRoom ? widest - kFigureRoom : 0, kFewestDots);
+}
+
+void WriteRow(platform::WindowKit& kit, int row, std::string_view label, const Str255& value,
+              std::size_t cut) {
+  std::string text(label);
+  text.erase(text.rfind(':') - cut, cut);  // dots from the end of the leader
+  kit.FlexWrite((Str255(text) + value.view()).view(), row, kTextColumn,
                 {kWindowAttr, kWindowAttr, kWindowAttr, kWindowAttr});
 }
 
@@ -74,25 +94,28 @@ void ShowStatusWindow(const StatusSources& s, std::uint16_t openWindowCount,
 
   const double start = static_cast<double>(s.startHeapFree());
   const std::size_t startFree = s.startHeapFree();
-  WriteRow(kit, 2, "Total Memory Available...: ", Decimal(Bytes(startFree)));
-  WriteRow(kit, 3,
-           "Memory bytes used........: ", Decimal(Bytes(startFree) - Bytes(heap.TotalFree())));
-  WriteRow(kit, 4, "Memory Available.........: ", Decimal(Bytes(heap.TotalFree())));
+  const Str255 total = Decimal(Bytes(startFree));
+  const Str255 used = Decimal(Bytes(startFree) - Bytes(heap.TotalFree()));
+  const Str255 available = Decimal(Bytes(heap.TotalFree()));
+  const std::size_t cut = LeaderCut({total.size(), used.size(), available.size()});
+  WriteRow(kit, 2, "Total Memory Available...: ", total, cut);
+  WriteRow(kit, 3, "Memory bytes used........: ", used, cut);
+  WriteRow(kit, 4, "Memory Available.........: ", available, cut);
   {
     const double free = static_cast<double>(Bytes(heap.TotalFree()));
     const double largest = static_cast<double>(Bytes(heap.LargestFree()));
-    WriteRow(kit, 5, "% Heap Fragmented........: ", Percent((free - largest) / free * 100.0));
+    WriteRow(kit, 5, "% Heap Fragmented........: ", Percent((free - largest) / free * 100.0), cut);
   }
   const double stackUsed = static_cast<double>(StackInUse(s.stack));
   WriteRow(kit, 6, "% Stack Used.............: ",
-           Percent(stackUsed / static_cast<double>(platform::StackMeter::kBudget) * 100.0));
+           Percent(stackUsed / static_cast<double>(platform::StackMeter::kBudget) * 100.0), cut);
   WriteRow(kit, 7, "% Memory Used............: ",
-           Percent(100.0 - static_cast<double>(Bytes(heap.TotalFree())) / start * 100.0));
+           Percent(100.0 - static_cast<double>(Bytes(heap.TotalFree())) / start * 100.0), cut);
   const std::string rule(kRuleLength, static_cast<char>(kRuleChar));
   kit.WriteCentered(9, rule, kFrameAttr);
-  WriteRow(kit, 10, "Word Match Sim Index.....: ", RealToText(s.similarityIndex(), 5));
-  WriteRow(kit, 11, "Number Of Windows Open...: ", IntToText(openWindowCount));
-  WriteRow(kit, 12, "Program Version..........: ", Str255(kSuiteVersion));
+  WriteRow(kit, 10, "Word Match Sim Index.....: ", RealToText(s.similarityIndex(), 5), cut);
+  WriteRow(kit, 11, "Number Of Windows Open...: ", IntToText(openWindowCount), cut);
+  WriteRow(kit, 12, "Program Version..........: ", Str255(kSuiteVersion), cut);
   kit.WriteCentered(13, rule, kFrameAttr);
   const platform::CalendarTime now = s.clock.Now();
   Str255 when = Str255("Date: ") + DateText(now.year, now.month, now.day).view();

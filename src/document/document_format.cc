@@ -227,15 +227,17 @@ Str255 EntabLine(std::string_view text) {
 
 Str255 DetabLine(std::string_view stored) {
   Str255 out;
-  for (char c : stored) {
-    if (c == kTab) {
-      std::size_t stop = (out.size() / tabSize + 1) * tabSize;
-      if (stop > Str255::kMax) break;
-      out.Resize(stop, kBlank);
-    } else {
-      if (out.size() == Str255::kMax) break;
-      out.Append(c);
-    }
+  // The text between tabs is copied in runs; copying stops at 255.
+  std::size_t at = 0;
+  while (at < stored.size()) {
+    const std::size_t tab = std::min(stored.find(kTab, at), stored.size());
+    const std::size_t room = Str255::kMax - out.size();
+    out.Append(stored.substr(at, tab - at));
+    if (tab - at > room || tab == stored.size()) break;
+    const std::size_t stop = (out.size() / tabSize + 1) * tabSize;
+    if (stop > Str255::kMax) break;
+    out.Resize(stop, kBlank);
+    at = tab + 1;
   }
   return out;
 }

@@ -12,8 +12,9 @@ constexpr double kIncludeMemoryFactor = 1.15;
 
 class SectionBuilder {
  public:
-  SectionBuilder(Boxes& boxes, platform::Heap& heap, const IncludeRules& includes)
-      : boxes_(boxes), heap_(heap), includes_(includes) {}
+  SectionBuilder(Boxes& boxes, platform::Heap& heap, const IncludeRules& includes,
+                 const platform::TextFileOptions& files)
+      : boxes_(boxes), heap_(heap), includes_(includes), files_(files) {}
 
   // Appends the stored form of `line`; false when the heap has no room left
   // (the message has then been shown).
@@ -33,10 +34,12 @@ class SectionBuilder {
   // file is opened once, and its size, taken then, is both what the memory
   // test weighs and as much as is read. Messages name the file in upper case;
   // it is opened as written first, since DOS names match in any case and a
-  // name that exists as written needs no directory scan.
+  // name that exists as written needs no directory scan. Its encoding is
+  // settled as it is read: should it turn out not to be UTF-8 after lines
+  // were decoded from UTF-8, those lines are read again.
   bool Include(std::string_view name) {
     Str255 fname = UpperCase(name);
-    platform::TextFile included;
+    platform::TextFile included(files_);
     platform::DosError error = OpenInclude(included, includes_, name);
     if (error != platform::DosError::kNone) {
       boxes_.ReportOpenFailure(fname.view(), error);
@@ -52,19 +55,31 @@ class SectionBuilder {
       return true;
     }
     includeFailed_ = false;
-    Str255 line;
-    while (included.ReadLine(line)) {
-      if (!Append(line.view())) return false;
-    }
-    return true;
+    TextLine* before = list_.last;
+    if (!AppendAll(included)) return false;
+    if (!included.LinesNeedRereading()) return true;
+    TruncateTextList(list_, before, heap_);
+    included.Rewind();
+    return AppendAll(included);
   }
 
   LoadedSection Loaded() const { return LoadedSection{list_, includeFailed_}; }
 
  private:
+  // Appends every line of `file` from where it stands; false when the heap
+  // ran out.
+  bool AppendAll(platform::TextFile& file) {
+    Str255 line;
+    while (file.ReadLine(line)) {
+      if (!Append(line.view())) return false;
+    }
+    return true;
+  }
+
   Boxes& boxes_;
   platform::Heap& heap_;
   const IncludeRules& includes_;
+  const platform::TextFileOptions& files_;
   SectionList list_;
   bool includeFailed_ = false;
 };
@@ -74,7 +89,10 @@ class SectionBuilder {
 LoadedSection LoadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,
                           Boxes& boxes, platform::Heap& heap, const IncludeRules& includes) {
   Str255 key = UpperCase(name);
-  SectionBuilder builder(boxes, heap, includes);
+  // Each line is read in its final form: a document that its topic index has
+  // read through is settled already, so this reads nothing more.
+  file.SettleEncoding();
+  SectionBuilder builder(boxes, heap, includes, file.options());
   Str255 line;
   bool done = false;
   while (!done && file.ReadLine(line)) {

@@ -80,6 +80,20 @@ TextLine* PrevShown(const TextLine* line) {
   return RunOf(prev).before;
 }
 
+void TruncateTextList(SectionList& list, TextLine* last, platform::Heap& heap) {
+  TextLine* gone = last == nullptr ? list.first : last->next;
+  if (gone == nullptr) return;
+  FreeLineList(gone, heap);
+  list.last = last;
+  if (last == nullptr) {
+    list.first = nullptr;
+    return;
+  }
+  last->next = nullptr;
+  // The hidden lines now at the end have no shown line after them.
+  for (TextLine* h = last; h != nullptr && IsHiddenLine(*h); h = h->prev) RunOf(h).after = nullptr;
+}
+
 void FreeLineList(TextLine* first, platform::Heap& heap) {
   while (first != nullptr) {
     TextLine* next = first->next;

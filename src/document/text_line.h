@@ -66,6 +66,10 @@ TextLine* FirstShownFrom(TextLine* line);
 TextLine* NextShown(const TextLine* line);
 TextLine* PrevShown(const TextLine* line);
 
+// Frees every node of `list` after `last` (all of them when it is nullptr),
+// which then ends the list.
+void TruncateTextList(SectionList& list, TextLine* last, platform::Heap& heap);
+
 // Frees every node from `first` along `next` (nullptr: nothing). The caller
 // drops all pointers into the list.
 void FreeLineList(TextLine* first, platform::Heap& heap);

@@ -64,6 +64,12 @@ void ReadTopics(platform::TextFile& file, TopicEntry* table, std::uint16_t& coun
   }
 }
 
+// Gives back the names of the entries read so far and empties the table.
+void ForgetNames(TopicEntry* table, std::uint16_t& count, platform::Heap& heap) {
+  for (std::uint16_t i = 0; i < count; ++i) heap.Free(const_cast<std::uint8_t*>(table[i].name));
+  count = 0;
+}
+
 // Sorts entries 1..count with the kit's record sort; false when it fails.
 bool SortTopics(TopicEntry* table, std::uint16_t count, platform::Heap& heap) {
   std::size_t taken = 0;
@@ -94,7 +100,7 @@ std::int64_t TopicIndex::Position(int i) const {
   return table_[i - 1].position;
 }
 
-void BuildTopicIndex(TopicIndex& index, std::string_view fileName, Boxes& boxes,
+void BuildTopicIndex(TopicIndex& index, platform::TextFile& docFile, Boxes& boxes,
                      platform::Heap& heap) {
   boxes.ShowPleaseWait();
   index.Forget();
@@ -103,15 +109,20 @@ void BuildTopicIndex(TopicIndex& index, std::string_view fileName, Boxes& boxes,
   if (index.table_ == nullptr) {
     ShowNoMemoryForIndex(boxes);
   } else {
-    platform::TextFile file;
-    if (boxes.OpenTextFile(file, fileName) == platform::DosError::kNone) {
-      ReadTopics(file, index.table_, index.count_, boxes, heap);
-      file.Close();
+    docFile.Rewind();
+    ReadTopics(docFile, index.table_, index.count_, boxes, heap);
+    // Names read as UTF-8 from a file that is not UTF-8 after all are read
+    // again; only such a file takes a second pass.
+    if (docFile.LinesNeedRereading()) {
+      ForgetNames(index.table_, index.count_, heap);
+      docFile.Rewind();
+      ReadTopics(docFile, index.table_, index.count_, boxes, heap);
     }
     if (index.count_ > 0 && !SortTopics(index.table_, index.count_, heap)) {
       boxes.ShowMessage(true, "Aborted sorting Topic table.", "");
     }
   }
+  docFile.SettleEncoding();
   boxes.HidePleaseWait();
 }
 

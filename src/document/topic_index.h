@@ -45,16 +45,18 @@ class TopicIndex {
   }
 
  private:
-  friend void BuildTopicIndex(TopicIndex&, std::string_view, Boxes&, platform::Heap&);
+  friend void BuildTopicIndex(TopicIndex&, platform::TextFile&, Boxes&, platform::Heap&);
   TopicEntry* table_ = nullptr;  // kMaxTopics slots
   std::uint16_t count_ = 0;
 };
 
-// Reads the whole document `fileName` once, through a handle of its own, and
-// builds its index; the "Please Wait..." box is shown meanwhile. A document
-// that cannot be opened gives an empty index after OpenTextFile's reason box.
-// More than 512 topics, or a failed sort, is a fatal message.
-void BuildTopicIndex(TopicIndex& index, std::string_view fileName, Boxes& boxes,
+// Reads the open document `docFile` from its start to its end, once, and
+// builds its index; the "Please Wait..." box is shown meanwhile. The pass also
+// settles the file's encoding, so that the sections loaded afterwards need no
+// pass of their own. The file is left where the reading ended: the caller
+// positions it (Rewind, FindTopic) before it reads again. More than 512
+// topics, or a failed sort, is a fatal message.
+void BuildTopicIndex(TopicIndex& index, platform::TextFile& docFile, Boxes& boxes,
                      platform::Heap& heap);
 
 // Rewinds docFile and looks for an entry whose name equals `name` in upper

@@ -88,13 +88,6 @@ Cell* AllocateCells(Heap& heap, int count) {
   return cells;
 }
 
-// The start column of a centred text of length n over the columns left..right.
-// A text wider than the columns starts at the left one.
-int CenteredStart(int left, int right, int n) {
-  int start = (left + right - 1) / 2 - n / 2 + 1;
-  return std::max(start, left);
-}
-
 // Writes `text` in one attribute from (col, row), keeping to columns
 // left..right.
 void PutText(TextScreen& s, int col, int row, std::string_view text, std::uint8_t attr, int left,
@@ -118,6 +111,24 @@ void FillRect(TextScreen& s, const Rect& r, Cell c) {
 }
 
 }  // namespace
+
+int CenteredStart(int left, int right, int n) {
+  int start = (left + right - 1) / 2 - n / 2 + 1;
+  return std::max(start, left);
+}
+
+bool FlexAttribute::Take(char ch) {
+  if (ch < 1 || ch > 3) return false;
+  auto code = static_cast<std::size_t>(ch);
+  if (on_[code]) {
+    attr_ = before_[code];
+  } else {
+    before_[code] = attr_;
+    attr_ = attrs_[code];
+  }
+  on_[code] = !on_[code];
+  return true;
+}
 
 WindowKit::WindowKit(Machine& machine, Heap& heap) : machine_(machine), heap_(heap) {}
 
@@ -313,28 +324,13 @@ void WindowKit::FlexWrite(std::string_view text, int row, int col,
   Area a = AreaOf(top_);
   int r = a.top + row - 1;
   if (row < 1 || r > a.bottom) return;
-  // Each code is on or off and, while on, remembers the attribute in force
-  // before it; the same code again puts that attribute back, whatever other
-  // codes came in between.
-  std::array<bool, 4> on{};
-  std::array<std::uint8_t, 4> before{};
-  std::uint8_t attr = attrs[0];
+  FlexAttribute flex(attrs);
   int c = a.left + col - 1;
   TextScreen& s = machine_.screen();
   for (char ch : text) {
-    if (ch >= 1 && ch <= 3) {
-      const auto code = static_cast<unsigned char>(ch);
-      if (on[code]) {
-        attr = before[code];
-      } else {
-        before[code] = attr;
-        attr = attrs[code];
-      }
-      on[code] = !on[code];
-      continue;
-    }
+    if (flex.Take(ch)) continue;
     if (c > a.right) break;
-    if (c >= a.left) s.Put(c, r, Cell{static_cast<std::uint8_t>(ch), attr});
+    if (c >= a.left) s.Put(c, r, Cell{static_cast<std::uint8_t>(ch), flex.attr()});
     ++c;
   }
 }

@@ -67,6 +67,30 @@ struct WindowLayout {
   }
 };
 
+// The start column of a centred text of length n over the columns left..right
+// (a window's header in its top border, a centred line). A text wider than the
+// columns starts at the left one.
+int CenteredStart(int left, int right, int n);
+
+// The attribute walk of the flexible write: codes 1, 2 and 3 switch to
+// attrs[1], attrs[2], attrs[3], and the same code again switches back to the
+// attribute in force before it, whatever other codes came in between. The
+// codes take no cell; every other byte takes one cell in attr().
+class FlexAttribute {
+ public:
+  explicit FlexAttribute(const std::array<std::uint8_t, 4>& attrs)
+      : attrs_(attrs), attr_(attrs[0]) {}
+  // True when `ch` is one of the codes (the attribute has then changed).
+  bool Take(char ch);
+  std::uint8_t attr() const { return attr_; }
+
+ private:
+  std::array<std::uint8_t, 4> attrs_;
+  std::array<bool, 4> on_{};
+  std::array<std::uint8_t, 4> before_{};
+  std::uint8_t attr_;
+};
+
 // A kit window record. Handles stay valid until DisposeWindow or a heap reset.
 class KitWindow {
  public:
@@ -162,10 +186,8 @@ class WindowKit {
   // screen column ((left + right - 1) div 2) - (n div 2) + 1, where left..right
   // are the interior's screen columns. Cut at the interior's right edge.
   void WriteCentered(int row, std::string_view text, std::uint8_t attr);
-  // Writes at a window-relative position. Codes 1, 2 and 3 switch to attrs[1],
-  // attrs[2], attrs[3]; the same code again switches back to the attribute in
-  // force before it. These codes take no cell; every other byte takes one.
-  // Cut at the interior's right edge.
+  // Writes at a window-relative position, the attribute of each cell as
+  // FlexAttribute walks `text`. Cut at the interior's right edge.
   void FlexWrite(std::string_view text, int row, int col, const std::array<std::uint8_t, 4>& attrs);
   // Writes at a screen cell in one attribute, unclipped by windows (cut at the
   // screen edge).

@@ -1,8 +1,9 @@
 #pragma once
 // Console: the narrow edge between the program and the device that shows the
-// text screen and delivers keys and mouse events. Two back ends implement it:
-// the terminal (ncursesw, platform/terminal) and the headless one for tests
-// (platform/headless). Nothing above the platform layer sees either.
+// text screen and delivers keys and mouse events. Its back ends: the terminal
+// (ncursesw, platform/terminal), a window of its own (SDL2, platform/window),
+// and the headless and playback ones for tests and `--render`
+// (platform/headless). Nothing above the platform layer sees any of them.
 //
 // Call order: construct (the device is taken over), any calls, destroy (the
 // device is given back as it was). SuspendForChild / ResumeAfterChild come in
@@ -30,9 +31,11 @@ struct InputEvent {
     kKey,           // `key` was typed
     kMousePress,    // `button` went down at (col, row); kBoth when the second of two is pressed
     kMouseRelease,  // all buttons are up
-    kMouseMove,     // the pointer moved to (col, row)
+    kMouseMove,     // the pointer moved to (col, row); (0, 0): off the screen (it left a window)
     kShift,         // only the shift state changed (a modifier key alone)
     kWheel,         // one notch of the wheel at (col, row): `wheel` -1 up, +1 down
+    kFocusIn,       // the program has the device again: the terminal's focus came
+                    // back to it, or a child program it ran has ended
   };
   Kind kind = Kind::kKey;
   KeyWord key;
@@ -85,12 +88,17 @@ class Console : public MillisecondClock {
   // Hands the device to a child program (the normal screen, cooked mode)...
   virtual void SuspendForChild() = 0;
   // ...and takes it back, repainting the whole screen on the next Present.
-  // Whatever was typed while the child had the device is dropped.
+  // Whatever was typed while the child had the device is dropped; the next
+  // event is a kFocusIn.
   virtual void ResumeAfterChild() = 0;
   // Between the two: writes `line` below what the child left on the normal
   // screen and waits until the user presses Enter (or the device goes). A
   // device without a normal screen goes on at once.
   virtual void WaitAfterChild(std::string_view line) { (void)line; }
+
+  // Names what the device shows (the open document) where the device has a
+  // title of its own (a window); empty: the program's own name.
+  virtual void SetTitle(std::string_view title) { (void)title; }
 
   // True when the device shows a mouse pointer of its own (a terminal does),
   // so that none is drawn into the cells.

@@ -73,7 +73,8 @@ bool Machine::PauseUnlessInput(int ms) {
 
 void Machine::Absorb(const InputEvent& e) {
   using K = InputEvent::Kind;
-  shift_ = e.shift;
+  if (e.kind != K::kFocusIn) shift_ = e.shift;
+  if (hook_ != nullptr && e.kind != K::kKey) hook_->SeeEvent(e);
   switch (e.kind) {
     case K::kKey:
       if (hook_ != nullptr && hook_->TakeKey(e.key, e.shift)) break;
@@ -99,7 +100,8 @@ void Machine::Absorb(const InputEvent& e) {
       }
       break;
     case K::kMouseRelease:
-    case K::kShift: break;
+    case K::kShift:
+    case K::kFocusIn: break;
   }
 }
 

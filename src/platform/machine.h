@@ -50,7 +50,8 @@ class Machine {
   KeyWord ReadKey();
   ShiftState Shift() const;
   // Every key is shown to `hook` first (the residents' hot keys); a key it
-  // takes never reaches the program. Null: none. The hook outlives the machine.
+  // takes never reaches the program. Every other event is shown to it too, as
+  // it arrives. Null: none. The hook outlives the machine.
   void SetKeyboardHook(KeyboardHook* hook) { hook_ = hook; }
 
   // --- mouse driver ---

@@ -21,9 +21,11 @@
 #include "platform/sound/millisecond_clock.h"
 #include "platform/sound/sdl_speaker.h"
 #include "platform/sound/speaker_unit.h"
+#include "platform/unique_fd.h"
 #include "snapshot/install.h"
 #include "snapshot/snapshot_png.h"
 #include "support/version.h"
+#include "support/visible_text.h"
 
 namespace {
 
@@ -42,8 +44,10 @@ const char kUsage[] =
     "       cgasnap --png FILE [OUT.png] [--mode 4|5|6]\n"
     "                            a snapshot as a PNG (mode 6, two colours, unless told)\n";
 
+// Every message is made safe to show: file names and arguments come from
+// outside and may hold control bytes.
 int Fail(const std::string& why) {
-  std::fprintf(stderr, "cgasnap: %s\n", why.c_str());
+  std::fprintf(stderr, "cgasnap: %s\n", VisibleText(why).c_str());
   return 1;
 }
 
@@ -61,9 +65,15 @@ int Snap() {
       CallResident(*dir, kSnapshotIdent, ResidentCall{RequestKind::kSnap, {}, false, kSnapReplyMs});
   if (o.result == CallResult::kNotResident) return Fail("the snapshot resident is not loaded");
   if (o.result != CallResult::kAnswered) return Fail(o.error);
-  if (o.reply == ReplyCode::kNoProgram)
-    return Fail("no program of the suite has had the keyboard yet");
-  return o.reply == ReplyCode::kDone ? 0 : Fail("the resident refused the request");
+  switch (o.reply) {
+    case ReplyCode::kDone: return 0;
+    case ReplyCode::kNoProgram: return Fail("no program of the suite has the keyboard");
+    case ReplyCode::kNotGraphics:
+      return Fail("the program in front shows text, not CGA graphics: nothing was saved");
+    case ReplyCode::kNotSaved:
+      return Fail("the snapshot could not be written (is the disk full?): nothing was saved");
+    default: return Fail("the resident refused the request");
+  }
 }
 
 int StopResident() {
@@ -77,11 +87,8 @@ int StopResident() {
   std::string lock = *dir + "/vexo-" + std::string(kSnapshotIdent) + ".lock";
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
   while (std::chrono::steady_clock::now() < until) {
-    int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return 0;
-    bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    if (free) return 0;
+    UniqueFd fd(::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return Fail("the resident did not end");
@@ -152,6 +159,6 @@ int main(int argc, char** argv) {
   if (a == "--snap" && args.size() == 1) return Snap();
   if (a == "--stop" && args.size() == 1) return StopResident();
   if (a == "--png") return ToPng(args);
-  std::fprintf(stderr, "cgasnap: unknown argument %s\n%s", a.c_str(), kUsage);
+  std::fprintf(stderr, "cgasnap: unknown argument %s\n%s", VisibleText(a).c_str(), kUsage);
   return kUsageExitCode;
 }

@@ -1,6 +1,8 @@
 // gpattern: the CGA graphics test pattern. It draws the pattern, shows it (in
 // a window, on a sixel terminal or as gpattern.png) and waits for Enter: a
-// line on the standard input, or Enter (or closing) in the window.
+// line on the standard input, or Enter (or closing) in the window. Where the
+// screen cannot be shown at all (the PNG cannot be written), it says why and
+// ends at once with exit code 1.
 #include <poll.h>
 #include <unistd.h>
 
@@ -17,7 +19,9 @@
 #include "platform/graphics/graphics.h"
 #include "platform/resident/resident_client.h"
 #include "platform/resident/resident_manager.h"
+#include "platform/sound/millisecond_clock.h"
 #include "support/version.h"
+#include "support/visible_text.h"
 
 namespace {
 
@@ -25,6 +29,7 @@ using namespace vexo;
 using namespace vexo::platform;
 
 constexpr int kPollMs = 10;
+constexpr int kNotShownExitCode = 1;
 
 // Waits for Enter. The standard input is read as lines; once it ends, only the
 // display's keyboard can still end the wait (without one, the end of input
@@ -47,7 +52,11 @@ void WaitForEnter(GraphicsDisplay& display, KeyboardHook* hook) {
       continue;
     }
     std::optional<InputEvent> e = display.WaitEvent(stdinOpen ? 0 : -1);
-    if (!e || e->kind != InputEvent::Kind::kKey) continue;
+    if (!e) continue;
+    if (e->kind != InputEvent::Kind::kKey) {
+      if (hook != nullptr) hook->SeeEvent(*e);
+      continue;
+    }
     if (hook != nullptr && hook->TakeKey(e->key, e->shift)) continue;
     if (e->key == keys::kEnter) return;
   }
@@ -72,11 +81,18 @@ int main(int argc, char** argv) {
   graphics.InitGraph(choice.driver, choice.mode, "");
   pattern::DrawPattern(graphics, choice.mode);
   graphics.Present();
+  if (std::string error = display->ShowError(); !error.empty()) {
+    graphics.CloseGraph();
+    std::fprintf(stderr, "gpattern: cannot show the screen: %s\n", VisibleText(error).c_str());
+    return kNotShownExitCode;
+  }
 
   // The hot keys of the residents, checked on the window's keyboard.
+  SteadyMillisecondClock clock;
   std::unique_ptr<HotKeyRelay> relay;
   if (auto dir = ResidentDirectory(nullptr)) {
-    relay = std::make_unique<HotKeyRelay>(*dir, [&graphics] { return graphics.State(); });
+    relay = std::make_unique<HotKeyRelay>(
+        *dir, [&graphics] { return graphics.State(); }, clock);
     relay->NoteFocus();
   }
   WaitForEnter(*display, relay.get());

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/dos/clock.h"
-#include "platform/dos/text_encoding.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
@@ -17,12 +16,14 @@
 #include "platform/resident/resident_manager.h"
 #include "platform/sound/sdl_speaker.h"
 #include "platform/terminal/terminal_console.h"
+#include "platform/window/window_console.h"
 #include "shell/command_line.h"
 #include "shell/sample_library.h"
 #include "shell/shell.h"
 #include "support/version.h"
 #include "tools/apropos/apropos.h"
 #include "tools/check/document_check.h"
+#include "tools/html/site_export.h"
 #include "tools/render/render.h"
 
 namespace {
@@ -33,13 +34,24 @@ bool RestrictedByEnvironment() {
   return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
+// The device the screen is shown on: a window of its own, or the terminal.
+std::unique_ptr<vexo::platform::Console> OpenConsole(const vexo::CommandLine& line,
+                                                     vexo::platform::Speaker& speaker,
+                                                     std::string& error) {
+  if (!line.window) return vexo::platform::TerminalConsole::Open({}, &error);
+  vexo::platform::WindowOptions options;
+  options.scale = line.scale;
+  options.bellSpeaker = &speaker;
+  return vexo::platform::WindowConsole::Open(options, &error);
+}
+
 int RunVexo(int argc, char** argv) {
   vexo::platform::StackMeter stack;
   stack.RecordBase();
 
   std::vector<std::string> args(argv + 1, argv + argc);
-  vexo::CommandLine line =
-      vexo::ParseCommandLine(args, std::getenv("VEXO_HEAP"), std::getenv("VEXO_PRINTER"));
+  vexo::CommandLine line = vexo::ParseCommandLine(
+      args, std::getenv("VEXO_HEAP"), std::getenv("VEXO_PRINTER"), std::getenv("VEXO_WINDOW"));
   if (!line.error.empty()) {
     std::fprintf(stderr, "vexo: %s\n%s", line.error.c_str(), vexo::UsageText().c_str());
     return vexo::kUsageExitCode;
@@ -53,9 +65,6 @@ int RunVexo(int argc, char** argv) {
     return 0;
   }
 
-  using vexo::platform::EncodingChoice;
-  if (line.encoding == "cp437") vexo::platform::SetEncodingChoice(EncodingChoice::kCp437);
-  if (line.encoding == "utf-8") vexo::platform::SetEncodingChoice(EncodingChoice::kUtf8);
   line.restricted = line.restricted || RestrictedByEnvironment();
   if (line.render) {
     vexo::render::RenderOptions options;
@@ -63,33 +72,41 @@ int RunVexo(int argc, char** argv) {
     options.keys = line.keys;
     options.png = line.png;
     options.plain = line.plain;
-    options.scale = line.scale;
+    options.scale = line.scale != 0 ? line.scale : 1;
     options.restricted = line.restricted;
     options.heapSize = line.heapSize;
+    options.encoding = line.encoding;
     return vexo::render::RunRender(options, stack);
   }
   const std::vector<std::string> libraryFolders = vexo::SampleLibraryFolders(
       std::getenv, {vexo::DataDirBesideProgram(), VEXO_INSTALLED_DATADIR});
   const vexo::IncludePolicy includePolicy =
       line.restricted ? vexo::IncludePolicy::kInsideDocumentDir : vexo::IncludePolicy::kAnywhere;
+  const vexo::platform::TextFileOptions files{line.encoding};
   if (line.apropos) {
     vexo::apropos::AproposOptions options;
     options.text = *line.apropos;
     options.documents = line.documents;
     options.policy = includePolicy;
     options.libraryFolders = libraryFolders;
+    options.files = files;
     return vexo::apropos::RunApropos(options, stdout, stderr);
   }
 
-  std::size_t heapSize = line.heapSize != 0 ? line.heapSize : vexo::platform::Heap::kDefaultSize;
   // A size the system cannot give is a mistake in the command line (or in
   // VEXO_HEAP): say so, rather than start.
-  std::unique_ptr<vexo::platform::Heap> heap = vexo::platform::Heap::Create(heapSize);
+  std::string heapError;
+  std::unique_ptr<vexo::platform::Heap> heap =
+      vexo::platform::Heap::CreateForProgram(line.heapSize, &heapError);
   if (!heap) {
-    std::fprintf(stderr, "vexo: cannot reserve a heap of %zu bytes\n", heapSize);
+    std::fprintf(stderr, "vexo: %s\n", heapError.c_str());
     return vexo::kUsageExitCode;
   }
-  if (line.check) { return vexo::check::RunCheck(line.documents, stdout, *heap, includePolicy); }
+  if (line.check) return vexo::check::RunCheck(line.documents, stdout, *heap, includePolicy, files);
+  if (line.html) {
+    return vexo::html::RunHtmlExport({*line.html, *line.document, includePolicy, files}, stderr,
+                                     *heap);
+  }
 
   // A help author tries a changed help source through a compiled block file.
   std::optional<std::vector<std::uint8_t>> helpBlock;
@@ -105,24 +122,28 @@ int RunVexo(int argc, char** argv) {
     }
   }
 
+  // The speaker goes first: the window's bell sounds on it.
+  vexo::platform::SdlSpeaker speaker;
   std::string error;
-  auto console = vexo::platform::TerminalConsole::Open({}, &error);
+  std::unique_ptr<vexo::platform::Console> console = OpenConsole(line, speaker, error);
   if (!console) {
     std::fprintf(stderr, "vexo: %s\n", error.c_str());
     return vexo::kUsageExitCode;
   }
   vexo::platform::Machine machine(*console);
-  // The residents' hot keys: the reader's screen is the text screen.
+  // The residents' hot keys: the reader's screen is the text screen. The
+  // residents hear that the reader has the keyboard now.
   std::unique_ptr<vexo::platform::HotKeyRelay> hotKeys;
   if (auto dir = vexo::platform::ResidentDirectory(nullptr)) {
     hotKeys = std::make_unique<vexo::platform::HotKeyRelay>(
-        *dir, [] { return vexo::platform::VideoState{}; });
+        *dir, [] { return vexo::platform::VideoState{}; }, *console);
     machine.SetKeyboardHook(hotKeys.get());
+    hotKeys->NoteFocus();
   }
   vexo::platform::SystemCalendarClock clock;
-  vexo::platform::SdlSpeaker speaker;
   vexo::Shell shell(machine, *heap, stack, clock, speaker);
   shell.SetRestricted(line.restricted);
+  shell.SetEncoding(line.encoding);
   // The growing windows never keep a reader waiting: a key ends them, and
   // they can be turned off.
   shell.kit().SetExplodeEndsOnInput(true);

@@ -148,6 +148,7 @@ class Scanner {
       : includes_(includes), finder_(finder), callbacks_(callbacks) {}
 
   void Document(TextChunks& document) {
+    includeFile_ = std::make_unique<TextChunks>(document.options());
     sections_.BeginMain();
     File(document, Role::kDocument);
   }
@@ -249,13 +250,13 @@ class Scanner {
   // An include outside every section is never read by the reader.
   void Include(std::string_view name, std::int64_t number, std::string_view path) {
     if (!sections_.AnyOpen()) return;
-    const DosError error = includes_(name, includeFile_);
+    const DosError error = includes_(name, *includeFile_);
     if (error != DosError::kNone) {
       if (callbacks_.includeFailed)
         callbacks_.includeFailed(IncludeFailure{path, number, name, error});
       return;
     }
-    if (sections_.Wanted()) File(includeFile_, Role::kInclude);
+    if (sections_.Wanted()) File(*includeFile_, Role::kInclude);
   }
 
   void Hit(std::string_view path, std::int64_t number, std::string_view shown) {
@@ -268,7 +269,7 @@ class Scanner {
   const ShownTextFinder& finder_;
   const ScanCallbacks& callbacks_;
   SectionTracker sections_;
-  TextChunks includeFile_;
+  std::unique_ptr<TextChunks> includeFile_;
   std::unique_ptr<platform::Utf8ToCp437> decoder_;
 };
 
@@ -388,8 +389,9 @@ void ScanDocument(TextChunks& document, const IncludeOpener& includes,
 }
 
 DosError ScanDocumentFile(std::string_view path, IncludePolicy policy,
-                          const ShownTextFinder& finder, const ScanCallbacks& callbacks) {
-  TextChunks document;
+                          const ShownTextFinder& finder, const ScanCallbacks& callbacks,
+                          const platform::TextFileOptions& files) {
+  TextChunks document(files);
   const DosError error = document.Open(path);
   if (error != DosError::kNone) return error;
   ScanDocument(document, IncludesBy(IncludeRulesFor(path, policy)), finder, callbacks);

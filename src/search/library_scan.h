@@ -123,15 +123,18 @@ IncludeOpener IncludesBy(const IncludeRules& rules);
 
 // Scans the open `document` to its end: gives callbacks.hit each topic that
 // holds the text, at its first line that does, in the order of those lines
-// (topics that share the line in the order their sections began).
+// (topics that share the line in the order their sections began). Include
+// files are read with the document's options.
 void ScanDocument(platform::TextChunks& document, const IncludeOpener& includes,
                   const ShownTextFinder& finder, const ScanCallbacks& callbacks);
 
 // Opens the document `path` and scans it, its include files found as the
-// reader finds them under `policy`. Gives the DOS error of a document that
-// cannot be opened, which is then not scanned.
+// reader finds them under `policy`, all read with `files` (the reader's
+// options). Gives the DOS error of a document that cannot be opened, which
+// is then not scanned.
 platform::DosError ScanDocumentFile(std::string_view path, IncludePolicy policy,
-                                    const ShownTextFinder& finder, const ScanCallbacks& callbacks);
+                                    const ShownTextFinder& finder, const ScanCallbacks& callbacks,
+                                    const platform::TextFileOptions& files = {});
 
 // A document of the library, as the list of documents names it.
 struct LibraryDocument {

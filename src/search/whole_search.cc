@@ -32,6 +32,11 @@ std::function<TextLine*(TextLine*)> HitOnTop(const ShownTextFinder& finder) {
   };
 }
 
+// The files are read as the open document is.
+platform::TextFileOptions FileOptions(const DocSession& session) {
+  return session.file != nullptr ? session.file->options() : platform::TextFileOptions{};
+}
+
 void ShowNotFound(Boxes& boxes, std::string_view searchText, std::string_view where) {
   boxes.ShowMessage(
       false, Quoted(text::kString.notFoundLead, searchText, text::kNotFoundTail).view(), where);
@@ -58,8 +63,8 @@ void SearchCommands::SearchAllTopics(Viewer& viewer, DocWindow& window) {
     ScanCallbacks callbacks;
     callbacks.hit = [&](const TopicHit& hit) { topics.emplace_back(hit.topic); };
     boxes.ShowPleaseWait();
-    const platform::DosError error =
-        ScanDocumentFile(session.documentName, session.includes.policy, finder, callbacks);
+    const platform::DosError error = ScanDocumentFile(session.documentName, session.includes.policy,
+                                                      finder, callbacks, FileOptions(session));
     boxes.HidePleaseWait();
     if (error != platform::DosError::kNone) {
       boxes.ReportOpenFailure(session.documentName, error);
@@ -105,7 +110,7 @@ void SearchCommands::SearchLibrary(Viewer& viewer, DocWindow& window) {
       // A document that cannot be read has nothing to offer here; one that is
       // gone by the time it is chosen says why as it opens.
       ScanDocumentFile(library.documents[d].path, viewer.session().includes.policy, finder,
-                       callbacks);
+                       callbacks, FileOptions(viewer.session()));
     }
     boxes.HidePleaseWait();
     if (hits.empty()) {

@@ -62,6 +62,8 @@ bool ParseToolOption(CommandLine& line, const std::vector<std::string>& args, st
     line.check = true;
   } else if (a == "--render") {
     line.render = true;
+  } else if (OptionWithValue(line, args, i, "--html", "--html needs a directory", value)) {
+    if (line.error.empty()) line.html = value;
   } else if (a == "--restricted") {
     line.restricted = true;
   } else if (a == "--text") {
@@ -89,30 +91,46 @@ bool ParseToolOption(CommandLine& line, const std::vector<std::string>& args, st
   return true;
 }
 
-// The tools' options that only make sense together.
-void CheckToolOptions(CommandLine& line) {
-  if (line.apropos && (line.check || line.render)) {
-    line.error = "--apropos cannot be used with --check or --render";
-  } else if (line.check && line.render) {
-    line.error = "--check and --render cannot be used together";
-  } else if ((line.check || line.render) && line.documents.empty()) {
-    line.error = std::string(line.check ? "--check" : "--render") + " needs a document";
-  } else if (line.render && line.documents.size() > 1) {
-    line.error = "--render takes one document";
-  } else if (!line.render &&
-             (!line.keys.empty() || line.text || line.png || line.plain || line.scale != 1)) {
-    line.error = "--keys, --text, --plain, --png and --scale go with --render";
+// The tools' options, and the window's, that only make sense together.
+void CheckToolOptions(CommandLine& line, bool windowAsked) {
+  const char* tool = line.check ? "--check" : line.render ? "--render" : "--html";
+  if (line.apropos && (line.check || line.render || line.html)) {
+    line.error = "--apropos cannot be used with --check, --render or --html";
+  } else if (static_cast<int>(line.check) + static_cast<int>(line.render) +
+                 static_cast<int>(line.html.has_value()) >
+             1) {
+    line.error = "--check, --render and --html cannot be used together";
+  } else if ((line.check || line.render || line.html) && line.documents.empty()) {
+    line.error = std::string(tool) + " needs a document";
+  } else if ((line.render || line.html) && line.documents.size() > 1) {
+    line.error = std::string(tool) + " takes one document";
+  } else if (line.html && line.html->empty()) {
+    line.error = "--html needs a directory";
+  } else if (!line.render && (!line.keys.empty() || line.text || line.png || line.plain)) {
+    line.error = "--keys, --text, --plain and --png go with --render";
   } else if (line.text && line.png) {
     line.error = "--text and --png cannot be used together";
+  } else if (windowAsked && (line.check || line.render || line.html)) {
+    line.error = "--window cannot be used with --check, --render or --html";
+  } else if (windowAsked && line.apropos) {
+    line.error = "--window cannot be used with --apropos";
+  } else if (line.scale != 0 && !line.render && !line.window) {
+    line.error = "--scale goes with --render or --window";
   }
+}
+
+// VEXO_WINDOW set to anything but empty or "0" asks for the window.
+bool WindowByEnvironment(const char* windowEnv) {
+  return windowEnv != nullptr && *windowEnv != '\0' && std::string_view(windowEnv) != "0";
 }
 
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* heapEnv,
-                             const char* printerEnv) {
+                             const char* printerEnv, const char* windowEnv) {
   CommandLine line;
   if (printerEnv != nullptr) line.printer = printerEnv;
+  bool windowAsked = false;  // on the command line
   bool options = true;
   std::string value;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -129,13 +147,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
       if (!line.error.empty()) return line;
     } else if (options && a == "--no-animation") {
       line.noAnimation = true;
+    } else if (options && a == "--window") {
+      windowAsked = true;
     } else if (options && OptionWithValue(line, args, i, "--encoding",
                                           "--encoding needs cp437 or utf-8", value)) {
       if (!line.error.empty()) return line;
       if (value == "cp437" || value == "CP437" || value == "437") {
-        line.encoding = "cp437";
+        line.encoding = platform::EncodingChoice::kCp437;
       } else if (value == "utf-8" || value == "UTF-8" || value == "utf8" || value == "UTF8") {
-        line.encoding = "utf-8";
+        line.encoding = platform::EncodingChoice::kUtf8;
       } else {
         line.error = "unknown encoding '" + value + "' (use cp437 or utf-8)";
         return line;
@@ -163,7 +183,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
       if (!line.document) line.document = a;  // only the first document name counts
     }
   }
-  if (line.error.empty()) CheckToolOptions(line);
+  // The environment's window is for reading; the tools ignore it.
+  line.window = windowAsked || (WindowByEnvironment(windowEnv) && !line.check && !line.render);
+  if (line.error.empty()) CheckToolOptions(line, windowAsked);
   // The command line wins: VEXO_HEAP is not even read when it gave a size,
   // nor when only the help or the version is asked for.
   if (line.showHelp || line.showVersion) return line;
@@ -175,18 +197,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
 
 std::string UsageText() {
   return "Usage: vexo [--heap SIZE] [--no-animation] [--encoding cp437|utf-8] [--restricted]\n"
-         "            [--help-file FILE] [--printer DEST] [DOCUMENT]\n"
+         "            [--help-file FILE] [--printer DEST] [--window [--scale N]]\n"
+         "            [DOCUMENT]\n"
          "       vexo --apropos TEXT [DOCUMENT...]\n"
          "       vexo --check DOCUMENT...\n"
          "       vexo --render DOCUMENT [--keys KEYS] [--text [--plain] | --png FILE [--scale N]]\n"
+         "       vexo --html DIR DOCUMENT\n"
          "Reads hypertext documentation in an 80x25 text screen.\n"
          "\n"
          "With DOCUMENT, opens it and ends when its main window closes.\n"
          "Without it, offers the documents listed in Topics.Doc in the current directory\n"
          "(or else in the sample library installed with vexo).\n"
          "\n"
-         "  --heap SIZE        memory for documents, e.g. 640K or 64M (default 64M);\n"
-         "                     the VEXO_HEAP environment variable sets it too\n"
+         "  --heap SIZE        memory for documents, e.g. 640K or 2G (default a quarter\n"
+         "                     of the physical memory, between 64M and 953M); the\n"
+         "                     VEXO_HEAP environment variable sets it too\n"
          "  --no-animation     open windows at once, without the growing animation;\n"
          "                     VEXO_NO_ANIMATION (set, not empty) does the same\n"
          "  --encoding cp437|utf-8\n"
@@ -200,6 +225,13 @@ std::string UsageText() {
          "  --printer DEST     where printed exports go: |COMMAND (the job on its\n"
          "                     standard input) or the path of a device or file; default\n"
          "                     the print spooler (lp); VEXO_PRINTER sets it too\n"
+         "  --window           show the screen in a window of its own, pixel for pixel\n"
+         "                     the PC's (8x16 VGA font, the 16 PC colours, every PC\n"
+         "                     key and the mouse), in place of the terminal; also\n"
+         "                     VEXO_WINDOW=1. Alt+Enter: full screen\n"
+         "  --scale N          the window's pixels per font pixel, 1 to 8 (default:\n"
+         "                     the largest that fits the display); with --render,\n"
+         "                     the PNG's (default 1)\n"
          "  --apropos TEXT, -k TEXT\n"
          "                     list every topic that holds TEXT (any letter case) in\n"
          "                     the documents of Topics.Doc, or in the DOCUMENTs given,\n"
@@ -212,13 +244,19 @@ std::string UsageText() {
          "                     headless screen and write the final 80x25 screen as\n"
          "                     UTF-8 text with colours (--text, the default; --plain\n"
          "                     without colours) or as a PNG picture (--png FILE)\n"
+         "  --html DIR         write DOCUMENT as a web site in DIR (made if needed):\n"
+         "                     index.html shows MAIN, one page per topic, every button\n"
+         "                     that opens a topic a link; no script; exit 0 written,\n"
+         "                     1 a file cannot be written, 2 the document cannot be read\n"
          "  --help             show this text\n"
          "  --version          show the version\n"
          "\n"
          "Exit codes: 0 normal end; 1 not enough memory to start; 2, 3 not enough\n"
          "memory for the message or main window; 4 the help cannot be opened;\n"
-         "9 a fatal error; 64 a command line that cannot be understood, or a terminal\n"
-         "that cannot show the screen; 66 the DOCUMENT cannot be opened.\n";
+         "9 a fatal error; 64 a command line that cannot be understood, a terminal that\n"
+         "cannot show the screen, or a window that cannot be opened (no display);\n"
+         "66 the DOCUMENT cannot be opened. Closing the window ends vexo as a hang-up\n"
+         "of its terminal does (SIGHUP).\n";
 }
 
 }  // namespace vexo

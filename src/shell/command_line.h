@@ -1,7 +1,8 @@
 #pragma once
 // The command line of vexo: an optional document name (the first argument
-// that is not an option) and the options --help, --version, --heap SIZE and
-// --help-file FILE; --apropos TEXT (-k TEXT) searches instead of reading.
+// that is not an option) and the options --help, --version, --heap SIZE,
+// --help-file FILE and --window [--scale N]; --apropos TEXT (-k TEXT) searches
+// instead of reading.
 // The heap size may also come from the VEXO_HEAP environment variable; the
 // command line wins. --printer DEST (or VEXO_PRINTER) names the printer.
 
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/dos/text_encoding.h"
 
 namespace vexo {
 
@@ -20,20 +23,22 @@ struct CommandLine {
   bool showHelp = false;
   bool showVersion = false;
   bool noAnimation = false;  // --no-animation (VEXO_NO_ANIMATION does the same)
-  // --encoding=cp437|utf-8 forces how documents are read; empty: each file decides.
-  std::string encoding;
+  bool window = false;       // --window, or VEXO_WINDOW: a window of its own, not the terminal
+  // --encoding=cp437|utf-8 forces how documents are read; kDetect: each file decides.
+  platform::EncodingChoice encoding = platform::EncodingChoice::kDetect;
   std::string error;  // not empty: the line could not be understood
 
   // The tools for document authors.
   std::vector<std::string> documents;  // every document name, for --check
   bool check = false;                  // --check DOC...
   bool render = false;                 // --render DOC
+  std::optional<std::string> html;     // --html DIR DOC: the directory of the web site
   std::string keys;                    // --keys KEYS: key names played by --render
   std::optional<std::string> png;      // --png FILE; otherwise --render writes text
   bool text = false;                   // --text was given
   bool plain = false;                  // --plain: text without colours
-  int scale = 1;                       // --scale N: PNG pixels per font pixel
-  bool restricted = false;             // --restricted (or VEXO_RESTRICTED=1)
+  int scale = 0;            // --scale N: pixels per font pixel (PNG, window); 0: not given
+  bool restricted = false;  // --restricted (or VEXO_RESTRICTED=1)
 
   // --apropos TEXT (or -k TEXT): search the library, or the documents named.
   std::optional<std::string> apropos;
@@ -44,9 +49,10 @@ inline constexpr int kUsageExitCode = 64;
 // Exit code when the document named on the command line cannot be opened.
 inline constexpr int kNoDocumentExitCode = 66;
 
-// `printerEnv` is VEXO_PRINTER, which --printer overrides.
+// `printerEnv` is VEXO_PRINTER, which --printer overrides; `windowEnv` is
+// VEXO_WINDOW, which asks for the window when set to anything but empty or "0".
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* heapEnv,
-                             const char* printerEnv = nullptr);
+                             const char* printerEnv = nullptr, const char* windowEnv = nullptr);
 std::string UsageText();
 
 }  // namespace vexo

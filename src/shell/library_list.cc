@@ -18,9 +18,10 @@ platform::DosError OpenTopicsList(platform::TextFile& file, const std::vector<st
   return error;
 }
 
-LibraryList ReadLibraryList(const std::vector<std::string>& folders) {
+LibraryList ReadLibraryList(const std::vector<std::string>& folders,
+                            const platform::TextFileOptions& files) {
   LibraryList list;
-  platform::TextFile file;
+  platform::TextFile file(files);
   std::optional<std::string> library;
   list.error = OpenTopicsList(file, folders, library);
   list.listFile =

@@ -25,6 +25,8 @@ struct LibraryList {
   bool tooLong = false;  // more entries than the document list offers: the first ones are given
 };
 
-LibraryList ReadLibraryList(const std::vector<std::string>& folders);
+// The list read with `files` (the reader's options).
+LibraryList ReadLibraryList(const std::vector<std::string>& folders,
+                            const platform::TextFileOptions& files = {});
 
 }  // namespace vexo

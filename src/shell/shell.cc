@@ -177,7 +177,7 @@ Str255 Shell::AskForDocumentName(std::string_view line1, std::string_view line2)
 }
 
 LibraryDocuments Shell::LibraryForSearch() const {
-  LibraryList list = ReadLibraryList(libraryFolders_);
+  LibraryList list = ReadLibraryList(libraryFolders_, files_);
   LibraryDocuments library;
   library.documents = std::move(list.documents);
   if (list.error != platform::DosError::kNone) {
@@ -189,7 +189,7 @@ LibraryDocuments Shell::LibraryForSearch() const {
 }
 
 Str255 Shell::ChooseDocument() {
-  platform::TextFile file;
+  platform::TextFile file(files_);
   std::optional<std::string> library;
   const platform::DosError error = OpenTopicsList(file, libraryFolders_, library);
   if (error != platform::DosError::kNone) {
@@ -199,6 +199,8 @@ Str255 Shell::ChooseDocument() {
     line1.Append(reason.line2);
     return AskForDocumentName(line1.view(), text::kNoListLine2Missing);
   }
+  // The list is small: settling its encoding first reads it no more often.
+  file.SettleEncoding();
 
   // The entries live on the heap, each an exact copy of its line.
   std::array<const char*, text::kMaxTopicsEntries> lines{};
@@ -258,12 +260,13 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
   if (startJump_) viewer_->SetStartJump(std::move(*std::exchange(startJump_, std::nullopt)));
   search_.ResetForDocument();
   title_ = title;
+  machine_.console().SetTitle(name);  // where the device has a title (a window)
   help_.OpenHelp();
   OpenMainScreen();
-  platform::TextFile file;
+  platform::TextFile file(files_);
   documentOpenError_ = boxes_.OpenTextFile(file, name);
   if (documentOpenError_ == platform::DosError::kNone) {
-    BuildTopicIndex(index_, name, boxes_, heap_);
+    BuildTopicIndex(index_, file, boxes_, heap_);
     includes_ = IncludeRulesFor(name, includePolicy_);
     documentName_ = name;
     ShowMainTopic(file);
@@ -274,6 +277,7 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
     boxes_.ShowMessage(false, problem.view(), text::kSolutionName);
   }
   boxes_.CloseAllWindows();
+  machine_.console().SetTitle({});
 }
 
 void Shell::OpenMainScreen() {

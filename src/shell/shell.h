@@ -48,6 +48,9 @@ class Shell {
   // nothing, and include files must lie inside the document's directory.
   // Set before Run.
   void SetRestricted(bool on);
+  // How documents and "Topics.Doc" are read: their encoding, or each file's
+  // own (text_encoding.h). Set before Run.
+  void SetEncoding(platform::EncodingChoice choice) { files_.encoding = choice; }
   // Where to look for the installed sample library when the current directory
   // has no "Topics.Doc" (shell/sample_library.h); none by default.
   void SetSampleLibraryFolders(std::vector<std::string> folders) {
@@ -107,6 +110,7 @@ class Shell {
   IncludePolicy includePolicy_ = IncludePolicy::kAnywhere;
   IncludeRules includes_;     // of the open document
   std::string documentName_;  // the name the open document was opened by
+  platform::TextFileOptions files_;
   // What the next document shows first: the hit chosen in the library search.
   std::optional<TopicJump> startJump_;
   platform::DosError documentOpenError_ = platform::DosError::kNone;  // of the last OpenDocument

@@ -43,11 +43,15 @@ class SnapshotCapture {
 
   bool HasBuffer() const { return buffer_ != nullptr; }
 
-  void CaptureScreen(const platform::PopUpRequest& request);
+  // The screen of the request into the next file, then the rising tune; on
+  // a screen that is not a CGA graphics screen, the arcade run and no file
+  // (the number is not used); when the file cannot be written whole, nothing
+  // stays under its name and the falling tune sounds (the number is used up).
+  platform::PopUpResult CaptureScreen(const platform::PopUpRequest& request);
   ImageNames& names() { return names_; }
 
  private:
-  void WriteFile(int directoryFd, const std::string& name);
+  bool WriteFile(int directoryFd, const std::string& name);
 
   platform::Graphics& graphics_;
   platform::SpeakerUnit& speaker_;

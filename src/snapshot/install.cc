@@ -50,7 +50,7 @@ int InstallSnapshot(platform::ResidentManager& manager, platform::Graphics& grap
   if (!manager.Register(kSnapshotIdent)) return stop("Unable to install.");
   SnapshotCapture* popUp = capture.get();
   if (!manager.DefinePopUp(kSnapshotHotKey,
-                           [popUp](const PopUpRequest& r) { popUp->CaptureScreen(r); })) {
+                           [popUp](const PopUpRequest& r) { return popUp->CaptureScreen(r); })) {
     return stop("Unable to install.");
   }
   std::fprintf(out, "Program loaded. Press Ctrl-RightShift-C to activate.\n");

@@ -1,10 +1,14 @@
 #include "snapshot/snapshot_png.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "platform/graphics/cga_render.h"
 #include "platform/graphics/display/png_file.h"
+#include "platform/unique_fd.h"
 #include "snapshot/capture.h"
 
 namespace vexo::snapshot {
@@ -55,20 +59,44 @@ std::optional<platform::CgaMemory> ReadSnapshot(std::string_view b, std::string*
   return m;
 }
 
-bool SnapshotToPng(const std::string& in, const std::string& out, std::uint8_t biosMode,
-                   std::string* error) {
-  std::ifstream f(in, std::ios::binary);
-  if (!f) {
+namespace {
+
+// Reads the snapshot `in` (or as much of it as tells that it is none). The
+// open never waits: a FIFO without a writer reads as empty at once, and one
+// with a writer is read as a pipe.
+std::optional<std::string> ReadSnapshotFile(const std::string& in, std::string* error) {
+  platform::UniqueFd fd(::open(in.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) {
     if (error) *error = in + ": " + std::strerror(errno);
-    return false;
+    return std::nullopt;
   }
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   // One byte more than a snapshot is enough to tell a longer file, and an
   // endless one (a device, a pipe) is never read to its end.
   std::string bytes(kSnapshotFileSize + 1, '\0');
-  f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(f.gcount()));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (error) *error = in + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+}  // namespace
+
+bool SnapshotToPng(const std::string& in, const std::string& out, std::uint8_t biosMode,
+                   std::string* error) {
+  std::optional<std::string> bytes = ReadSnapshotFile(in, error);
+  if (!bytes) return false;
   std::string why;
-  auto memory = ReadSnapshot(bytes, &why);
+  auto memory = ReadSnapshot(*bytes, &why);
   if (!memory) {
     if (error) *error = in + ": " + why;
     return false;

@@ -139,6 +139,24 @@ TEST_F(OutputTest, StatusWindowRowsFromTheHeapAndTheWindowCount) {
   EXPECT_EQ(machine_.MouseRow(), 10);
 }
 
+// A heap of gigabytes has figures of ten digits, one more than the room after
+// the labels: every leader gives up a dot, and the figures show whole.
+TEST_F(OutputTest, StatusWindowShowsTheFiguresOfALargeHeapWhole) {
+  PushF(4);
+  console_.PushKey(keys::kEsc);
+  PushF(10);
+  ASSERT_EQ(MakeShell(std::size_t{3} << 30).Run("DOC.DOC"), 0);
+  ASSERT_GE(seen_.size(), 2u);
+  const std::string total = std::to_string(shell_->startHeapFree());
+  ASSERT_EQ(total.size(), 10u);
+  EXPECT_EQ(StatusRow(1, 2), "Total Memory Available..: " + total);
+  EXPECT_EQ(Figure(1, 3) + Figure(1, 4), Figure(1, 2));
+  EXPECT_EQ(StatusRow(1, 5), "% Heap Fragmented.......: 0.00 %");
+  EXPECT_EQ(StatusRow(1, 12), "Program Version.........: 1.62");
+  for (int row : {2, 3, 4, 5, 6, 7, 10, 11, 12})
+    EXPECT_EQ(StatusRow(1, row).find(": "), 24u) << row;
+}
+
 TEST_F(OutputTest, DiskExportWritesTheWholeSectionByteForByte) {
   Write("old.txt", std::string(5000, 'x'));  // overwritten, not appended to
   PushF(4, kShift);

@@ -1,5 +1,6 @@
 #include "platform/dos/text_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <random>
 #include <string>
@@ -263,8 +264,10 @@ TEST_F(TextFileTest, SkipToLineStartingWithStopsAtLineStartsOnly) {
   EXPECT_TRUE(file.AtEnd());
 }
 
-// Both vector forms of the scan against the rule itself, at every length and
-// alignment, with the control characters that pass their first filter.
+// Every vector form of the scan against the rule itself, at every length and
+// alignment, with the control characters that pass their first filter; and
+// what each says of the bytes it passed over: never "ASCII" when one of them
+// is not.
 TEST(LineScan, VectorFormsMatchTheRule) {
   std::mt19937 rng(5);
   const char alphabet[] = {'.', '.', 'a', '\r', '\n', '\t', '\0', '\x0C', '\x0E', '\xAE'};
@@ -276,6 +279,8 @@ TEST(LineScan, VectorFormsMatchTheRule) {
       // Mostly blanks so that candidates are sparse, as in real text.
       buffer[i] = rng() % 8 == 0 ? alphabet[rng() % sizeof(alphabet)] : 'x';
     }
+    // Some rounds are ASCII throughout.
+    if (round % 3 == 0) std::replace(buffer.begin(), buffer.end(), '\xAE', 'y');
     if (round % 7 == 0 && n > 0) buffer[offset + rng() % n] = '\x1A';
     const char* p = buffer.data() + offset;
     bool atZero = rng() % 2 == 0;
@@ -294,9 +299,22 @@ TEST(LineScan, VectorFormsMatchTheRule) {
         break;
       }
     }
-    ASSERT_EQ(FindLineStartingWithSse2(p, n, '.', atZero), want) << round;
-    if (HasAvx2()) { ASSERT_EQ(FindLineStartingWithAvx2(p, n, '.', atZero), want) << round; }
-    ASSERT_EQ(FindLineStartingWith(p, n, '.', atZero), want) << round;
+    auto ascii = [](const char* from, const char* to) {
+      return std::all_of(from, to, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    const bool asciiBefore = ascii(p, p + want);
+    const bool asciiThroughout = ascii(p, p + n);
+    using Form = std::size_t (*)(const char*, std::size_t, char, bool, bool*);
+    std::vector<Form> forms = {FindLineStartingWithSse2, FindLineStartingWith};
+    if (HasAvx2()) forms.push_back(FindLineStartingWithAvx2);
+    if (HasAvx512()) forms.push_back(FindLineStartingWithAvx512);
+    for (Form form : forms) {
+      bool beyondAscii = false;
+      ASSERT_EQ(form(p, n, '.', atZero, &beyondAscii), want) << round;
+      if (!asciiBefore) { ASSERT_TRUE(beyondAscii) << round; }
+      if (asciiThroughout) { ASSERT_FALSE(beyondAscii) << round; }
+      ASSERT_EQ(form(p, n, '.', atZero, nullptr), want) << round;
+    }
     ASSERT_EQ(FindLineEnd(p, n), wantEnd) << round;
   }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "doc_fixture.h"
+#include "document/section_loader.h"
 
 namespace vexo {
 namespace {
@@ -33,6 +34,14 @@ class TopicIndexTest : public test::DocumentTest {
   TopicIndex index_;
 };
 
+// Opens the document `path` in `doc` and indexes it through that one handle,
+// as the reader does; later lookups use the same handle.
+void OpenAndIndex(TopicIndex& index, platform::TextFile& doc, const std::string& path, Boxes& boxes,
+                  platform::Heap& heap) {
+  ASSERT_EQ(doc.Open(path), platform::DosError::kNone);
+  BuildTopicIndex(index, doc, boxes, heap);
+}
+
 TEST_F(TopicIndexTest, SortsNamesByTheirUpperCaseBytes) {
   std::string doc = Write("doc.txt",
                           ".TOPIC: MAIN\r\nmain text\r\n.END: MAIN\r\n"
@@ -45,7 +54,8 @@ TEST_F(TopicIndexTest, SortsNamesByTheirUpperCaseBytes) {
                           ".TOPIC: main\n.TOPIC: Main\n"
                           ".TOPIC: MAIN MENU\nmenu text\n"
                           ". TOPIC: Ignored\n .TOPIC: Text\n");
-  BuildTopicIndex(index_, doc, boxes_, heap_);
+  platform::TextFile file;
+  OpenAndIndex(index_, file, doc, boxes_, heap_);
   EXPECT_EQ(Names(), (std::vector<std::string>{"", "10 Tips", "Apple", "apple pie", "MAIN MENU",
                                                "Zebra", "_notes"}));
   EXPECT_EQ(index_.Name(8), "");
@@ -55,8 +65,6 @@ TEST_F(TopicIndexTest, SortsNamesByTheirUpperCaseBytes) {
   EXPECT_EQ(boxes_.pleaseWaitHidden, 1);
   EXPECT_FALSE(boxes_.pleaseWaitNested);
 
-  platform::TextFile file;
-  ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
   struct Case {
     std::string name;
     std::string nextLine;  // "<not found>" when FindTopic fails
@@ -79,15 +87,13 @@ TEST_F(TopicIndexTest, DuplicatesKeepTheirFileOrderAndHighBytesSortLast) {
   for (int i = 0; i < 43; ++i) {
     content += (i % 2 ? ".TOPIC: Same\n" : ".TOPIC: SAME\n") + std::to_string(i) + "\n";
   }
-  std::string doc = Write("doc.txt", content);
-  BuildTopicIndex(index_, doc, boxes_, heap_);
+  platform::TextFile file;
+  OpenAndIndex(index_, file, Write("doc.txt", content), boxes_, heap_);
   ASSERT_EQ(index_.count(), 46);
   EXPECT_EQ(index_.Name(1), "SAME");
   EXPECT_EQ(index_.Name(44), "zz");
   EXPECT_EQ(index_.Name(45), "\x84rger");
   EXPECT_EQ(index_.Name(46), "\x8E");
-  platform::TextFile file;
-  ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
   EXPECT_EQ(LineAfterFind(file, "same"), "0");
   for (int i = 1; i <= 43; ++i) {
     Str255 line;
@@ -98,10 +104,11 @@ TEST_F(TopicIndexTest, DuplicatesKeepTheirFileOrderAndHighBytesSortLast) {
 }
 
 TEST_F(TopicIndexTest, FindTopicMatchesWholeNamesOnly) {
-  std::string doc = Write("doc.txt", "main\n.END: MAIN\n.TOPIC: Setup\nfirst setup line\n");
-  BuildTopicIndex(index_, doc, boxes_, heap_);
   platform::TextFile file;
-  ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
+  OpenAndIndex(index_, file,
+               Write("doc.txt", "main\n.END: MAIN\n.TOPIC: Setup\nfirst setup line\n"), boxes_,
+               heap_);
+  file.Rewind();
   Str255 line;
   file.ReadLine(line);
   EXPECT_EQ(LineAfterFind(file, "setup"), "first setup line");
@@ -120,25 +127,14 @@ TEST_F(TopicIndexTest, DocumentsWithoutIndexedTopics) {
       ".TOPIC: main\n.TOPIC: Main\n.TOPICS: x\n",
   };
   for (const std::string& content : documents) {
-    std::string doc = Write("doc.txt", content);
     TopicIndex index;
-    BuildTopicIndex(index, doc, boxes_, heap_);
-    EXPECT_EQ(index.count(), 0) << content;
     platform::TextFile file;
-    ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
+    OpenAndIndex(index, file, Write("doc.txt", content), boxes_, heap_);
+    EXPECT_EQ(index.count(), 0) << content;
     EXPECT_FALSE(FindTopic(index, file, "MAIN", boxes_));
     EXPECT_FALSE(FindTopic(index, file, "", boxes_));
   }
   EXPECT_TRUE(boxes_.messages.empty());
-}
-
-TEST_F(TopicIndexTest, UnopenableDocumentGivesAnEmptyIndex) {
-  std::string missing = Name("missing.doc");
-  BuildTopicIndex(index_, missing, boxes_, heap_);
-  EXPECT_EQ(index_.count(), 0);
-  EXPECT_EQ(boxes_.messages, (std::vector<Message>{{false, missing, "File was not Found."}}));
-  EXPECT_EQ(boxes_.pleaseWaitShown, 1);
-  EXPECT_EQ(boxes_.pleaseWaitHidden, 1);
 }
 
 std::string DocumentWithTopics(int count) {
@@ -165,8 +161,8 @@ TEST_F(TopicIndexTest, AcceptsAtMost512Topics) {
     RecordingBoxes boxes;
     platform::Heap heap(1 << 20);
     TopicIndex index;
-    std::string doc = Write("many.doc", DocumentWithTopics(c.topics));
-    BuildTopicIndex(index, doc, boxes, heap);
+    platform::TextFile file;
+    OpenAndIndex(index, file, Write("many.doc", DocumentWithTopics(c.topics)), boxes, heap);
     EXPECT_EQ(index.count(), c.wantCount) << c.topics;
     EXPECT_EQ(boxes.messages, c.wantMessages) << c.topics;
     EXPECT_EQ(boxes.pleaseWaitHidden, 1) << c.topics;
@@ -174,16 +170,14 @@ TEST_F(TopicIndexTest, AcceptsAtMost512Topics) {
     for (int i = 2; i <= index.count(); ++i) {
       ASSERT_LT(std::string(index.Name(i - 1)), std::string(index.Name(i)));
     }
-    platform::TextFile file;
-    ASSERT_EQ(file.Open(doc), platform::DosError::kNone);
     std::string last = "Topic " + std::to_string(c.topics);
     EXPECT_EQ(LineAfterFind(index, file, last), "Section of " + last);
   }
 }
 
 TEST_F(TopicIndexTest, FailedPositioningIsAnInternalError) {
-  std::string doc = Write("doc.txt", ".TOPIC: Setup\ntext\n");
-  BuildTopicIndex(index_, doc, boxes_, heap_);
+  platform::TextFile doc;
+  OpenAndIndex(index_, doc, Write("doc.txt", ".TOPIC: Setup\ntext\n"), boxes_, heap_);
   platform::TextFile closed;  // cannot be positioned
   EXPECT_TRUE(FindTopic(index_, closed, "SETUP", boxes_));
   EXPECT_EQ(boxes_.messages, (std::vector<Message>{{true, "Internal Error (3) Occurred.", ""}}));
@@ -202,7 +196,8 @@ TEST_F(TopicIndexTest, LowMemoryEndsWithAMessage) {
     RecordingBoxes boxes;
     platform::Heap heap(size);
     TopicIndex index;
-    BuildTopicIndex(index, doc, boxes, heap);
+    platform::TextFile file;
+    OpenAndIndex(index, file, doc, boxes, heap);
     ASSERT_EQ(boxes.pleaseWaitHidden, 1) << size;
     if (boxes.messages.empty()) {
       EXPECT_EQ(index.count(), 40) << size;
@@ -224,6 +219,62 @@ TEST_F(TopicIndexTest, LowMemoryEndsWithAMessage) {
     if (boxes.messages.size() == 2) { EXPECT_EQ(boxes.messages[1], sortFailed) << size; }
   }
   EXPECT_TRUE(sortFailureSeen);
+}
+
+// Opening a document reads it once: the index pass reads every byte and
+// settles the encoding on the way, and MAIN is then read from the start again
+// (one first read of the buffer). Only a document that turns out not to be
+// UTF-8 after names were read as UTF-8 is read a second time.
+TEST(OpeningADocument, ReadsItOnce) {
+  std::string prose;
+  for (int i = 0; i < 20000; ++i)
+    prose += "a line of text in the big topic, number " + std::to_string(i) + "\n";
+  struct Case {
+    const char* what;
+    std::string document;
+    platform::TextEncoding encoding;
+    bool readTwice;
+  };
+  const std::string head = ".TOPIC: MAIN\nsee ~Caf\xC3\xA9~\n.END: MAIN\n.TOPIC: Caf\xC3\xA9\n";
+  const Case cases[] = {
+      {"ASCII", ".TOPIC: MAIN\nsee ~Big~\n.END: MAIN\n.TOPIC: Big\n" + prose,
+       platform::TextEncoding::kCp437, false},
+      {"UTF-8", head + prose + "na\xC3\xAFve\n", platform::TextEncoding::kUtf8, false},
+      {"CP437", ".TOPIC: MAIN\n\xC9\xCD\xBB\n.END: MAIN\n.TOPIC: Big\n" + prose,
+       platform::TextEncoding::kCp437, false},
+      {"UTF-8 up to a CP437 byte at its end", head + prose + "caf\xE9\n",
+       platform::TextEncoding::kCp437, true},
+  };
+  for (const Case& c : cases) {
+    platform::MemoryFiles memory;
+    memory.Put("doc.txt", c.document);
+    platform::TextFile doc(platform::TextFileOptions{platform::EncodingChoice::kDetect, &memory});
+    RecordingBoxes boxes;
+    platform::Heap heap(1 << 20);
+    TopicIndex index;
+    ASSERT_EQ(doc.Open("doc.txt"), platform::DosError::kNone);
+    BuildTopicIndex(index, doc, boxes, heap);
+    ASSERT_EQ(index.count(), 1) << c.what;
+    doc.Rewind();
+    WindowSettings settings;
+    SectionList main = LoadSection(doc, "MAIN", settings, boxes, heap);
+    ASSERT_NE(main.first, nullptr) << c.what;
+    EXPECT_EQ(doc.encoding(), c.encoding) << c.what;
+    const auto size = static_cast<std::int64_t>(c.document.size());
+    const std::int64_t once = size + (16 << 10);  // and the first read of MAIN again
+    if (c.readTwice) {
+      EXPECT_GT(memory.bytesRead(), once) << c.what;
+      EXPECT_LE(memory.bytesRead(), 2 * once) << c.what;
+    } else {
+      EXPECT_LE(memory.bytesRead(), once) << c.what;
+    }
+    // The name reads as the reader shows it: decoded only in a UTF-8 file.
+    EXPECT_EQ(index.Name(1), c.encoding == platform::TextEncoding::kUtf8   ? "Caf\x82"
+                             : c.document.find("Caf") != std::string::npos ? "Caf\xC3\xA9"
+                                                                           : "Big")
+        << c.what;
+    EXPECT_TRUE(boxes.messages.empty()) << c.what;
+  }
 }
 
 }  // namespace

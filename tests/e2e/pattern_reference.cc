@@ -28,7 +28,7 @@ int main() {
   platform::HeadlessConsole clock;  // the tunes take no real time
   platform::SpeakerUnit unit(speaker, clock);
   snapshot::SnapshotCapture capture(library, unit);
-  platform::UniqueFd dir(::open(".", O_RDONLY | O_DIRECTORY));
+  platform::UniqueFd dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   capture.CaptureScreen(platform::PopUpRequest{screen.State(), dir.get()});
   return ::rename("CGAIMAGE.001", "CGAIMAGE.REF") == 0 ? 0 : 1;
 }

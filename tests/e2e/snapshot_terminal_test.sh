@@ -3,8 +3,8 @@
 # messages, the hot key reaching the daemon from vexo's keyboard path (kitty
 # protocol bytes), gpattern's PNG fallback without a display, and `cgasnap
 # --snap` capturing the suite program that last had the keyboard: nothing for
-# vexo's text screen, gpattern's pattern. The daemon is stopped by its id,
-# also on failure.
+# vexo's text screen (said, with exit code 1), gpattern's pattern. The
+# daemon is stopped by its id, also on failure.
 . "$(dirname "$0")/lib.sh"
 
 B=$VEXO_BUILD_DIR
@@ -45,11 +45,11 @@ sounded() { [ -s "$E2E_DIR/audio.raw" ] && tr -d '\0' < "$E2E_DIR/audio.raw" | h
 for _ in $(seq 100); do sounded && break; sleep 0.1; done
 sounded || e2e_fail "the hot key in the terminal did not reach the daemon"
 [ -e "$E2E_DIR/CGAIMAGE.001" ] && e2e_fail "a text screen was captured"
-# A key makes vexo the program with the keyboard: a capture of it by
-# --snap writes nothing either.
-e2e_keys Down
-sleep 0.3
-snap --snap || e2e_fail "--snap over vexo failed"
+# vexo has the keyboard: --snap of it writes nothing either, says why, and
+# ends with 1.
+snap --snap 2> "$E2E_DIR/snap.err" && e2e_fail "--snap over vexo's text screen ended with 0"
+grep -qx "cgasnap: the program in front shows text, not CGA graphics: nothing was saved" \
+  "$E2E_DIR/snap.err" || e2e_fail "--snap over vexo said: $(cat "$E2E_DIR/snap.err")"
 [ -e "$E2E_DIR/CGAIMAGE.001" ] && e2e_fail "--snap captured a text screen"
 e2e_keys Escape
 e2e_wait_exit || e2e_fail "vexo did not end"
@@ -73,8 +73,10 @@ cmp "$E2E_DIR/CGAIMAGE.001" "$E2E_DIR/ref/CGAIMAGE.REF" || e2e_fail "CGAIMAGE.00
 e2e_keys Enter
 e2e_wait_exit || e2e_fail "Enter did not end gpattern"
 [ "$E2E_EXIT" = 0 ] || e2e_fail "gpattern ended with $E2E_EXIT"
-# Back on the text screen: nothing more to capture.
-snap --snap || e2e_fail "--snap after gpattern failed"
+# gpattern has ended: nothing more to capture.
+snap --snap 2> "$E2E_DIR/snap.err" && e2e_fail "--snap after gpattern ended with 0"
+grep -qx "cgasnap: no program of the suite has the keyboard" "$E2E_DIR/snap.err" ||
+  e2e_fail "--snap after gpattern said: $(cat "$E2E_DIR/snap.err")"
 [ -e "$E2E_DIR/CGAIMAGE.002" ] && e2e_fail "--snap captured gpattern's screen after it ended"
 
 snap --stop || e2e_fail "--stop failed"

@@ -164,8 +164,11 @@ e2e_wait_exit || e2e_fail "kit_demo did not end at 80x24"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 100 -y 29
 e2e_run "\"$VEXO\" --no-animation MONO.DOC"
 e2e_wait_text "Two First and Second." || e2e_fail "no document in the large terminal"
-row=$(e2e_row 3)
-[ "${row:10:1}" = "╒" ] || e2e_fail "not centred: row 3 is '$row'"
+# tmux hands the pane its new size on its own time: vexo may start at the old
+# size and then take up the resize, so the centring is waited for.
+centred() { row=$(e2e_row 3); [ "${row:10:1}" = "╒" ]; }
+for ((i = 0; i < E2E_TIMEOUT * 10; i++)); do centred && break; sleep 0.1; done
+centred || e2e_fail "not centred: row 3 is '$row'"
 e2e_click 18 4   # "First", shifted by the centring: activates it
 e2e_wait_text "═ First ═" || e2e_wait_text "First═" || e2e_fail "a click is not translated"
 e2e_keys F10

@@ -64,6 +64,14 @@ TEST(HeadlessConsoleTest, RecordsPresentsBellsAndChildRuns) {
   EXPECT_EQ(con.BellCount(), 2);
   EXPECT_EQ(con.SuspendCount(), 1);
   EXPECT_EQ(con.ResumeCount(), 1);
+  // Back from the child, the program has the device again: its next event.
+  con.PushText("x");
+  std::optional<InputEvent> e = con.WaitEvent(0);
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->kind, InputEvent::Kind::kFocusIn);
+  e = con.WaitEvent(0);
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->kind, InputEvent::Kind::kKey);
 }
 
 TEST(HeadlessConsoleTest, WithoutAMouseMouseEventsAreSkipped) {

@@ -1,11 +1,15 @@
 #include "platform/memory/heap.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <memory_resource>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace vexo::platform {
@@ -17,7 +21,8 @@ TEST(HeapTest, FreshHeapIsOneFreeBlock) {
   Heap heap(4096);
   EXPECT_EQ(heap.Size(), 4096u);
   EXPECT_EQ(heap.LargestFree(), heap.TotalFree());
-  EXPECT_GE(heap.TotalFree(), 4096u - 16u);
+  EXPECT_EQ(heap.TotalFree(), heap.Usable() - Heap::kHeaderSize);
+  EXPECT_GE(heap.Usable(), 4096u - Heap::kAlignment);
   // The largest free block can be had exactly, and then nothing more.
   void* all = heap.TryAllocate(heap.LargestFree());
   ASSERT_NE(all, nullptr);
@@ -39,7 +44,7 @@ TEST(HeapTest, BlocksAreAlignedDistinctAndUsable) {
   }
   for (std::size_t i = 1; i < blocks.size(); ++i) EXPECT_NE(blocks[i], blocks[i - 1]);
   for (void* p : blocks) heap.Free(p);
-  EXPECT_EQ(heap.LargestFree(), heap.Size() - 16u);
+  EXPECT_EQ(heap.LargestFree(), heap.Usable() - Heap::kHeaderSize);
 }
 
 // One block per text line: the cost of a short line must stay small.
@@ -48,7 +53,7 @@ TEST(HeapTest, OverheadOfSmallBlocksIsAtMostOneHeader) {
   const std::size_t before = heap.TotalFree();
   constexpr int kLines = 1000;
   for (int i = 0; i < kLines; ++i) ASSERT_NE(heap.TryAllocate(32), nullptr);
-  EXPECT_LE(before - heap.TotalFree(), kLines * (32u + 16u));
+  EXPECT_LE(before - heap.TotalFree(), kLines * (32u + Heap::kAlignment));
 }
 
 TEST(HeapTest, FreeingMiddleThenNeighboursCoalescesIntoOneBlock) {
@@ -68,7 +73,7 @@ TEST(HeapTest, FreeingMiddleThenNeighboursCoalescesIntoOneBlock) {
   // a, b and c are one block again: a request for all three fits in it and
   // lands where a was.
   const std::size_t merged = heap.TotalFree() - tail;
-  EXPECT_GE(merged, 3u * 112u + 2u * 16u - 16u);
+  EXPECT_GE(merged, 3u * 100u + 2u * Heap::kHeaderSize);
   void* big = heap.TryAllocate(merged);
   EXPECT_EQ(big, a);
   heap.Free(big);
@@ -81,7 +86,8 @@ TEST(HeapTest, FragmentedHeapHasLessInOneBlockThanInTotal) {
   Heap heap(8192);
   std::vector<void*> blocks;
   while (void* p = heap.TryAllocate(200)) blocks.push_back(p);
-  for (std::size_t i = 0; i < blocks.size(); i += 2) heap.Free(blocks[i]);
+  // The last block stays, so that no hole joins the free end of the heap.
+  for (std::size_t i = 0; i + 1 < blocks.size(); i += 2) heap.Free(blocks[i]);
   EXPECT_GT(heap.TotalFree(), 5 * heap.LargestFree());
   EXPECT_GE(heap.LargestFree(), 200u);
   // First fit: a block of the largest free size succeeds, one byte more not.
@@ -114,6 +120,44 @@ TEST(HeapTest, MemoryResourceThrowsWhenFull) {
     EXPECT_LE(heap.TotalFree(), before - 50 * sizeof(int));
   }
   EXPECT_EQ(heap.TotalFree(), before);
+}
+
+// Pages of this process in memory, from /proc/self/statm.
+std::size_t ResidentBytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  unsigned long size = 0, resident = 0;
+  const int got = std::fscanf(f, "%lu %lu", &size, &resident);
+  std::fclose(f);
+  return got == 2 ? resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The default heap is a quarter of the physical memory within its bounds,
+// reserved and not touched: making it, using a little of it and resetting it
+// costs a few pages, not the region.
+TEST(HeapTest, TheDefaultHeapIsReservedNotTouched) {
+  const std::size_t size = Heap::DefaultSize();
+  EXPECT_GE(size, Heap::kSmallestDefault);
+  EXPECT_LE(size, Heap::kLargestDefault);
+  const auto physical = static_cast<std::size_t>(::sysconf(_SC_PHYS_PAGES)) *
+                        static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  if (physical / 4 >= Heap::kSmallestDefault && physical / 4 <= Heap::kLargestDefault) {
+    EXPECT_EQ(size, physical / 4);
+  }
+  const std::size_t before = ResidentBytes();
+  std::string error;
+  std::unique_ptr<Heap> heap = Heap::CreateForProgram(0, &error);
+  ASSERT_TRUE(heap) << error;
+  EXPECT_EQ(heap->Size(), size);
+  for (int i = 0; i < 100; ++i) ASSERT_NE(heap->TryAllocate(1000), nullptr);
+  heap->Reset();
+  EXPECT_LT(ResidentBytes() - std::min(before, ResidentBytes()), std::size_t{4} << 20);
+}
+
+TEST(HeapTest, AHeapTheSystemCannotGiveIsAnErrorWithItsSize) {
+  std::string error;
+  EXPECT_FALSE(Heap::CreateForProgram(std::size_t{1} << 60, &error));
+  EXPECT_NE(error.find("cannot reserve a heap of"), std::string::npos) << error;
 }
 
 TEST(HeapTest, ParseHeapSize) {

@@ -234,6 +234,26 @@ TEST(KeyDecoder, UnknownAndMalformedSequencesGiveNoKeys) {
             (std::vector<KeyWord>{{'a', 0x1E}}));
 }
 
+// Focus reports: CSI I is the focus coming back, in its place among the
+// keys; CSI O (focus gone) and other sequences with the same final give nothing.
+TEST(KeyDecoder, FocusReportsGiveAFocusInEvent) {
+  struct Case {
+    const char* bytes;
+    std::vector<Kind> kinds;
+  };
+  const Case cases[] = {
+      {"\x1b[I", {Kind::kFocusIn}},
+      {"\x1b[O", {}},
+      {"a\x1b[Ib\x1b[O", {Kind::kKey, Kind::kFocusIn, Kind::kKey}},
+      {"\x1b[1I\x1b[?I\x1b[2;3O", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Kind> got;
+    for (const InputEvent& e : Decode(c.bytes)) got.push_back(e.kind);
+    EXPECT_EQ(got, c.kinds) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
 TEST(KeyDecoder, OverlongSequenceIsCappedAndSkipped) {
   KeyDecoder d;
   std::string longParams = "\x1b[" + std::string(200, '1');

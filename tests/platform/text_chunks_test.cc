@@ -35,10 +35,7 @@ void AppendLines(std::string_view block, std::vector<std::string>& lines) {
 
 class TextChunksTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    SetEncodingChoice(EncodingChoice::kDetect);
-    std::filesystem::remove(path_);
-  }
+  void TearDown() override { std::filesystem::remove(path_); }
   void WriteFile(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
   std::vector<std::string> TextFileLines(TextEncoding* encoding = nullptr) {
     TextFile file;
@@ -176,9 +173,7 @@ TEST(CountLineEnds, EveryEndOnceAndCrLfOnce) {
           bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
     }
     ASSERT_EQ(CountLineEndsSse2(bytes.data(), bytes.size()), ends) << round;
-    if (HasAvx2()) {
-      ASSERT_EQ(CountLineEndsAvx2(bytes.data(), bytes.size()), ends) << round;
-    }
+    if (HasAvx2()) { ASSERT_EQ(CountLineEndsAvx2(bytes.data(), bytes.size()), ends) << round; }
   }
 }
 

@@ -218,9 +218,9 @@ class AgainstTheLoader : public LibraryScanTest {
     std::map<std::string, std::string> view;
     platform::Heap heap(1u << 22);
     TopicIndex index;
-    BuildTopicIndex(index, path, boxes_, heap);
     platform::TextFile file;
     EXPECT_EQ(file.Open(path), DosError::kNone);
+    BuildTopicIndex(index, file, boxes_, heap);
     const IncludeRules rules = IncludeRulesFor(path, IncludePolicy::kAnywhere);
     auto take = [&](const std::string& key, std::string_view name) {
       WindowSettings settings;

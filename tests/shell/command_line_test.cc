@@ -21,9 +21,19 @@ TEST(ParseCommandLine, AuthorToolOptions) {
       {{"--check"}, "--check needs a document"},
       {{"--render", "a.doc", "--keys", "Enter Right", "--keys", "PgDn", "--png", "s.png"}, ""},
       {{"--render", "a.doc", "b.doc"}, "--render takes one document"},
-      {{"--render", "--check", "a.doc"}, "--check and --render cannot be used together"},
-      {{"a.doc", "--keys", "Enter"}, "--keys, --text, --plain, --png and --scale go with --render"},
-      {{"a.doc", "--text"}, "--keys, --text, --plain, --png and --scale go with --render"},
+      {{"--render", "--check", "a.doc"}, "--check, --render and --html cannot be used together"},
+      {{"--html", "site", "a.doc"}, ""},
+      {{"--html=site", "a.doc"}, ""},
+      {{"--html", "site"}, "--html needs a document"},
+      {{"--html"}, "--html needs a directory"},
+      {{"--html=", "a.doc"}, "--html needs a directory"},
+      {{"--html", "site", "a.doc", "b.doc"}, "--html takes one document"},
+      {{"--html", "site", "--check", "a.doc"},
+       "--check, --render and --html cannot be used together"},
+      {{"--html", "site", "a.doc", "--png", "s.png"},
+       "--keys, --text, --plain and --png go with --render"},
+      {{"a.doc", "--keys", "Enter"}, "--keys, --text, --plain and --png go with --render"},
+      {{"a.doc", "--text"}, "--keys, --text, --plain and --png go with --render"},
       {{"--render", "a.doc", "--text", "--png", "s.png"},
        "--text and --png cannot be used together"},
       {{"--render", "a.doc", "--png"}, "--png needs a value"},
@@ -43,6 +53,52 @@ TEST(ParseCommandLine, AuthorToolOptions) {
   EXPECT_EQ(ParseCommandLine({"--check", "a.doc", "b.doc"}, nullptr).documents,
             (std::vector<std::string>{"a.doc", "b.doc"}));
   EXPECT_TRUE(ParseCommandLine({"--restricted", "a.doc"}, nullptr).restricted);
+  line = ParseCommandLine({"--html", "site", "a.doc"}, nullptr);
+  EXPECT_EQ(line.html.value_or("?"), "site");
+  EXPECT_EQ(line.document.value_or("?"), "a.doc");
+}
+
+TEST(ParseCommandLine, WindowAndItsScale) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* windowEnv;
+    bool window;
+    int scale;
+    std::string error;  // empty: understood
+  } cases[] = {
+      {{"a.doc"}, nullptr, false, 0, ""},
+      {{"--window", "a.doc"}, nullptr, true, 0, ""},
+      {{"--window", "--scale", "3", "a.doc"}, nullptr, true, 3, ""},
+      {{"--scale", "2"}, "1", true, 2, ""},
+      {{}, "yes", true, 0, ""},
+      {{}, "0", false, 0, ""},
+      {{}, "", false, 0, ""},
+      {{"--scale", "2", "a.doc"}, nullptr, false, 2, "--scale goes with --render or --window"},
+      {{"--window", "--scale", "0"}, nullptr, true, 0, "invalid scale '0' (use 1 to 8)"},
+      {{"--window", "--render", "a.doc"},
+       nullptr,
+       true,
+       0,
+       "--window cannot be used with --check, --render or --html"},
+      {{"--window", "--check", "a.doc"},
+       nullptr,
+       true,
+       0,
+       "--window cannot be used with --check, --render or --html"},
+      // The environment's window is for reading: the tools go on without it.
+      {{"--check", "a.doc"}, "1", false, 0, ""},
+      {{"--render", "a.doc", "--scale", "2", "--png", "s.png"}, "1", false, 2, ""},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& a : c.args) label += a + " ";
+    label += c.windowEnv != nullptr ? std::string("VEXO_WINDOW=") + c.windowEnv : "";
+    CommandLine line = ParseCommandLine(c.args, nullptr, nullptr, c.windowEnv);
+    EXPECT_EQ(line.error, c.error) << label;
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(line.window, c.window) << label;
+    EXPECT_EQ(line.scale, c.scale) << label;
+  }
 }
 
 TEST(ParseCommandLine, Apropos) {
@@ -60,7 +116,7 @@ TEST(ParseCommandLine, Apropos) {
       {{"--apropos", "x", "--check", "a.doc"},
        "x",
        {"a.doc"},
-       "--apropos cannot be used with --check or --render"},
+       "--apropos cannot be used with --check, --render or --html"},
       {{"--restricted", "-k", "x"}, "x", {}, ""},
   };
   for (const Case& c : cases) {
@@ -181,15 +237,15 @@ TEST(ParseCommandLine, AnimationAndEncoding) {
   struct Case {
     std::vector<std::string> args;
     bool noAnimation;
-    std::string encoding;
+    platform::EncodingChoice encoding;
     bool error;
   } cases[] = {
-      {{"x.doc"}, false, "", false},
-      {{"--no-animation", "x.doc"}, true, "", false},
-      {{"--encoding", "utf-8", "x.doc"}, false, "utf-8", false},
-      {{"--encoding=CP437"}, false, "cp437", false},
-      {{"--encoding=latin1"}, false, "", true},
-      {{"--encoding"}, false, "", true},
+      {{"x.doc"}, false, platform::EncodingChoice::kDetect, false},
+      {{"--no-animation", "x.doc"}, true, platform::EncodingChoice::kDetect, false},
+      {{"--encoding", "utf-8", "x.doc"}, false, platform::EncodingChoice::kUtf8, false},
+      {{"--encoding=CP437"}, false, platform::EncodingChoice::kCp437, false},
+      {{"--encoding=latin1"}, false, platform::EncodingChoice::kDetect, true},
+      {{"--encoding"}, false, platform::EncodingChoice::kDetect, true},
   };
   for (const Case& c : cases) {
     CommandLine line = ParseCommandLine(c.args, nullptr);

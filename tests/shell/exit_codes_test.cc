@@ -14,7 +14,8 @@ namespace {
 void Fragment(platform::Heap& heap, std::size_t size) {
   std::vector<void*> blocks;
   while (void* p = heap.TryAllocate(size)) blocks.push_back(p);
-  for (std::size_t i = 0; i < blocks.size(); i += 2) heap.Free(blocks[i]);
+  // The last block stays, so that no hole joins the free end of the heap.
+  for (std::size_t i = 0; i + 1 < blocks.size(); i += 2) heap.Free(blocks[i]);
 }
 
 TEST_F(ShellTest, TooLittleMemoryAtStartEndsWithCodeOne) {

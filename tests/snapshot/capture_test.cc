@@ -4,16 +4,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
 #include "platform/headless/headless_console.h"
 #include "platform/sound/speaker.h"
+#include "platform/unique_fd.h"
 #include "snapshot/snapshot_png.h"
 
 namespace vexo::snapshot {
@@ -29,7 +34,7 @@ class CaptureTest : public ::testing::Test {
     char tmpl[] = "/tmp/vexo-capture.XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    dirFd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    dirFd_.reset(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
     library_.RegisterDriver(platform::CgaDriver());
     int driver = platform::kCgaDriverNumber, mode = platform::kCgaHiMode;
     library_.InitGraph(driver, mode, "");
@@ -38,11 +43,12 @@ class CaptureTest : public ::testing::Test {
       memory_[i] = static_cast<std::uint8_t>(i * 7 + 3 + i / 251);
   }
   void TearDown() override {
-    ::close(dirFd_);
+    dirFd_.reset();
     fs::remove_all(dir_);
   }
-  void Capture(std::uint8_t mode) {
-    capture_.CaptureScreen(platform::PopUpRequest{platform::VideoState{mode, &memory_}, dirFd_});
+  platform::PopUpResult Capture(std::uint8_t mode) {
+    return capture_.CaptureScreen(
+        platform::PopUpRequest{platform::VideoState{mode, &memory_}, dirFd_.get()});
   }
   std::string Read(const std::string& name) {
     std::ifstream f(dir_ / name, std::ios::binary);
@@ -56,7 +62,7 @@ class CaptureTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  int dirFd_ = -1;
+  platform::UniqueFd dirFd_;
   platform::HeadlessConsole clock_;
   platform::RecordingSpeaker speaker_{clock_};
   platform::Graphics library_;
@@ -70,6 +76,13 @@ std::uint8_t B(const std::string& s, std::size_t i) { return static_cast<std::ui
 // The frequency the speaker sounds for `hz`: the timer divides its clock by
 // a whole divisor.
 std::uint16_t Heard(int hz) { return static_cast<std::uint16_t>(1193180 / (1193180 / hz)); }
+
+// The falling tune as the speaker hears it: each note, then silence.
+std::vector<std::uint16_t> FallingTune() {
+  std::vector<std::uint16_t> down;
+  for (int i = 12; i >= 2; --i) down.insert(down.end(), {Heard(200 * i), 0});
+  return down;
+}
 
 TEST_F(CaptureTest, FileHoldsTheScreenMemoryInTwoGetImageBlocks) {
   for (std::uint8_t mode : {std::uint8_t{6}, std::uint8_t{4}, std::uint8_t{5}}) {
@@ -111,7 +124,7 @@ TEST_F(CaptureTest, FileHoldsTheScreenMemoryInTwoGetImageBlocks) {
 }
 
 TEST_F(CaptureTest, TextScreenGivesTheArcadeTuneAndNoFile) {
-  Capture(3);
+  EXPECT_EQ(Capture(3), platform::PopUpResult::kNotGraphics);
   EXPECT_FALSE(fs::exists(dir_ / "CGAIMAGE.001"));
   EXPECT_EQ(capture_.names().counter(), 0);
   std::vector<std::uint16_t> arcade;
@@ -122,7 +135,7 @@ TEST_F(CaptureTest, TextScreenGivesTheArcadeTuneAndNoFile) {
   arcade.push_back(0);
   EXPECT_EQ(Tones(), arcade);
   // The next capture in a graphics mode is still the first file.
-  Capture(6);
+  EXPECT_EQ(Capture(6), platform::PopUpResult::kDone);
   EXPECT_TRUE(fs::exists(dir_ / "CGAIMAGE.001"));
   std::vector<std::uint16_t> up;
   for (int i = 2; i <= 12; ++i) up.insert(up.end(), {Heard(200 * i), 0});
@@ -136,12 +149,65 @@ TEST_F(CaptureTest, CapturesInARowTakeTheNextNames) {
   EXPECT_EQ(fs::file_size(dir_ / "CGAIMAGE.002"), 16023u);
 }
 
-TEST_F(CaptureTest, AFileThatCannotBeWrittenUsesUpItsNumber) {
-  // A symbolic link in the name's place is never followed.
-  fs::create_symlink(dir_ / "elsewhere", dir_ / "CGAIMAGE.001");
-  Capture(6);
-  EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
-  Capture(6);
+// A name that cannot take a regular file is left as it is, without waiting:
+// the falling tune, and the number is used up.
+TEST_F(CaptureTest, ANameThatIsNoRegularFileIsLeftAndUsesUpItsNumber) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  platform::UniqueFd reader;
+  const Case cases[] = {
+      // A symbolic link in the name's place is never followed.
+      {"a symbolic link", [&](const fs::path& p) { fs::create_symlink(dir_ / "elsewhere", p); }},
+      {"a FIFO nobody reads", [&](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a FIFO with a reader",
+       [&](const fs::path& p) {
+         ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+         reader.reset(::open(p.c_str(), O_RDONLY | O_NONBLOCK));
+       }},
+      {"a directory", [&](const fs::path& p) { fs::create_directory(p); }},
+  };
+  for (const Case& c : cases) {
+    capture_.names().set_counter(0);
+    fs::remove_all(dir_ / "CGAIMAGE.001");
+    fs::remove(dir_ / "CGAIMAGE.002");
+    c.make(dir_ / "CGAIMAGE.001");
+    Tones();
+    EXPECT_EQ(Capture(6), platform::PopUpResult::kFailed) << c.what;
+    EXPECT_EQ(Tones(), FallingTune()) << c.what;
+    EXPECT_FALSE(fs::exists(dir_ / "elsewhere")) << c.what;
+    if (reader) {
+      char b;
+      EXPECT_EQ(::read(reader.get(), &b, 1), 0) << "something was written into the FIFO";
+      reader.reset();
+    }
+    EXPECT_EQ(Capture(6), platform::PopUpResult::kDone) << c.what;
+    EXPECT_EQ(fs::file_size(dir_ / "CGAIMAGE.002"), 16023u) << c.what;
+  }
+}
+
+// A file whose writing stops short (here at a file size limit, as on a full
+// disk) is removed, and the falling tune says so; an old file of that name
+// goes too, since it was being replaced.
+TEST_F(CaptureTest, AShortFileIsRemovedAndTheFallingTuneSounds) {
+  std::ofstream(dir_ / "CGAIMAGE.001") << "an old snapshot";
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 8000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  platform::PopUpResult result = Capture(6);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_EQ(result, platform::PopUpResult::kFailed);
+  EXPECT_FALSE(fs::exists(dir_ / "CGAIMAGE.001"));
+  EXPECT_EQ(Tones(), FallingTune());
+  EXPECT_EQ(Capture(6), platform::PopUpResult::kDone);
   EXPECT_EQ(fs::file_size(dir_ / "CGAIMAGE.002"), 16023u);
 }
 

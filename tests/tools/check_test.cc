@@ -182,14 +182,13 @@ TEST_F(CheckTest, Utf8DocumentsAreCheckedAsTheReaderDecodesThem) {
       {EncodingChoice::kCp437, "Caf\xc3\xa9 and caf\xe9\n", {}},
   };
   for (const Case& c : cases) {
-    platform::SetEncodingChoice(c.choice);
     Write("doc.doc", ".TOPIC: MAIN\n" + c.body);
-    check::DocumentReport report = check::CheckDocument("doc.doc", heap_);
+    check::DocumentReport report = check::CheckDocument("doc.doc", heap_, IncludePolicy::kAnywhere,
+                                                        platform::TextFileOptions{c.choice});
     std::vector<std::string> got;
     for (const check::Diagnostic& d : report.diagnostics) got.push_back(check::FormatDiagnostic(d));
     EXPECT_EQ(got, c.want) << c.body;
   }
-  platform::SetEncodingChoice(EncodingChoice::kDetect);
 }
 
 }  // namespace

@@ -66,10 +66,10 @@ void ViewerRig::MakeMainWindow() {
 void ViewerRig::RunDocument(std::string_view text) {
   const std::filesystem::path doc = Path("doc.txt");
   std::ofstream(doc, std::ios::binary) << text;
-  BuildTopicIndex(index, doc.string(), boxes, heap);
-  MakeMainWindow();
   platform::TextFile file;
   ASSERT_EQ(file.Open(doc.string()), platform::DosError::kNone);
+  BuildTopicIndex(index, file, boxes, heap);
+  MakeMainWindow();
   viewer.StartSession(file);
   file.Rewind();
   SectionList main = LoadSection(file, "MAIN", viewer.session().settings, boxes, heap);

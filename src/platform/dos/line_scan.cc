@@ -14,10 +14,12 @@ constexpr std::size_t kBlock = 4 * kVector;
 bool EndsLine(char c) { return c == kCarriageReturn || c == kLineFeed; }
 
 // The first index in [from, to) that holds Ctrl-Z or `first` after CR or LF,
-// or `to`. from is at least 1.
-std::size_t FindScalar(const char* p, std::size_t from, std::size_t to, char first) {
+// or `to`; `high` gathers the bytes passed over. from is at least 1.
+std::size_t FindScalar(const char* p, std::size_t from, std::size_t to, char first,
+                       unsigned char& high) {
   for (std::size_t i = from; i < to; ++i) {
     if (p[i] == kEndOfFileMark || (p[i] == first && EndsLine(p[i - 1]))) return i;
+    high |= static_cast<unsigned char>(p[i]);
   }
   return to;
 }
@@ -26,13 +28,24 @@ std::size_t FindScalar(const char* p, std::size_t from, std::size_t to, char fir
 // at + j), or npos. Looking only at the flagged bytes keeps documents in
 // which nearly every line is a candidate (many directive lines) fast.
 constexpr std::size_t kNone = ~std::size_t{0};
-std::size_t FirstFlagged(const char* p, std::size_t at, std::uint32_t bits, char first) {
+template <typename Bits>
+std::size_t FirstFlagged(const char* p, std::size_t at, Bits bits, char first) {
   while (bits != 0) {
-    std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(bits));
+    std::size_t i = at + static_cast<std::size_t>(__builtin_ctzll(bits));
     if (p[i] == kEndOfFileMark || (p[i] == first && EndsLine(p[i - 1]))) return i;
     bits &= bits - 1;
   }
   return kNone;
+}
+
+// What every form does with p[0], which has no byte before it in view; true
+// when the scan ends there.
+bool EndsAtZero(const char* p, std::size_t n, char first, bool lineStartsAtZero) {
+  return n == 0 || p[0] == kEndOfFileMark || (p[0] == first && lineStartsAtZero);
+}
+
+void Report(bool* beyondAscii, bool high) {
+  if (beyondAscii != nullptr) *beyondAscii = high;
 }
 
 __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -43,10 +56,11 @@ __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m1
 // cur ^ first is 0 only for `first`, prev - 13 (saturated) is 0 only for 13 or
 // less, and the smaller of two values is 0 when either is. The wide test on
 // the byte before lets through a few control characters, which the caller
-// rejects.
-__m128i NonCandidates(const char* p, __m128i first, __m128i thirteen, __m128i stop) {
+// rejects. The bytes are gathered into `seen` for the ASCII test.
+__m128i NonCandidates(const char* p, __m128i first, __m128i thirteen, __m128i stop, __m128i& seen) {
   __m128i cur = Load(p);
   __m128i prev = Load(p - 1);
+  seen = _mm_or_si128(seen, cur);
   __m128i notStart = _mm_or_si128(_mm_xor_si128(cur, first), _mm_subs_epu8(prev, thirteen));
   return _mm_min_epu8(notStart, _mm_xor_si128(cur, stop));
 }
@@ -72,41 +86,53 @@ std::size_t FindLineEnd(const char* p, std::size_t n) {
 }
 
 std::size_t FindLineStartingWithSse2(const char* p, std::size_t n, char first,
-                                     bool lineStartsAtZero) {
-  if (n == 0) return 0;
-  if (p[0] == kEndOfFileMark || (p[0] == first && lineStartsAtZero)) return 0;
+                                     bool lineStartsAtZero, bool* beyondAscii) {
+  if (EndsAtZero(p, n, first, lineStartsAtZero)) {
+    Report(beyondAscii, false);
+    return 0;
+  }
   const __m128i firstV = _mm_set1_epi8(first);
   const __m128i thirteen = _mm_set1_epi8(kCarriageReturn);
   const __m128i stop = _mm_set1_epi8(kEndOfFileMark);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i seen = zero;
+  unsigned char high = static_cast<unsigned char>(p[0]);
   std::size_t i = 1;
   while (i + kBlock <= n) {
-    __m128i least =
-        _mm_min_epu8(_mm_min_epu8(NonCandidates(p + i, firstV, thirteen, stop),
-                                  NonCandidates(p + i + kVector, firstV, thirteen, stop)),
-                     _mm_min_epu8(NonCandidates(p + i + 2 * kVector, firstV, thirteen, stop),
-                                  NonCandidates(p + i + 3 * kVector, firstV, thirteen, stop)));
+    __m128i least = _mm_min_epu8(
+        _mm_min_epu8(NonCandidates(p + i, firstV, thirteen, stop, seen),
+                     NonCandidates(p + i + kVector, firstV, thirteen, stop, seen)),
+        _mm_min_epu8(NonCandidates(p + i + 2 * kVector, firstV, thirteen, stop, seen),
+                     NonCandidates(p + i + 3 * kVector, firstV, thirteen, stop, seen)));
     // Something in this block: look at its candidates one by one.
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0) {
-      const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) != 0) {
+      __m128i again = zero;
       for (std::size_t k = 0; k < kBlock; k += kVector) {
         auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(NonCandidates(p + i + k, firstV, thirteen, stop), zero)));
+            _mm_cmpeq_epi8(NonCandidates(p + i + k, firstV, thirteen, stop, again), zero)));
         std::size_t at = FirstFlagged(p, i + k, bits, first);
-        if (at != kNone) return at;
+        if (at != kNone) {
+          Report(beyondAscii, (high & 0x80) != 0 || _mm_movemask_epi8(seen) != 0);
+          return at;
+        }
       }
     }
     i += kBlock;
   }
-  return FindScalar(p, i, n, first);
+  std::size_t at = FindScalar(p, i, n, first, high);
+  Report(beyondAscii, (high & 0x80) != 0 || _mm_movemask_epi8(seen) != 0);
+  return at;
 }
 
 namespace {
 
 // As NonCandidates, for 32 bytes.
 __attribute__((target("avx2"))) __m256i NonCandidates32(const char* p, __m256i first,
-                                                        __m256i thirteen, __m256i stop) {
+                                                        __m256i thirteen, __m256i stop,
+                                                        __m256i& seen) {
   __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+  seen = _mm256_or_si256(seen, cur);
   __m256i notStart =
       _mm256_or_si256(_mm256_xor_si256(cur, first), _mm256_subs_epu8(prev, thirteen));
   return _mm256_min_epu8(notStart, _mm256_xor_si256(cur, stop));
@@ -117,50 +143,115 @@ __attribute__((target("avx2"))) __m256i NonCandidates32(const char* p, __m256i f
 // As the SSE2 version, 128 bytes a step.
 __attribute__((target("avx2"))) std::size_t FindLineStartingWithAvx2(const char* p, std::size_t n,
                                                                      char first,
-                                                                     bool lineStartsAtZero) {
+                                                                     bool lineStartsAtZero,
+                                                                     bool* beyondAscii) {
   constexpr std::size_t kWide = 32;
   constexpr std::size_t kWideBlock = 4 * kWide;
-  if (n == 0) return 0;
-  if (p[0] == kEndOfFileMark || (p[0] == first && lineStartsAtZero)) return 0;
+  if (EndsAtZero(p, n, first, lineStartsAtZero)) {
+    Report(beyondAscii, false);
+    return 0;
+  }
   const __m256i firstV = _mm256_set1_epi8(first);
   const __m256i thirteen = _mm256_set1_epi8(kCarriageReturn);
   const __m256i stop = _mm256_set1_epi8(kEndOfFileMark);
   const __m256i zero = _mm256_setzero_si256();
+  __m256i seen = zero;
+  unsigned char high = static_cast<unsigned char>(p[0]);
   std::size_t i = 1;
   while (i + kWideBlock <= n) {
     __m256i least = _mm256_min_epu8(
-        _mm256_min_epu8(NonCandidates32(p + i, firstV, thirteen, stop),
-                        NonCandidates32(p + i + kWide, firstV, thirteen, stop)),
-        _mm256_min_epu8(NonCandidates32(p + i + 2 * kWide, firstV, thirteen, stop),
-                        NonCandidates32(p + i + 3 * kWide, firstV, thirteen, stop)));
+        _mm256_min_epu8(NonCandidates32(p + i, firstV, thirteen, stop, seen),
+                        NonCandidates32(p + i + kWide, firstV, thirteen, stop, seen)),
+        _mm256_min_epu8(NonCandidates32(p + i + 2 * kWide, firstV, thirteen, stop, seen),
+                        NonCandidates32(p + i + 3 * kWide, firstV, thirteen, stop, seen)));
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(least, zero)) != 0) {
+      __m256i again = zero;
       for (std::size_t k = 0; k < kWideBlock; k += kWide) {
         auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-            _mm256_cmpeq_epi8(NonCandidates32(p + i + k, firstV, thirteen, stop), zero)));
+            _mm256_cmpeq_epi8(NonCandidates32(p + i + k, firstV, thirteen, stop, again), zero)));
         std::size_t at = FirstFlagged(p, i + k, bits, first);
-        if (at != kNone) return at;
+        if (at != kNone) {
+          Report(beyondAscii, (high & 0x80) != 0 || _mm256_movemask_epi8(seen) != 0);
+          return at;
+        }
       }
     }
     i += kWideBlock;
   }
-  return FindScalar(p, i, n, first);
+  std::size_t at = FindScalar(p, i, n, first, high);
+  Report(beyondAscii, (high & 0x80) != 0 || _mm256_movemask_epi8(seen) != 0);
+  return at;
 }
 
 namespace {
 
-using LineStartFinder = std::size_t (*)(const char*, std::size_t, char, bool);
+// The candidates among the 64 bytes at p (p[-1] must be readable) as a bit
+// mask: Ctrl-Z, or `first` after a byte of 13 or less; the compare of the
+// byte before masks the compare of the byte itself. The bytes are gathered
+// into `seen` for the ASCII test.
+__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t Candidates64(
+    const char* p, __m512i first, __m512i thirteen, __m512i stop, __m512i& seen) {
+  const __m512i cur = _mm512_loadu_si512(p);
+  const __m512i prev = _mm512_loadu_si512(p - 1);
+  seen = _mm512_or_si512(seen, cur);
+  return _mm512_mask_cmpeq_epi8_mask(_mm512_cmple_epu8_mask(prev, thirteen), cur, first) |
+         _mm512_cmpeq_epi8_mask(cur, stop);
+}
+
+}  // namespace
+
+// As the SSE2 version, 128 bytes a step in two 64-byte vectors, with the
+// candidates as bit masks straight from the compares.
+__attribute__((target("avx512f,avx512bw"))) std::size_t FindLineStartingWithAvx512(
+    const char* p, std::size_t n, char first, bool lineStartsAtZero, bool* beyondAscii) {
+  constexpr std::size_t kWide = 64;
+  constexpr std::size_t kWideBlock = 2 * kWide;
+  if (EndsAtZero(p, n, first, lineStartsAtZero)) {
+    Report(beyondAscii, false);
+    return 0;
+  }
+  const __m512i firstV = _mm512_set1_epi8(first);
+  const __m512i thirteen = _mm512_set1_epi8(kCarriageReturn);
+  const __m512i stop = _mm512_set1_epi8(kEndOfFileMark);
+  __m512i seen = _mm512_setzero_si512();
+  unsigned char high = static_cast<unsigned char>(p[0]);
+  std::size_t i = 1;
+  while (i + kWideBlock <= n) {
+    const std::uint64_t low = Candidates64(p + i, firstV, thirteen, stop, seen);
+    const std::uint64_t upper = Candidates64(p + i + kWide, firstV, thirteen, stop, seen);
+    if ((low | upper) != 0) {
+      std::size_t at = FirstFlagged(p, i, low, first);
+      if (at == kNone) at = FirstFlagged(p, i + kWide, upper, first);
+      if (at != kNone) {
+        Report(beyondAscii, (high & 0x80) != 0 || _mm512_movepi8_mask(seen) != 0);
+        return at;
+      }
+    }
+    i += kWideBlock;
+  }
+  std::size_t at = FindScalar(p, i, n, first, high);
+  Report(beyondAscii, (high & 0x80) != 0 || _mm512_movepi8_mask(seen) != 0);
+  return at;
+}
+
+namespace {
+
+using LineStartFinder = std::size_t (*)(const char*, std::size_t, char, bool, bool*);
 
 LineStartFinder ChooseLineStartFinder() {
+  if (HasAvx512()) return FindLineStartingWithAvx512;
   return HasAvx2() ? FindLineStartingWithAvx2 : FindLineStartingWithSse2;
 }
 
 }  // namespace
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+bool HasAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
 
-std::size_t FindLineStartingWith(const char* p, std::size_t n, char first, bool lineStartsAtZero) {
+std::size_t FindLineStartingWith(const char* p, std::size_t n, char first, bool lineStartsAtZero,
+                                 bool* beyondAscii) {
   static const LineStartFinder finder = ChooseLineStartFinder();
-  return finder(p, n, first, lineStartsAtZero);
+  return finder(p, n, first, lineStartsAtZero, beyondAscii);
 }
 
 namespace {

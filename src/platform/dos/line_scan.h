@@ -17,15 +17,24 @@ std::size_t FindLineEnd(const char* p, std::size_t n);
 // Index of the first Ctrl-Z or of the first `first` that begins a line, or n.
 // A byte begins a line when the byte before it is CR or LF; p[0] does when
 // `lineStartsAtZero` is set. `first` is never CR, LF or Ctrl-Z.
-std::size_t FindLineStartingWith(const char* p, std::size_t n, char first, bool lineStartsAtZero);
+//
+// The scan also tells, in passing, whether the bytes it went over are ASCII,
+// which spares the encoding check a pass of its own: when `beyondAscii` is
+// given, it is set to false only if every byte of p[0..result) is below 128
+// (it may be true for ASCII bytes too, from bytes looked at past the result).
+std::size_t FindLineStartingWith(const char* p, std::size_t n, char first, bool lineStartsAtZero,
+                                 bool* beyondAscii = nullptr);
 
-// The two forms FindLineStartingWith chooses from, once, by what the processor
-// offers; named here so that both can be tested on any machine with AVX2.
+// The forms FindLineStartingWith chooses from, once, by what the processor
+// offers; named here so that each can be tested on a machine that has it.
 std::size_t FindLineStartingWithSse2(const char* p, std::size_t n, char first,
-                                     bool lineStartsAtZero);
+                                     bool lineStartsAtZero, bool* beyondAscii = nullptr);
 std::size_t FindLineStartingWithAvx2(const char* p, std::size_t n, char first,
-                                     bool lineStartsAtZero);
+                                     bool lineStartsAtZero, bool* beyondAscii = nullptr);
+std::size_t FindLineStartingWithAvx512(const char* p, std::size_t n, char first,
+                                       bool lineStartsAtZero, bool* beyondAscii = nullptr);
 bool HasAvx2();
+bool HasAvx512();
 
 // The number of line ends in p[0..n): every CR and every LF, a CR LF counting
 // once. A CR LF must not be split between two calls.

@@ -34,7 +34,7 @@ void TextChunks::AlignedFree::operator()(char* p) const {
   ::operator delete[](p, std::align_val_t{kAlignment});
 }
 
-TextChunks::TextChunks() = default;
+TextChunks::TextChunks(TextFileOptions options) : options_(options) {}
 TextChunks::~TextChunks() = default;
 
 DosError TextChunks::Open(std::string_view name) {
@@ -43,6 +43,12 @@ DosError TextChunks::Open(std::string_view name) {
   path_ = std::string(name);
   size_ = 0;
   Start();
+  if (options_.memory != nullptr) {
+    const std::string* bytes = options_.memory->Find(name);
+    if (bytes == nullptr) return DosError::kFileNotFound;
+    OpenBytes(name, *bytes, kBufferSize);
+    return DosError::kNone;
+  }
   // As written first: only a name that does not exist so costs the lookup by
   // the DOS name rules. A pipe or device must not block the open.
   std::string path(name);
@@ -83,9 +89,9 @@ void TextChunks::Start() {
   readTo_ = 0;
   length_ = given_ = 0;
   ended_ = done_ = dropTail_ = dropLineFeed_ = false;
-  const EncodingChoice choice = CurrentEncodingChoice();
-  decided_ = choice != EncodingChoice::kDetect;
-  encoding_ = choice == EncodingChoice::kUtf8 ? TextEncoding::kUtf8 : TextEncoding::kCp437;
+  decided_ = options_.encoding != EncodingChoice::kDetect;
+  encoding_ =
+      options_.encoding == EncodingChoice::kUtf8 ? TextEncoding::kUtf8 : TextEncoding::kCp437;
 }
 
 std::size_t TextChunks::Read(char* to, std::size_t room) {
@@ -134,8 +140,7 @@ void TextChunks::NoteEncoding(std::string_view fresh, std::int64_t offset) {
   ScanUtf8(scan, fresh.substr(high));
   decided_ = true;
   if (scan.valid) ValidUtf8From(offset + static_cast<std::int64_t>(fresh.size()), scan);
-  encoding_ = scan.valid && scan.multiByte && scan.pending == 0 ? TextEncoding::kUtf8
-                                                                : TextEncoding::kCp437;
+  encoding_ = EncodingOfScan(scan);
 }
 
 void TextChunks::Take(std::size_t fresh) {

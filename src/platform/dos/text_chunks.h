@@ -17,6 +17,9 @@
 // that holds a byte above 127 is given; until then every block is ASCII,
 // which reads the same in both.
 //
+// The options are TextFile's: a forced encoding, and the files in memory that
+// are opened instead of the disk's.
+//
 // Call order: Open (or OpenBytes), then Next until it gives false; a block
 // stays valid until the next call. Opening again starts afresh. Memory: one
 // buffer of kBufferSize bytes, however large the file.
@@ -38,10 +41,12 @@ class TextChunks {
   static constexpr std::size_t kBufferSize = 256u << 10;
   static constexpr std::size_t kMaxLineHead = kMaxUtf8LineBytes;
 
-  TextChunks();
+  explicit TextChunks(TextFileOptions options = {});
   ~TextChunks();
   TextChunks(const TextChunks&) = delete;
   TextChunks& operator=(const TextChunks&) = delete;
+
+  const TextFileOptions& options() const { return options_; }
 
   // Opens the file `name` (resolved by ResolveDosName) for reading.
   DosError Open(std::string_view name);
@@ -69,6 +74,7 @@ class TextChunks {
   struct AlignedFree {
     void operator()(char* p) const;
   };
+  TextFileOptions options_;
   std::unique_ptr<char[], AlignedFree> buffer_;
   UniqueFd fd_;
   std::string_view bytes_;  // OpenBytes: the file's bytes

@@ -1,7 +1,7 @@
 #include "platform/dos/text_encoding.h"
 
+#include <emmintrin.h>  // SSE2, part of every x86-64 processor
 #include <iconv.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,17 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos/text_file.h"
 #include "platform/video/cp437.h"
 
 namespace vexo::platform {
 
 namespace {
 
-// Set once at start-up from the command line, read by every file open.
-EncodingChoice g_choice = EncodingChoice::kDetect;
-
-constexpr std::size_t kScanChunk = 64u << 10;
 constexpr char kUnknown = '?';
 const auto kNoIconv = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
 
@@ -67,16 +62,17 @@ char ByOwnTable(std::optional<char32_t> u) {
 
 }  // namespace
 
-void SetEncodingChoice(EncodingChoice choice) { g_choice = choice; }
-EncodingChoice CurrentEncodingChoice() { return g_choice; }
-
 void ScanUtf8(Utf8Scan& scan, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   std::size_t i = 0;
   while (i < n && scan.valid) {
     if (scan.pending == 0) {
-      // Runs of ASCII go eight bytes at a time.
+      // Runs of ASCII go sixteen bytes at a time, then eight.
+      while (i + 16 <= n &&
+             _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0) {
+        i += 16;
+      }
       while (i + 8 <= n) {
         std::uint64_t word;
         std::memcpy(&word, p + i, sizeof word);
@@ -114,33 +110,20 @@ void ScanUtf8(Utf8Scan& scan, std::string_view bytes) {
   }
 }
 
-TextEncoding EncodingOfFile(int fd, std::int64_t size) {
-  switch (g_choice) {
-    case EncodingChoice::kCp437: return TextEncoding::kCp437;
-    case EncodingChoice::kUtf8: return TextEncoding::kUtf8;
-    case EncodingChoice::kDetect: break;
-  }
-  std::string buffer(kScanChunk, '\0');
-  Utf8Scan scan;
-  off_t at = 0;
-  while (at < size) {
-    const std::size_t want = static_cast<std::size_t>(
-        std::min<std::int64_t>(size - at, static_cast<std::int64_t>(buffer.size())));
-    ssize_t got = ::pread(fd, buffer.data(), want, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    ScanUtf8(scan, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-    if (!scan.valid) return TextEncoding::kCp437;
-    at += got;
-  }
+TextEncoding EncodingOfScan(const Utf8Scan& scan) {
   return scan.valid && scan.multiByte && scan.pending == 0 ? TextEncoding::kUtf8
                                                            : TextEncoding::kCp437;
 }
 
-TextEncoding EncodingOfFileNamed(std::string_view name) {
-  TextFile file;
-  if (file.Open(name) != DosError::kNone) return TextEncoding::kCp437;
-  return file.encoding();
+TextEncoding EncodingOfBytes(std::string_view bytes, EncodingChoice choice) {
+  switch (choice) {
+    case EncodingChoice::kCp437: return TextEncoding::kCp437;
+    case EncodingChoice::kUtf8: return TextEncoding::kUtf8;
+    case EncodingChoice::kDetect: break;
+  }
+  Utf8Scan scan;
+  ScanUtf8(scan, bytes);
+  return EncodingOfScan(scan);
 }
 
 Utf8ToCp437::Utf8ToCp437() : iconv_(iconv_open("IBM437", "UTF-8")) {}

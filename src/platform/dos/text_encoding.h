@@ -6,9 +6,9 @@
 // "?"). A CP437 file with bytes above 127 is almost never valid UTF-8, so
 // such files read as they always did.
 //
-// The choice can be forced for every file the program reads (a command-line
-// option); SetEncodingChoice is called once at start-up, before any file is
-// opened, and otherwise the files decide.
+// The choice can be forced for the files a reader opens (a command-line
+// option): it is passed to each TextFile as an option (text_file.h), and
+// otherwise the files decide.
 
 #include <cstdint>
 #include <string>
@@ -20,9 +20,6 @@ namespace vexo::platform {
 
 enum class TextEncoding : std::uint8_t { kCp437, kUtf8 };
 enum class EncodingChoice : std::uint8_t { kDetect, kCp437, kUtf8 };
-
-void SetEncodingChoice(EncodingChoice choice);
-EncodingChoice CurrentEncodingChoice();
 
 // Whether `bytes` are valid UTF-8 and hold a multi-byte sequence, as far as
 // they go: a sequence cut off at the end counts as valid (the next piece of a
@@ -36,13 +33,10 @@ struct Utf8Scan {
   bool multiByte = false;
 };
 void ScanUtf8(Utf8Scan& scan, std::string_view bytes);
-// The encoding of the open file `fd` under the current choice (its read
-// position is not moved). Only its first `size` bytes are looked at: a file
-// that reports a size smaller than what it yields (procfs files report 0 and
-// may never end) is read no further than the size that was allowed for.
-TextEncoding EncodingOfFile(int fd, std::int64_t size);
-// The same for a named file; kCp437 when it cannot be read.
-TextEncoding EncodingOfFileNamed(std::string_view name);
+// The encoding of a file whose bytes, all of them, went through `scan`.
+TextEncoding EncodingOfScan(const Utf8Scan& scan);
+// The encoding of a file holding `bytes` under `choice`.
+TextEncoding EncodingOfBytes(std::string_view bytes, EncodingChoice choice);
 
 // The longest UTF-8 line that gives a full Str255: no CP437 character takes
 // more than 4 bytes.

@@ -8,11 +8,22 @@
 //
 // A file is read up to the size it had when it was opened, and no further.
 //
+// Encoding (text_encoding.h): unless an option forces it, a file is UTF-8 when
+// all of its bytes are valid UTF-8 and hold a multi-byte sequence. That is
+// decided in the pass that reads the file, not in a pass of its own: the
+// bytes are checked as the reader goes over them, and the answer is settled
+// once an invalid byte appears or the check reaches the end. Until then the
+// lines are given as UTF-8 when a multi-byte sequence has been seen (as CP437
+// otherwise, which is the same for ASCII). A file that turns out not to be
+// UTF-8 after lines were given decoded from UTF-8 is CP437 after all, and
+// LinesNeedRereading says so, once, so that the caller reads them again.
+//
 // Call order: Open, then any of ReadLine / AtEnd / Position / Seek / Rewind,
 // then Close (or destroy). Reading a file that is not open yields nothing.
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,12 +63,42 @@ std::string ResolveDosName(std::string_view name);
 // Size in bytes of the named file, or 0 when it cannot be opened.
 std::uint32_t FileSizeOf(std::string_view name);
 
+// Files held in memory under their names, which a TextFile given them opens
+// instead of the disk's: for tests and fuzzing, where writing files for every
+// case would cost more than the case. A name is found as written, or without
+// a leading "./"; a name not held is a file that does not exist. The bytes
+// must outlive the files opened from them.
+class MemoryFiles {
+ public:
+  void Put(std::string name, std::string bytes) { files_[std::move(name)] = std::move(bytes); }
+  void Clear() { files_.clear(); }
+  const std::string* Find(std::string_view name) const;
+  // Bytes the TextFiles have read from the files held, all together: a test
+  // sees from it how often a document is read.
+  std::int64_t bytesRead() const { return bytesRead_; }
+
+ private:
+  friend class TextFile;
+  std::map<std::string, std::string, std::less<>> files_;
+  mutable std::int64_t bytesRead_ = 0;
+};
+
+// How a TextFile reads, passed by whoever opens the files.
+struct TextFileOptions {
+  EncodingChoice encoding = EncodingChoice::kDetect;
+  const MemoryFiles* memory = nullptr;  // when set, names are looked up there only
+};
+
 class TextFile {
  public:
-  TextFile();
+  explicit TextFile(TextFileOptions options = {});
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
+
+  // The options this file was made with, for the files read on its behalf
+  // (its include files).
+  const TextFileOptions& options() const { return options_; }
 
   // Opens `name` (resolved by ResolveDosName) for reading from its start.
   DosError Open(std::string_view name);
@@ -66,6 +107,8 @@ class TextFile {
   // Bytes of the open file when it was opened (0 when none is open); the
   // reads end there.
   std::int64_t Size() const;
+  // The name the file was opened by, after the DOS name rules.
+  const std::string& path() const;
 
   // True when no further line can be read (end of file or Ctrl-Z).
   bool AtEnd();
@@ -73,8 +116,17 @@ class TextFile {
   // lines come decoded to CP437 (text_encoding.h), the 255 kept characters
   // counted after decoding.
   bool ReadLine(Str255& line);
-  // The encoding the open file is read in.
+  // The encoding the open file is read in, settled: the part of the file not
+  // read yet is checked first when it has to be (see SettleEncoding).
   TextEncoding encoding() const;
+  // Settles the encoding now, for a caller that wants every line in its final
+  // form from the first: what has not been read is checked, in the buffer
+  // when it fits (no extra read), else by reading it once more.
+  void SettleEncoding();
+  // True, once, when lines given earlier were decoded from UTF-8 and the file
+  // has turned out not to be UTF-8: they must be read again, and now read as
+  // CP437. Settles the encoding first.
+  bool LinesNeedRereading();
   // Skips whole lines up to the next one whose first byte is `first` (never
   // CR, LF or Ctrl-Z), which the next ReadLine then reads. False when the end
   // comes first. Much faster than reading the lines one by one.
@@ -91,11 +143,16 @@ class TextFile {
   // Moves the read position to a byte offset; false when that fails.
   bool Seek(std::int64_t offset);
   bool Rewind() { return Seek(0); }
+  // Every byte of the file up to its size, whatever the read position (which
+  // does not move); false when the file cannot be read. Settles the encoding
+  // from those bytes, without reading them again.
+  bool ReadWhole(std::string& bytes);
 
  private:
   struct Impl;
   // A UTF-8 file's line as it is stored, up to kMaxUtf8LineBytes of it.
   bool ReadUtf8Line(Str255& line);
+  TextFileOptions options_;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "platform/graphics/cga_memory.h"
+#include "platform/video/palette.h"  // Rgb
 
 namespace vexo::platform {
-
-struct Rgb {
-  std::uint8_t r, g, b;
-};
 
 struct IndexedImage {
   int width = 0, height = 0;

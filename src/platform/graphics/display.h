@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -22,6 +23,9 @@ class GraphicsDisplay {
   virtual ~GraphicsDisplay() = default;
   // Shows the screen memory as the given BIOS mode draws it.
   virtual void Show(const CgaMemory& memory, std::uint8_t biosMode) = 0;
+  // Why the last Show could not show the screen (a PNG file that cannot be
+  // written); empty when it did.
+  virtual std::string ShowError() const { return {}; }
   // True when the display brings a keyboard (a window, or the terminal that
   // shows the sixel image).
   virtual bool HasKeyboard() const = 0;

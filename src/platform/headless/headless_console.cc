@@ -40,6 +40,13 @@ bool HeadlessConsole::IsMouseEvent(const InputEvent& e) {
 }
 
 std::optional<InputEvent> HeadlessConsole::WaitEvent(int timeoutMs) {
+  if (focusRegained_) {
+    focusRegained_ = false;
+    InputEvent e;
+    e.kind = InputEvent::Kind::kFocusIn;
+    e.shift = shift_;
+    return e;
+  }
   while (!mouse_ && !script_.empty() && IsMouseEvent(script_.front())) script_.pop_front();
   if (!script_.empty()) {
     InputEvent e = script_.front();

@@ -62,7 +62,11 @@ class HeadlessConsole final : public Console {
   void SleepMs(int ms) override;
   void Bell() override { ++bells_; }
   void SuspendForChild() override { ++suspends_; }
-  void ResumeAfterChild() override { ++resumes_; }
+  // As the terminal does: the program's next event is a kFocusIn.
+  void ResumeAfterChild() override {
+    ++resumes_;
+    focusRegained_ = true;
+  }
   void WaitAfterChild(std::string_view line) override { afterChild_.emplace_back(line); }
 
  private:
@@ -74,6 +78,7 @@ class HeadlessConsole final : public Console {
   TextScreen shown_;
   ShiftState shift_;
   bool mouse_ = true;
+  bool focusRegained_ = false;
   std::uint64_t now_ = 0;
   std::uint64_t idleMs_ = 0;      // virtual time spent with an empty script since the last event
   std::uint64_t emptyPolls_ = 0;  // polls of an empty script in a row that let no time pass

@@ -513,6 +513,17 @@ void KeyDecoder::DispatchCsi(char prefix, const Params& p, char final) {
     return;
   }
   if (prefix != 0) return;
+  if ((final == 'I' || final == 'O') && p.fields == 1 && p.Get(0, 0, -1) < 0) {
+    // Focus reporting: CSI I, the terminal has the focus again; CSI O, it
+    // lost it (which asks nothing of the program).
+    if (final == 'I') {
+      InputEvent e;
+      e.kind = InputEvent::Kind::kFocusIn;
+      e.shift = ShiftState{static_cast<std::uint8_t>(held_)};
+      Emit(e);
+    }
+    return;
+  }
   if (final == 'u') {
     KittyKey(p);
   } else if (final == '~' || final == '^' || final == '@') {

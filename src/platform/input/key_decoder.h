@@ -1,9 +1,10 @@
 #pragma once
 // KeyDecoder: turns the bytes a terminal sends into input events (keyboard
-// words, mouse presses and moves, shift changes). It knows the xterm, tmux,
-// screen, linux console and rxvt encodings, SGR and X10 mouse reports and the
-// kitty keyboard protocol, and records the terminal's replies to the queries
-// the terminal back end sends.
+// words, mouse presses and moves, shift changes, focus coming back). It knows
+// the xterm, tmux, screen, linux console and rxvt encodings, SGR and X10
+// mouse reports, focus reports (CSI I and CSI O) and the kitty keyboard
+// protocol, and records the terminal's replies to the queries the terminal
+// back end sends.
 //
 // Time is passed in by the caller, never read from a clock, so that a lone Esc
 // (Esc, then nothing) can be told from Alt-letter (Esc and the letter within

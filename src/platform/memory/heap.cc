@@ -1,9 +1,13 @@
 #include "platform/memory/heap.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -20,48 +24,78 @@
 
 namespace vexo::platform {
 
-// Every block starts with this header. A free block links to the next free
-// block by address; a block in use holds a check word instead, so that giving
-// back a pointer that is not a live block of this heap is caught.
-struct Heap::Block {
-  std::size_t size;  // the whole block, header included; a multiple of kAlignment
-  Block* next;       // free: the next free block; in use: the check word
-};
-
 namespace {
 
-constexpr std::size_t kHeader = 16;
-constexpr std::size_t kMinBlock = kHeader + Heap::kAlignment;
-constexpr std::uintptr_t kInUseTag = 0x5645584F48454150u;  // marks a block in use
+// A block is its header, one word, and then its payload, which is aligned to
+// kAlignment; the block's size, header included, is a multiple of it. The
+// header of a free block holds its size, and its payload begins with the link
+// to the next free block. The header of a block in use also holds the in-use
+// mark and check bits taken from its address, so that giving back a pointer
+// that is not a live block of this heap is caught.
+constexpr std::size_t kHeader = Heap::kHeaderSize;
+constexpr std::size_t kMinBlock = Heap::kAlignment;  // a header and a link
+constexpr std::size_t kInUse = 1;
+constexpr std::size_t kCheckBits = 0xFFFF'0000'0000'000Eu;
+constexpr std::size_t kSizeBits = 0x0000'FFFF'FFFF'FFF0u;
+constexpr std::size_t kLargestRegion = std::size_t{1} << 47;
 
-static_assert(sizeof(std::size_t) + sizeof(void*) <= kHeader);
-
-// What a block in use holds in place of its link: its address scrambled.
-void* CheckWord(const void* block) {
-  return reinterpret_cast<void*>(kInUseTag ^ reinterpret_cast<std::uintptr_t>(block));
-}
+static_assert(sizeof(std::size_t) == 8 && sizeof(void*) == 8);
+static_assert(kHeader + sizeof(void*) <= kMinBlock);
 
 std::size_t RoundUp(std::size_t n) { return (n + Heap::kAlignment - 1) & ~(Heap::kAlignment - 1); }
 
-std::byte* Payload(void* block) { return static_cast<std::byte*>(block) + kHeader; }
+std::size_t& HeadOf(std::byte* block) {
+  return *std::launder(reinterpret_cast<std::size_t*>(block));
+}
+std::size_t SizeOf(std::byte* block) { return HeadOf(block) & kSizeBits; }
+std::byte* Payload(std::byte* block) { return block + kHeader; }
+
+std::size_t CheckBitsOf(const std::byte* block) {
+  auto a = reinterpret_cast<std::uintptr_t>(block);
+  a ^= a >> 21;
+  a *= 0x9E3779B97F4A7C15u;
+  return a & kCheckBits;
+}
 
 // Free payloads are made unreadable under AddressSanitizer, so a use after
-// Free is reported where it happens.
-void MarkFree(void* block, std::size_t size) {
+// Free is reported where it happens; the link of a free block is opened only
+// while the heap itself reads or writes it.
+void Poison(const std::byte* from, std::size_t bytes) {
 #if defined(VEXO_HEAP_ASAN)
-  ASAN_POISON_MEMORY_REGION(Payload(block), size - kHeader);
+  ASAN_POISON_MEMORY_REGION(from, bytes);
 #else
-  (void)block;
-  (void)size;
-#endif
-}
-void MarkUsable(void* payload, std::size_t bytes) {
-#if defined(VEXO_HEAP_ASAN)
-  ASAN_UNPOISON_MEMORY_REGION(payload, bytes);
-#else
-  (void)payload;
+  (void)from;
   (void)bytes;
 #endif
+}
+void Unpoison(const std::byte* from, std::size_t bytes) {
+#if defined(VEXO_HEAP_ASAN)
+  ASAN_UNPOISON_MEMORY_REGION(from, bytes);
+#else
+  (void)from;
+  (void)bytes;
+#endif
+}
+
+std::byte* NextFree(std::byte* block) {
+  std::byte* next;
+  Unpoison(Payload(block), sizeof next);
+  std::memcpy(&next, Payload(block), sizeof next);
+  Poison(Payload(block), sizeof next);
+  return next;
+}
+void SetNextFree(std::byte* block, std::byte* next) {
+  Unpoison(Payload(block), sizeof next);
+  std::memcpy(Payload(block), &next, sizeof next);
+  Poison(Payload(block), sizeof next);
+}
+
+// Reserves `size` bytes of address space, not touched: the pages come as they
+// are first written. nullptr when the system refuses.
+std::byte* ReserveRegion(std::size_t size) {
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p != MAP_FAILED) ::madvise(p, size, MADV_HUGEPAGE);
+  return p == MAP_FAILED ? nullptr : static_cast<std::byte*>(p);
 }
 
 [[noreturn]] void BadFree(const void* p) {
@@ -72,12 +106,12 @@ void MarkUsable(void* payload, std::size_t bytes) {
 }  // namespace
 
 std::size_t Heap::RegionSize(std::size_t bytes) {
-  return std::max(bytes & ~(kAlignment - 1), kMinBlock);
+  return std::clamp(bytes & ~(kAlignment - 1), 2 * kMinBlock, kLargestRegion);
 }
 
 Heap::Heap(std::size_t bytes) {
   size_ = RegionSize(bytes);
-  region_ = static_cast<std::byte*>(std::aligned_alloc(kAlignment, size_));
+  region_ = ReserveRegion(size_);
   if (region_ == nullptr) {
     std::fprintf(stderr, "heap: cannot reserve %zu bytes\n", size_);
     std::abort();
@@ -91,45 +125,88 @@ Heap::Heap(std::byte* region, std::size_t size, Reserved) : region_(region), siz
 
 std::unique_ptr<Heap> Heap::Create(std::size_t bytes) {
   const std::size_t size = RegionSize(bytes);
-  auto* region = static_cast<std::byte*>(std::aligned_alloc(kAlignment, size));
+  std::byte* region = ReserveRegion(size);
   if (region == nullptr) return nullptr;
   return std::unique_ptr<Heap>(new Heap(region, size, Reserved{}));
 }
 
+std::size_t Heap::DefaultSize() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return kSmallestDefault;
+  const auto physical = static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+  return std::clamp(physical / 4, kSmallestDefault, kLargestDefault);
+}
+
+std::unique_ptr<Heap> Heap::CreateForProgram(std::size_t requested, std::string* error) {
+  if (requested != 0) {
+    std::unique_ptr<Heap> heap = Create(requested);
+    if (!heap && error != nullptr) {
+      *error = "cannot reserve a heap of " + std::to_string(requested) + " bytes";
+    }
+    return heap;
+  }
+  // A limit on the address space (ulimit -v) may refuse the default.
+  for (std::size_t size = DefaultSize();; size /= 2) {
+    if (std::unique_ptr<Heap> heap = Create(size)) return heap;
+    if (size / 2 < kSmallestDefault) {
+      if (error != nullptr) *error = "cannot reserve a heap of " + std::to_string(size) + " bytes";
+      return nullptr;
+    }
+  }
+}
+
 Heap::~Heap() {
-  MarkUsable(region_, size_);
-  std::free(region_);
+  Unpoison(base_, touched_);
+  ::munmap(region_, size_);
 }
 
 void Heap::Reset() {
-  MarkUsable(region_, size_);
-  freeList_ = new (region_) Block{size_, nullptr};
-  totalFree_ = size_ - kHeader;
-  MarkFree(freeList_, size_);
+  // The first payload is aligned: the region starts on a page, the header
+  // one word before the payload.
+  base_ = region_ + (kAlignment - kHeader);
+  span_ = (size_ - (kAlignment - kHeader)) & ~(kAlignment - 1);
+  Unpoison(base_, touched_);
+  HeadOf(base_) = span_;
+  SetNextFree(base_, nullptr);
+  freeList_ = base_;
+  totalFree_ = span_ - kHeader;
+  // Only what blocks ever reached is marked: the rest of a large region was
+  // never handed out, and marking it would touch its shadow pages.
+  Poison(Payload(base_) + sizeof(std::byte*),
+         touched_ > kHeader + sizeof(std::byte*) ? touched_ - kHeader - sizeof(std::byte*) : 0);
 }
 
 void* Heap::TryAllocate(std::size_t bytes) noexcept {
-  if (bytes > size_) return nullptr;
-  const std::size_t need = kHeader + std::max(RoundUp(bytes), kAlignment);
-  Block* prev = nullptr;
-  for (Block* b = freeList_; b != nullptr; prev = b, b = b->next) {
-    if (b->size < need) continue;
-    Block* rest = b->next;
-    if (b->size - need >= kMinBlock) {
+  if (bytes > span_) return nullptr;
+  const std::size_t need = std::max(RoundUp(bytes + kHeader), kMinBlock);
+  std::byte* prev = nullptr;
+  for (std::byte* b = freeList_; b != nullptr; prev = b, b = NextFree(b)) {
+    const std::size_t size = SizeOf(b);
+    if (size < need) continue;
+    std::byte* rest = NextFree(b);
+    std::size_t taken = size;
+    if (size - need >= kMinBlock) {
       // Split: the tail stays free in b's place in the list. Free bytes drop by
       // the block taken, header included.
-      auto* tail = reinterpret_cast<Block*>(reinterpret_cast<std::byte*>(b) + need);
-      MarkUsable(tail, kHeader);
-      new (tail) Block{b->size - need, rest};
+      std::byte* tail = b + need;
+      Unpoison(tail, kHeader);
+      HeadOf(tail) = size - need;
+      SetNextFree(tail, rest);
       rest = tail;
-      b->size = need;
+      taken = need;
       totalFree_ -= need;
     } else {
-      totalFree_ -= b->size - kHeader;
+      totalFree_ -= size - kHeader;
     }
-    (prev != nullptr ? prev->next : freeList_) = rest;
-    b->next = static_cast<Block*>(CheckWord(b));
-    MarkUsable(Payload(b), b->size - kHeader);
+    if (prev != nullptr) {
+      SetNextFree(prev, rest);
+    } else {
+      freeList_ = rest;
+    }
+    HeadOf(b) = taken | kInUse | CheckBitsOf(b);
+    touched_ = std::max(touched_, static_cast<std::size_t>(b - base_) + taken);
+    Unpoison(Payload(b), taken - kHeader);
     return Payload(b);
   }
   return nullptr;
@@ -138,41 +215,53 @@ void* Heap::TryAllocate(std::size_t bytes) noexcept {
 void Heap::Free(void* p) noexcept {
   if (p == nullptr) return;
   auto* at = static_cast<std::byte*>(p);
-  if (at < region_ + kHeader || at >= region_ + size_ ||
+  if (at < base_ + kHeader || at >= base_ + span_ ||
       (reinterpret_cast<std::uintptr_t>(at) & (kAlignment - 1)) != 0) {
     BadFree(p);
   }
-  auto* b = reinterpret_cast<Block*>(at - kHeader);
-  if (static_cast<void*>(b->next) != CheckWord(b)) BadFree(p);
-  totalFree_ += b->size - kHeader;
+  std::byte* b = at - kHeader;
+  const std::size_t head = HeadOf(b);
+  const std::size_t size = head & kSizeBits;
+  if ((head & kInUse) == 0 || (head & kCheckBits) != CheckBitsOf(b) || size < kMinBlock ||
+      size > static_cast<std::size_t>(base_ + span_ - b)) {
+    BadFree(p);
+  }
+  HeadOf(b) = size;
+  totalFree_ += size - kHeader;
 
-  Block* prev = nullptr;
-  Block* next = freeList_;
+  std::byte* prev = nullptr;
+  std::byte* next = freeList_;
   while (next != nullptr && next < b) {
     prev = next;
-    next = next->next;
+    next = NextFree(next);
   }
-  b->next = next;
-  (prev != nullptr ? prev->next : freeList_) = b;
-  auto end = [](Block* x) { return reinterpret_cast<std::byte*>(x) + x->size; };
-  if (next != nullptr && end(b) == reinterpret_cast<std::byte*>(next)) {
-    b->size += next->size;
-    b->next = next->next;
+  SetNextFree(b, next);
+  if (prev != nullptr) {
+    SetNextFree(prev, b);
+  } else {
+    freeList_ = b;
+  }
+  if (next != nullptr && b + SizeOf(b) == next) {
+    HeadOf(b) = SizeOf(b) + SizeOf(next);
+    SetNextFree(b, NextFree(next));
     totalFree_ += kHeader;
   }
-  if (prev != nullptr && end(prev) == reinterpret_cast<std::byte*>(b)) {
-    prev->size += b->size;
-    prev->next = b->next;
+  if (prev != nullptr && prev + SizeOf(prev) == b) {
+    HeadOf(prev) = SizeOf(prev) + SizeOf(b);
+    SetNextFree(prev, NextFree(b));
     totalFree_ += kHeader;
     b = prev;
   }
-  MarkFree(b, b->size);
+  // The payload, link aside, up to where blocks in use ever reached.
+  const std::size_t end = std::min(static_cast<std::size_t>(b - base_) + SizeOf(b), touched_);
+  const std::size_t from = static_cast<std::size_t>(b - base_) + kHeader + sizeof(std::byte*);
+  if (end > from) Poison(base_ + from, end - from);
 }
 
 std::size_t Heap::LargestFree() const {
   std::size_t largest = 0;
-  for (const Block* b = freeList_; b != nullptr; b = b->next) {
-    largest = std::max(largest, b->size - kHeader);
+  for (std::byte* b = freeList_; b != nullptr; b = NextFree(b)) {
+    largest = std::max(largest, SizeOf(b) - kHeader);
   }
   return largest;
 }

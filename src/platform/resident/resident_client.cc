@@ -10,18 +10,12 @@
 #include <cstring>
 
 #include "platform/resident/hot_keys.h"
+#include "platform/unique_fd.h"
 
 namespace vexo::platform {
 namespace {
 
 constexpr int kSendTimeoutMs = 500;
-
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 bool SendFirst(int fd, std::string_view bytes, int directoryFd) {
   iovec iov{const_cast<char*>(bytes.data()), bytes.size()};
@@ -65,30 +59,32 @@ CallOutcome CallResident(const std::string& directory, std::string_view ident,
     return out;
   }
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  Fd sock{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-  if (sock.fd < 0) {
+  UniqueFd sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!sock) {
     out.error = std::strerror(errno);
     return out;
   }
-  if (::connect(sock.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  if (::connect(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     out.result =
         errno == ENOENT || errno == ECONNREFUSED ? CallResult::kNotResident : CallResult::kFailed;
     out.error = path + ": " + std::strerror(errno);
     return out;
   }
   // Connected: from here the socket blocks, for a limited time.
-  ::fcntl(sock.fd, F_SETFL, ::fcntl(sock.fd, F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(sock.get(), F_SETFL, ::fcntl(sock.get(), F_GETFL) & ~O_NONBLOCK);
   timeval tv{kSendTimeoutMs / 1000, (kSendTimeoutMs % 1000) * 1000};
-  ::setsockopt(sock.fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-  Fd dir;
+  ::setsockopt(sock.get(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  // The directory is passed as a path descriptor: enough for the resident to
+  // create files in it, and to be had where the directory may not be listed.
+  UniqueFd dir;
   if (call.sendDirectory) {
-    dir.fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir.fd < 0) {
+    dir.reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) {
       out.error = std::string("the current directory: ") + std::strerror(errno);
       return out;
     }
   }
-  if (!SendFirst(sock.fd, EncodeRequest(call.kind, call.video), dir.fd)) {
+  if (!SendFirst(sock.get(), EncodeRequest(call.kind, call.video), dir.get())) {
     out.error = std::string("sending: ") + std::strerror(errno);
     return out;
   }
@@ -96,9 +92,9 @@ CallOutcome CallResident(const std::string& directory, std::string_view ident,
     out.result = CallResult::kSent;
     return out;
   }
-  pollfd p{sock.fd, POLLIN, 0};
+  pollfd p{sock.get(), POLLIN, 0};
   char code = 0;
-  if (::poll(&p, 1, call.replyTimeoutMs) <= 0 || ::recv(sock.fd, &code, 1, 0) != 1) {
+  if (::poll(&p, 1, call.replyTimeoutMs) <= 0 || ::recv(sock.get(), &code, 1, 0) != 1) {
     out.error = "no answer from the resident";
     return out;
   }
@@ -107,8 +103,8 @@ CallOutcome CallResident(const std::string& directory, std::string_view ident,
   return out;
 }
 
-HotKeyRelay::HotKeyRelay(std::string directory, ScreenSource screen)
-    : directory_(std::move(directory)), screen_(std::move(screen)) {}
+HotKeyRelay::HotKeyRelay(std::string directory, ScreenSource screen, MillisecondClock& clock)
+    : directory_(std::move(directory)), screen_(std::move(screen)), clock_(clock) {}
 
 bool HotKeyRelay::TakeKey(KeyWord key, ShiftState shift) {
   bool taken = false;
@@ -117,11 +113,25 @@ bool HotKeyRelay::TakeKey(KeyWord key, ShiftState shift) {
     ResidentCall call{RequestKind::kCapture, screen_(), true, -1};
     if (CallResident(directory_, k.ident, call).result == CallResult::kSent) taken = true;
   }
-  if (!taken) NoteFocus();
+  if (!taken) NoteActivity();
   return taken;
 }
 
+void HotKeyRelay::SeeEvent(const InputEvent& e) {
+  if (e.kind == InputEvent::Kind::kFocusIn) {
+    NoteFocus();
+  } else {
+    NoteActivity();
+  }
+}
+
+void HotKeyRelay::NoteActivity() {
+  if (lastNoteMs_ && clock_.NowMs() - *lastNoteMs_ < kActivityNoteMs) return;
+  NoteFocus();
+}
+
 void HotKeyRelay::NoteFocus() {
+  lastNoteMs_ = clock_.NowMs();
   for (const ResidentHotKey& k : kResidentHotKeys) {
     ResidentCall call{RequestKind::kFocus, screen_(), true, -1};
     CallResident(directory_, k.ident, call);

@@ -36,11 +36,13 @@ enum class RequestKind : std::uint8_t {
 };
 
 enum class ReplyCode : std::uint8_t {
-  kDone = 0,       // the pop-up ran
+  kDone = 0,       // the pop-up ran (a capture: the file is saved)
   kNoted = 1,      // a focus note was taken
-  kNoProgram = 2,  // no suite program has had the keyboard yet
+  kNoProgram = 2,  // no suite program has the keyboard: none yet, or it has ended
   kStopping = 3,
   kBadRequest = 4,
+  kNotGraphics = 5,  // the screen in front is not a CGA graphics screen: nothing saved
+  kNotSaved = 6,     // the capture could not be written whole: nothing saved
 };
 
 struct Request {

@@ -113,6 +113,8 @@ void ExitGuard::SetResetBytes(std::string_view resetBytes) {
 
 void ExitGuard::Disarm() { State().armed = 0; }
 
+void ExitGuard::CatchQuitSignals() { InstallHooks(); }
+
 bool ExitGuard::Armed() { return State().armed != 0; }
 
 }  // namespace vexo::platform

@@ -27,6 +27,10 @@ class ExitGuard {
   static void SetResetBytes(std::string_view resetBytes);
   static void Disarm();
   static bool Armed();
+  // Installs the signal handlers without a terminal to guard, for a program
+  // whose screen is a window: a command it runs for the user still ends
+  // with it on SIGTERM and SIGHUP.
+  static void CatchQuitSignals();
 
   // Whether to catch the crash signals: not when AddressSanitizer is in the
   // process (its own handlers report the crash).

@@ -39,6 +39,10 @@ namespace seq {
 // held (1002) or always (1003), reported in the SGR form (1006).
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// Focus reporting: the terminal sends CSI I when the focus comes back to it
+// and CSI O when it goes (xterm, kitty, tmux with focus-events on).
+constexpr std::string_view kFocusOn = "\x1b[?1004h";
+constexpr std::string_view kFocusOff = "\x1b[?1004l";
 // Kitty keyboard protocol: query the flags, then DA1 (every terminal answers
 // that, so its reply ends the wait). Push 1|2|8|16 = 27 (disambiguate, event
 // types, every key as an escape code, with its text); pop it again.
@@ -203,6 +207,7 @@ struct TerminalConsole::Impl {
   // screen to leave (linux, vt100): without it the last screen would stay
   // behind the shell's prompt. Empty where the alternate screen takes care.
   std::string clearAtEnd;
+  bool focusRegained = false;  // back from a child: the next event is a kFocusIn
 
   ColourMode colourMode = ColourMode::kNone;
   int directBlack = 0;
@@ -423,10 +428,12 @@ void TerminalConsole::Impl::WriteRaw(std::string_view s) const {
 void TerminalConsole::Impl::EnableModes() {
   if (kitty) Send(seq::kKittyPush);
   if (mouse) Send(seq::kMouseOn);
+  Send(seq::kFocusOn);
   ExitGuard::SetResetBytes(ResetBytes());
 }
 
 void TerminalConsole::Impl::DisableModes() {
+  Send(seq::kFocusOff);
   if (mouse) Send(seq::kMouseOff);
   if (kitty) Send(seq::kKittyPop);
 }
@@ -437,6 +444,7 @@ std::string TerminalConsole::Impl::ResetBytes() const {
   std::string s(seq::kCancel);
   if (kitty) s += seq::kKittyPop;
   if (mouse) s += seq::kMouseOff;
+  s += seq::kFocusOff;
   s += Capability("sgr0");
   if (paletteChanged) s += PaletteResetBytes();
   s += Capability("cnorm");
@@ -684,6 +692,13 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
   // Once the time is up the terminal is still asked once, without waiting:
   // a zero timeout means "is anything there?", and only the terminal can say.
   bool askedAtDeadline = false;
+  if (t.focusRegained) {
+    t.focusRegained = false;
+    InputEvent e;
+    e.kind = InputEvent::Kind::kFocusIn;
+    e.shift = t.decoder.shift();
+    return e;
+  }
   for (;;) {
     InputEvent e;
     if (t.decoder.Next(e)) {
@@ -692,7 +707,8 @@ std::optional<InputEvent> TerminalConsole::WaitEvent(int timeoutMs) {
         if (e.kind == InputEvent::Kind::kKey && IsGiveUpKey(e.key)) GiveUp();
         continue;
       }
-      if (e.kind != InputEvent::Kind::kKey && e.kind != InputEvent::Kind::kShift) {
+      if (e.kind != InputEvent::Kind::kKey && e.kind != InputEvent::Kind::kShift &&
+          e.kind != InputEvent::Kind::kFocusIn) {
         // The pointer stays on the PC screen, as the mouse driver keeps it.
         t.ToScreenCell(e.col, e.row);
         e.col = std::clamp(e.col, 1, kScreenColumns);
@@ -857,6 +873,7 @@ void TerminalConsole::ResumeAfterChild() {
   }
   t.PlaceScreen();
   t.fullRepaint = true;
+  t.focusRegained = true;
 }
 
 }  // namespace vexo::platform

@@ -8,7 +8,7 @@
 // keyboard protocol for the shift keys).
 //
 // Call order: Open (the terminal is taken over: alternate screen, raw mode,
-// mouse reporting), then any Console calls, then destruction. At most one is
+// mouse and focus reporting), then any Console calls, then destruction. At most one is
 // open at a time. The terminal is given back as it was on every way out:
 // destruction (an EndProgram unwinds to it), SIGINT, SIGTERM, SIGHUP, and crashes
 // where they can be caught; a stop (SIGTSTP) gives it back until the process

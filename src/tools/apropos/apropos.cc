@@ -79,7 +79,7 @@ int RunApropos(const AproposOptions& options, std::FILE* out, std::FILE* err) {
   bool trouble = false;
   std::vector<Target> targets;
   if (options.documents.empty()) {
-    const LibraryList list = ReadLibraryList(options.libraryFolders);
+    const LibraryList list = ReadLibraryList(options.libraryFolders, options.files);
     if (list.error != DosError::kNone) {
       std::fprintf(err, "vexo: %s: %s\n", VisibleText(list.listFile).c_str(),
                    Reason(list.error).c_str());
@@ -112,7 +112,8 @@ int RunApropos(const AproposOptions& options, std::FILE* out, std::FILE* err) {
                    VisibleText(f.document).c_str(), f.line, TerminalText(f.name).c_str(),
                    Reason(f.error).c_str());
     };
-    const DosError error = ScanDocumentFile(target.path, options.policy, finder, callbacks);
+    const DosError error =
+        ScanDocumentFile(target.path, options.policy, finder, callbacks, options.files);
     if (error != DosError::kNone) {
       std::fprintf(err, "vexo: %s: %s\n", VisibleText(target.path).c_str(), Reason(error).c_str());
       trouble = true;

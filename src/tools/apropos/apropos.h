@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "document/include_names.h"
+#include "platform/dos/text_file.h"
 
 namespace vexo::apropos {
 
@@ -28,6 +29,7 @@ struct AproposOptions {
   std::vector<std::string> documents;  // empty: the library
   IncludePolicy policy = IncludePolicy::kAnywhere;
   std::vector<std::string> libraryFolders;  // where a sample library may be
+  platform::TextFileOptions files;          // how the documents are read
 };
 
 inline constexpr int kFound = 0;

@@ -4,9 +4,6 @@
 
 #include "tools/check/document_check.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +21,7 @@
 #include "platform/dos/text_encoding.h"
 #include "platform/dos/text_file.h"
 #include "support/strings.h"
+#include "tools/check/reader_messages.h"
 #include "viewer/button_actions.h"
 #include "viewer/buttons.h"
 #include "viewer/text_window.h"
@@ -78,32 +76,18 @@ int LineHolding(const std::vector<RawLine>& lines, std::int64_t offset) {
   return offset < it->end ? static_cast<int>(it - lines.begin()) : -1;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why) {
-  platform::TextFile probe;  // the reader's own open, with its refusals
-  platform::DosError error = probe.Open(path);
+// Opens `path` with the reader's own open, with its refusals, and reads all
+// of it; `file` then knows its encoding.
+bool ReadWholeFile(platform::TextFile& file, const std::string& path, std::string& bytes,
+                   std::string& why) {
+  platform::DosError error = file.Open(path);
+  if (error == platform::DosError::kNone && !file.ReadWhole(bytes)) {
+    error = platform::DosError::kOther;
+  }
   if (error != platform::DosError::kNone) {
     why = OpenFailureReason(error).line2;
     return false;
   }
-  // Only the size the file reports is read: procfs files report 0 and may
-  // give bytes for ever, block, or fail the read.
-  const std::int64_t size = probe.Size();
-  probe.Close();
-  const int fd = ::open(platform::ResolveDosName(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  bytes.assign(static_cast<std::size_t>(size), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  bytes.resize(done);
   return true;
 }
 
@@ -138,37 +122,7 @@ class Sink {
   std::vector<Entry> entries_;
 };
 
-// The boxes the program's readers report through, turned into records: each
-// message with the position the document file stood at.
-class RecordingBoxes final : public Boxes {
- public:
-  struct Message {
-    std::int64_t position;
-    bool fatal;
-    std::string line1, line2;
-  };
-
-  void Watch(platform::TextFile* doc) { doc_ = doc; }
-  std::vector<Message> TakeMessages() { return std::exchange(messages_, {}); }
-
-  void ShowMessage(bool fatal, std::string_view line1, std::string_view line2) override {
-    messages_.push_back({Here(), fatal, std::string(line1), std::string(line2)});
-  }
-  void WaitForAnyKey() override {}
-  void ShowPleaseWait() override {}
-  void HidePleaseWait() override {}
-  bool PromptForText(std::string_view, int, int, Str255&) override { return false; }
-  platform::DosError OpenTextFile(platform::TextFile& file, std::string_view name) override {
-    return OpenAndReport(file, name);
-  }
-  void CloseAllWindows() override {}
-
- private:
-  std::int64_t Here() const { return doc_ != nullptr ? doc_->Position() : 0; }
-
-  platform::TextFile* doc_ = nullptr;
-  std::vector<Message> messages_;
-};
+using RecordingBoxes = ReaderMessages;
 
 // A file whose lines the reader shows: the document or an include file.
 struct SourceFile {
@@ -179,8 +133,8 @@ struct SourceFile {
 
 // A file the reader takes as UTF-8 reaches it decoded to CP437, each
 // character counted once: the checker looks at the same text.
-void DecodeAsTheReaderDoes(SourceFile& f, std::string_view path) {
-  if (platform::EncodingOfFileNamed(path) != platform::TextEncoding::kUtf8) return;
+void DecodeAsTheReaderDoes(SourceFile& f, platform::TextEncoding encoding) {
+  if (encoding != platform::TextEncoding::kUtf8) return;
   f.utf8 = true;
   platform::Utf8ToCp437 decoder;
   Str255 decoded;
@@ -251,14 +205,19 @@ bool AllLetters(std::string_view s) {
 
 class Checker {
  public:
-  Checker(const std::string& path, IncludePolicy policy, platform::Heap& heap)
-      : path_(path), rules_(IncludeRulesFor(path, policy)), heap_(heap) {}
+  Checker(const std::string& path, IncludePolicy policy, platform::Heap& heap,
+          const platform::TextFileOptions& files)
+      : path_(path),
+        rules_(IncludeRulesFor(path, policy)),
+        heap_(heap),
+        files_(files),
+        docFile_(files) {}
 
   DocumentReport Run() {
     DocumentReport report;
     heap_.Reset();
     std::string bytes, why;
-    if (!ReadWholeFile(path_, bytes, why)) {
+    if (!ReadWholeFile(docFile_, path_, bytes, why)) {
       sink_.Add(path_, 0, Severity::kError, "cannot be read: " + why);
       report.unreadable = true;
       report.diagnostics = sink_.Sorted();
@@ -267,17 +226,15 @@ class Checker {
     doc_.name = path_;
     doc_.lines = SplitLines(bytes);
     CheckEncoding(doc_);
-    DecodeAsTheReaderDoes(doc_, path_);
+    DecodeAsTheReaderDoes(doc_, docFile_.encoding());
     CheckLineLengths(doc_);
     BuildIndex();
     report.topics = index_.count();
-    if (docFile_.Open(path_) == platform::DosError::kNone) {
-      LoadSections();
-      CheckDirectives();
-      CheckDuplicates();
-      CheckButtonsAndReach();
-      docFile_.Close();
-    }
+    LoadSections();
+    CheckDirectives();
+    CheckDuplicates();
+    CheckButtonsAndReach();
+    docFile_.Close();
     heap_.Reset();
     report.diagnostics = sink_.Sorted();
     return report;
@@ -316,7 +273,7 @@ class Checker {
   // breaks UTF-8 in a UTF-8 file is reported, and in any file when every file
   // is read as UTF-8 (the reader shows such bytes as "?").
   void CheckEncoding(const SourceFile& f) {
-    platform::EncodingChoice choice = platform::CurrentEncodingChoice();
+    const platform::EncodingChoice choice = files_.encoding;
     if (choice == platform::EncodingChoice::kCp437) return;
     int firstBad = -1, badCol = 0, badLines = 0;
     unsigned badByte = 0;
@@ -363,7 +320,7 @@ class Checker {
   }
 
   void BuildIndex() {
-    BuildTopicIndex(index_, path_, boxes_, heap_);
+    BuildTopicIndex(index_, docFile_, boxes_, heap_);
     for (const RecordingBoxes::Message& m : boxes_.TakeMessages()) {
       if (m.fatal && m.line1 == "Too many topics/buttons found in program.") {
         Error(doc_, TopicLine(TopicIndex::kMaxTopics + 1),
@@ -437,7 +394,7 @@ class Checker {
   // finds it (the name in upper case, as the loader takes it); nullptr, and
   // the error reported, when the reader would not show it.
   const SourceFile* Include(int line, const std::string& name) {
-    platform::TextFile probe;
+    platform::TextFile probe(files_);
     platform::DosError error = OpenInclude(probe, rules_, name);
     if (error != platform::DosError::kNone) {
       std::string why(OpenFailureReason(error).line2);
@@ -448,24 +405,20 @@ class Checker {
       Error(doc_, line, "include file " + Quoted(name) + " cannot be opened: " + why);
       return nullptr;
     }
-    probe.Close();
-    // Of the names the loader tries, the first that opens.
-    IncludeTarget target = ResolveIncludeName(rules_.documentDir, name, rules_.policy);
-    std::string path = target.primary;
-    if (probe.Open(path) != platform::DosError::kNone && !target.fallback.empty())
-      path = target.fallback;
+    // Of the names the loader tries, the one that opened.
+    const std::string path = probe.path();
     auto it = includes_.find(path);
     if (it != includes_.end()) return it->second.get();
     auto f = std::make_unique<SourceFile>();
-    f->name = platform::ResolveDosName(path);
-    std::string bytes, why;
-    if (!ReadWholeFile(path, bytes, why)) {
+    f->name = path;
+    std::string bytes;
+    if (!probe.ReadWhole(bytes)) {
       includes_[path] = nullptr;
       return nullptr;
     }
     f->lines = SplitLines(bytes);
     CheckEncoding(*f);
-    DecodeAsTheReaderDoes(*f, path);
+    DecodeAsTheReaderDoes(*f, probe.encoding());
     CheckLineLengths(*f);
     const SourceFile* result = f.get();
     includes_[path] = std::move(f);
@@ -692,6 +645,7 @@ class Checker {
   std::string path_;
   IncludeRules rules_;
   platform::Heap& heap_;
+  platform::TextFileOptions files_;
   Sink sink_;
   RecordingBoxes boxes_;
   TopicIndex index_;
@@ -714,8 +668,9 @@ int DocumentReport::errors() const {
 
 int DocumentReport::warnings() const { return static_cast<int>(diagnostics.size()) - errors(); }
 
-DocumentReport CheckDocument(const std::string& path, platform::Heap& heap, IncludePolicy policy) {
-  return Checker(path, policy, heap).Run();
+DocumentReport CheckDocument(const std::string& path, platform::Heap& heap, IncludePolicy policy,
+                             const platform::TextFileOptions& files) {
+  return Checker(path, policy, heap, files).Run();
 }
 
 std::string FormatDiagnostic(const Diagnostic& d) {
@@ -726,11 +681,11 @@ std::string FormatDiagnostic(const Diagnostic& d) {
 }
 
 int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform::Heap& heap,
-             IncludePolicy policy) {
+             IncludePolicy policy, const platform::TextFileOptions& files) {
   int errors = 0, warnings = 0;
   bool unreadable = false;
   for (const std::string& doc : documents) {
-    DocumentReport report = CheckDocument(doc, heap, policy);
+    DocumentReport report = CheckDocument(doc, heap, policy, files);
     for (const Diagnostic& d : report.diagnostics) {
       std::fprintf(out, "%s\n", FormatDiagnostic(d).c_str());
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/include_names.h"
+#include "platform/dos/text_file.h"
 #include "platform/memory/heap.h"
 
 namespace vexo::check {
@@ -38,9 +39,11 @@ struct DocumentReport {
 
 // Checks one document. `heap` is the document heap the reader would use; it
 // is reset before and after. Include files are found as the reader finds them
-// under `policy` (restricted mode keeps them inside the document's directory).
+// under `policy` (restricted mode keeps them inside the document's directory),
+// and every file is read as `files` say (the encoding the reader is given).
 DocumentReport CheckDocument(const std::string& path, platform::Heap& heap,
-                             IncludePolicy policy = IncludePolicy::kAnywhere);
+                             IncludePolicy policy = IncludePolicy::kAnywhere,
+                             const platform::TextFileOptions& files = {});
 
 // "file:line: severity: message" (the line is left out when it is 0).
 std::string FormatDiagnostic(const Diagnostic& d);
@@ -54,6 +57,7 @@ inline constexpr int kCheckUnreadable = 2;
 // `out`, and gives the exit code: 2 when a document could not be read, else 1
 // when there were errors, else 0.
 int RunCheck(const std::vector<std::string>& documents, std::FILE* out, platform::Heap& heap,
-             IncludePolicy policy = IncludePolicy::kAnywhere);
+             IncludePolicy policy = IncludePolicy::kAnywhere,
+             const platform::TextFileOptions& files = {});
 
 }  // namespace vexo::check

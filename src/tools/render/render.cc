@@ -97,10 +97,10 @@ int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
       return kNotWritten;
     }
   }
-  std::size_t heapSize = o.heapSize != 0 ? o.heapSize : platform::Heap::kDefaultSize;
-  std::unique_ptr<platform::Heap> heap = platform::Heap::Create(heapSize);
+  std::string heapError;
+  std::unique_ptr<platform::Heap> heap = platform::Heap::CreateForProgram(o.heapSize, &heapError);
   if (!heap) {
-    std::fprintf(stderr, "vexo: cannot reserve a heap of %zu bytes\n", heapSize);
+    std::fprintf(stderr, "vexo: %s\n", heapError.c_str());
     return kUsageExitCode;
   }
 
@@ -122,6 +122,7 @@ int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
   try {
     Shell shell(machine, *heap, stack, clock, speaker);
     shell.SetRestricted(o.restricted);
+    shell.SetEncoding(o.encoding);
     quiet.emplace();
     shell.Run(o.document);
   } catch (const platform::ProgramEnd& end) { return end.code(); }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos/text_encoding.h"
 #include "platform/memory/stack_meter.h"
 
 namespace vexo::render {
@@ -25,7 +26,8 @@ struct RenderOptions {
   int scale = 1;
   bool restricted = false;
   std::size_t heapSize = 0;  // 0: the default
-  std::string fontPath;      // empty: the installed VGA font
+  platform::EncodingChoice encoding = platform::EncodingChoice::kDetect;
+  std::string fontPath;  // empty: the installed VGA font
 };
 
 int RunRender(const RenderOptions& options, platform::StackMeter& stack);

@@ -20,6 +20,7 @@
 #include "platform/input/key_decoder.h"
 #include "platform/terminal/exit_guard.h"
 #include "platform/unique_fd.h"
+#include "platform/window/sdl_video.h"
 
 namespace vexo::platform {
 namespace {
@@ -126,7 +127,8 @@ class SixelDisplay final : public GraphicsDisplay {
     for (const Rgb& c : img.palette) palette.insert(palette.end(), {c.r, c.g, c.b});
     sixel_output_t* out = nullptr;
     sixel_dither_t* dither = nullptr;
-    if (SIXEL_FAILED(sixel_output_new(&out, WriteToFd, &fd_, nullptr))) return;
+    int fd = fd_.get();
+    if (SIXEL_FAILED(sixel_output_new(&out, WriteToFd, &fd, nullptr))) return;
     if (SIXEL_SUCCEEDED(sixel_dither_new(&dither, static_cast<int>(img.palette.size()), nullptr))) {
       sixel_dither_set_palette(dither, palette.data());
       sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
@@ -225,32 +227,23 @@ class PngDisplay final : public GraphicsDisplay {
   explicit PngDisplay(std::string_view baseName) : name_(std::string(baseName) + ".png") {}
 
   void Show(const CgaMemory& memory, std::uint8_t biosMode) override {
-    std::string error;
-    if (!WritePng(name_, RenderCga(memory, biosMode), &error)) {
-      std::fprintf(stderr, "cannot write the screen: %s\n", error.c_str());
-      return;
-    }
+    error_.clear();
+    if (!WritePng(name_, RenderCga(memory, biosMode), &error_)) return;
     if (!announced_) {
       std::fprintf(stderr, "The graphics screen is in %s\n", name_.c_str());
       announced_ = true;
     }
   }
+  std::string ShowError() const override { return error_; }
   bool HasKeyboard() const override { return false; }
   std::optional<InputEvent> WaitEvent(int) override { return std::nullopt; }
   void Close() override {}
 
  private:
   std::string name_;
+  std::string error_;
   bool announced_ = false;
 };
-
-bool HaveWindowSystem() {
-  auto set = [](const char* v) {
-    const char* s = std::getenv(v);
-    return s != nullptr && *s != '\0';
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
-}
 
 }  // namespace
 
@@ -281,7 +274,7 @@ std::unique_ptr<GraphicsDisplay> ChooseDisplay(std::string_view programName) {
   std::string want = forced ? forced : "";
   std::string error;
   if (want.empty() || want == "window") {
-    if (!want.empty() || HaveWindowSystem()) {
+    if (!want.empty() || DisplayNamed()) {
       if (auto d = OpenWindowDisplay(programName, &error)) return d;
       if (!want.empty())
         std::fprintf(stderr, "%.*s: no window: %s\n", static_cast<int>(programName.size()),

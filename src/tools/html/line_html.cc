@@ -1,0 +1,205 @@
+#include "tools/html/line_html.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "document/document_format.h"
+#include "kit/window_kit.h"
+#include "tools/html/html_text.h"
+
+namespace vexo::html {
+
+namespace {
+
+bool IsAttrSwitch(char c) { return c >= 1 && c <= 3; }
+
+// Whether a line holds a "~" or an attribute code: eight bytes at a time, a
+// word with a byte below 4 being looked at byte by byte.
+bool HasMarkup(std::string_view line) {
+  if (line.find('~') != line.npos) return true;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + i, 8);
+    if (((word - 4 * kOnes) & ~word & kHighs) == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k) {
+      if (IsAttrSwitch(line[k])) return true;
+    }
+  }
+  for (; i < line.size(); ++i) {
+    if (IsAttrSwitch(line[i])) return true;
+  }
+  return false;
+}
+
+std::size_t ShownCells(std::string_view text) {
+  std::size_t cells = 0;
+  for (char c : text) cells += IsAttrSwitch(c) ? 0 : 1;
+  return cells;
+}
+
+// An href the export made: only the characters of its page and fragment
+// names. Anything else means document text reached a URL, which must never be.
+void RequireOwnHref(std::string_view href) {
+  for (char c : href) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '-' || c == '_' || c == '#';
+    if (!ok) {
+      std::fputs("vexo: internal error: an href outside the site's own names\n", stderr);
+      std::abort();
+    }
+  }
+}
+
+// A button's cells on the row: columns first .. end - 1.
+struct LinkedCells {
+  int first, end;
+  ButtonLink link;
+};
+
+// Writes the runs of one row: opens and closes the link and attribute
+// elements as the runs go by, nesting attribute spans inside links.
+class RowWriter {
+ public:
+  RowWriter(std::string& out, std::uint8_t normal, std::bitset<256>& used)
+      : out_(out), normal_(normal), used_(used), attr_(normal) {}
+
+  // Cells `text` in `attr`, inside `link` (none: outside every link).
+  void Run(std::string_view text, std::uint8_t attr, const ButtonLink* link) {
+    if (text.empty()) return;
+    if (link != link_) {
+      CloseAttr();
+      CloseLink();
+      link_ = link;
+      if (link_ != nullptr) OpenLink(*link_);
+    }
+    if (attr != attr_) {
+      CloseAttr();
+      if (attr != normal_) {
+        out_.append("<span class=\"");
+        AppendAttrClass(out_, attr);
+        out_.append("\">");
+        used_.set(attr);
+      }
+      attr_ = attr;
+    }
+    AppendText(out_, text);
+  }
+  // Closes whatever is open at the row's end.
+  void Finish() {
+    CloseAttr();
+    CloseLink();
+  }
+
+ private:
+  void CloseLink() {
+    if (link_ != nullptr) out_.append(link_->kind == ButtonLink::Kind::kLink ? "</a>" : "</span>");
+    link_ = nullptr;
+  }
+  void CloseAttr() {
+    if (attr_ != normal_) out_.append("</span>");
+    attr_ = normal_;
+  }
+  void OpenLink(const ButtonLink& link) {
+    if (link.kind == ButtonLink::Kind::kLink) {
+      RequireOwnHref(link.href);
+      out_.append("<a href=\"");
+      out_.append(link.href);
+      out_.append("\">");
+    } else {
+      out_.append("<span class=\"cmd\" title=\"");
+      AppendText(out_, link.title);
+      out_.append("\">");
+    }
+  }
+
+  std::string& out_;
+  std::uint8_t normal_;
+  std::bitset<256>& used_;
+  std::uint8_t attr_;                 // of the open attribute span; normal_ when none
+  const ButtonLink* link_ = nullptr;  // of the open link element
+};
+
+}  // namespace
+
+void AppendAttrClass(std::string& out, std::uint8_t attr, char lead) {
+  constexpr char kHex[] = "0123456789abcdef";
+  out += lead;
+  out += kHex[attr >> 4];
+  out += kHex[attr & 15];
+}
+
+void AppendLineHtml(std::string& out, std::string_view stored, const LineLook& look,
+                    ButtonLinker& linker, platform::Heap& heap, std::bitset<256>& used) {
+  const std::size_t width = look.width > 0 ? static_cast<std::size_t>(look.width) : 0;
+  // A line without tabs is its own shown form, and most lines are plain
+  // text: no button, no attribute code.
+  if (stored.find('\t') == stored.npos && !HasMarkup(stored)) {
+    AppendText(out, stored.substr(0, std::min(stored.size(), width)));
+    return;
+  }
+  Str255 shown = DetabLine(stored);
+  std::string_view view = shown.view();
+  if (!HasMarkup(view)) {
+    AppendText(out, view.substr(0, std::min(view.size(), width)));
+    return;
+  }
+
+  // The buttons as the window finds them, and what each becomes.
+  std::vector<LinkedCells> links;
+  if (view.find('~') != view.npos) {
+    DocWindow window;
+    ParseButtons(shown, window, 1, heap);
+    for (const Button* b = window.firstButton; b != nullptr; b = b->next) {
+      // An empty button takes no cell: it can be neither seen nor chosen.
+      if (b->text().empty()) continue;
+      ButtonLink link = linker.LinkFor(*b);
+      if (link.kind == ButtonLink::Kind::kText) continue;
+      links.push_back(
+          {b->column, b->column + static_cast<int>(ShownCells(b->text())), std::move(link)});
+    }
+    FreeButtons(window, heap);
+    view = shown.view();
+  }
+
+  // The cells go out in runs of one attribute inside one link (or none): a
+  // run ends at an attribute code, where a link begins or ends, and at the
+  // interior's right edge.
+  const DisplayAttrs& a = look.attrs;
+  platform::FlexAttribute flex({a.normal, a.alternate, a.selected, a.button});
+  RowWriter row(out, a.normal, used);
+  std::size_t cells = 0;
+  std::size_t next = 0;  // the first link that does not end before the next cell
+  std::size_t at = 0;
+  while (at < view.size() && cells < width) {
+    if (flex.Take(view[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < view.size() && !IsAttrSwitch(view[end])) ++end;
+    const int column = static_cast<int>(cells) + 1;
+    while (next < links.size() && links[next].end <= column) ++next;
+    const bool inside = next < links.size() && links[next].first <= column;
+    std::size_t take = std::min(end - at, width - cells);
+    if (next < links.size()) {
+      const int boundary = inside ? links[next].end : links[next].first;
+      take = std::min(take, static_cast<std::size_t>(boundary - column));
+    }
+    row.Run(view.substr(at, take), flex.attr(), inside ? &links[next].link : nullptr);
+    cells += take;
+    at += take;
+  }
+  // A line shorter than the window is filled with blanks in the attribute it
+  // ends in; in the text attribute the window's own background shows them.
+  if (flex.attr() != a.normal && cells < width) {
+    row.Run(std::string(width - cells, ' '), flex.attr(), nullptr);
+  }
+  row.Finish();
+}
+
+}  // namespace vexo::html
