@@ -34,11 +34,11 @@ constexpr std::string_view kAbsentText = "Quixotic Zebra";
 // without the absent text.
 std::string MakeDocument(std::mt19937& rng, int number) {
   static const char* const kWords[] = {
-      "the",   "window", "topic",   "button", "memory",  "section", "screen", "colour",
-      "press", "Enter",  "to",      "open",   "a",       "list",    "of",     "files",
-      "and",   "then",   "choose",  "one",    "printer", "search",  "index",  "text",
-      "with",  "its",    "default", "value",  "is",      "shown",   "below",  "in",
-      "(see",  "also)",  "first;",  "last!",  "each",    "word",    "line",   "end"};
+      "the",    "lamp",  "keeper",  "coast", "light",   "house",   "tower", "beam",
+      "rocks",  "ships", "harbour", "storm", "night",   "lens",    "oil",   "stairs",
+      "and",    "from",  "every",   "ten",   "seconds", "flashes", "red",   "white",
+      "miles",  "north", "of",      "a",     "to",      "on",      "its",   "was",
+      "(built", "1859)", "fog;",    "bell!", "signal",  "station", "keeps", "watch"};
   std::string doc = "Document ";
   doc += std::to_string(number);
   doc += "\r\n";

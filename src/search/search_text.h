@@ -43,20 +43,14 @@ inline constexpr SearchKindText kPattern{" Please enter <pattern> to search for:
 
 // The searches through whole documents: the prompt is theirs, the messages
 // are the string search's.
-inline constexpr SearchKindText kAllTopics{" Please enter string to search all topics for: ",
-                                           kString.problem,
-                                           kString.solution,
-                                           kString.noLineLead,
-                                           kString.notFoundLead,
-                                           "",
-                                           ""};
-inline constexpr SearchKindText kLibrary{" Please enter string to search the library for: ",
-                                         kString.problem,
-                                         kString.solution,
-                                         kString.noLineLead,
-                                         kString.notFoundLead,
-                                         "",
-                                         ""};
+constexpr SearchKindText WithPrompt(std::string_view prompt, SearchKindText kind) {
+  kind.prompt = prompt;
+  return kind;
+}
+inline constexpr SearchKindText kAllTopics =
+    WithPrompt(" Please enter string to search all topics for: ", kString);
+inline constexpr SearchKindText kLibrary =
+    WithPrompt(" Please enter string to search the library for: ", kString);
 inline constexpr std::string_view kFoundInTopics = " Found in Topics ";
 inline constexpr std::string_view kNoTopicHolds = "No topic of this document holds it.";
 inline constexpr std::string_view kNoDocumentHolds = "No document of the library holds it.";

@@ -16,16 +16,6 @@ namespace {
 using apropos::AproposOptions;
 using apropos::RunApropos;
 
-std::string Drain(std::FILE* f) {
-  std::rewind(f);
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
-  return text;
-}
-
 class AproposTest : public ToolsTest {
  protected:
   void SetUp() override {
@@ -130,6 +120,14 @@ TEST_F(AproposTest, DocumentTextReachesTheTerminalVisibly) {
   EXPECT_EQ(err, "vexo: ESC.DOC:6: include \"MISSING^[.TXT\": File was not Found.\n");
   EXPECT_EQ(Run(Text("caf\xC3\xA9", {"ESC.DOC"})), apropos::kFound);
   EXPECT_EQ(out, "ESC.DOC:2: MAIN (ESC.DOC): caf\xC3\xA9 colour\n") << "CP437 shown as UTF-8";
+}
+
+TEST_F(AproposTest, DocumentsReadInTheEncodingAsked) {
+  Write("UTF8.DOC", "caf\xC3\xA9 au lait\r\n");
+  EXPECT_EQ(Run(Text("caf\x82", {"UTF8.DOC"})), apropos::kFound) << "decoded by default";
+  AproposOptions cp437 = Text("caf\x82", {"UTF8.DOC"});
+  cp437.files.encoding = platform::EncodingChoice::kCp437;
+  EXPECT_EQ(Run(cp437), apropos::kNotFound) << "--encoding cp437 keeps the bytes";
 }
 
 TEST(AproposText, FromTheCommandLineToCodePage437) {
