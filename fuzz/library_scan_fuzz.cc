@@ -19,7 +19,7 @@
 
 #include "platform/dos/line_scan.h"
 #include "platform/dos/text_chunks.h"
-#include "scratch_dir.h"
+#include "document_input.h"
 #include "search/library_scan.h"
 
 namespace {

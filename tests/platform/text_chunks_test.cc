@@ -79,6 +79,7 @@ TEST_F(TextChunksTest, LinesAsTextFileReadsThem) {
       "a\r" + std::string(300, '\n') + "\r\n",
       std::string(2000, 'y') + "\x1A" + std::string(10, 'z'),
       "tab\tline\r\n" + std::string(1021, 'w') + "\r\n" + std::string(1020, 'v') + "\n",
+      std::string(600000, 'q') + "\r\nafter a line longer than the buffer\r\n",
   };
   for (const std::string& bytes : cases) {
     WriteFile(bytes);

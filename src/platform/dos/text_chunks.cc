@@ -17,6 +17,9 @@ namespace {
 
 // read() fills a page-aligned buffer faster than one inside a cache line.
 constexpr std::size_t kAlignment = 4096;
+// Room for the head of a long line and a read after it.
+constexpr std::size_t kSmallestBuffer = 2 * kAlignment;
+static_assert(kSmallestBuffer > TextChunks::kMaxLineHead);
 // The read-ahead that decides the encoding goes in pieces of this size.
 constexpr std::size_t kLookAhead = 64u << 10;
 
@@ -85,7 +88,11 @@ void TextChunks::OpenBytes(std::string_view path, std::string_view bytes, std::s
 }
 
 void TextChunks::Start() {
-  if (!buffer_) buffer_.reset(new (std::align_val_t{kAlignment}) char[kBufferSize]);
+  // A small file gets a buffer of its own size, in whole pages, so that the
+  // many small include files cost no large buffer each.
+  const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(
+      static_cast<std::int64_t>(kBufferSize), (size_ + kAlignment) / kAlignment * kAlignment));
+  capacity_ = std::max(wanted, kSmallestBuffer);
   readTo_ = 0;
   length_ = given_ = 0;
   ended_ = done_ = dropTail_ = dropLineFeed_ = false;
@@ -167,6 +174,10 @@ void TextChunks::Take(std::size_t fresh) {
 }
 
 bool TextChunks::Next(std::string_view& block) {
+  if (allocated_ < capacity_) {
+    buffer_.reset(new (std::align_val_t{kAlignment}) char[capacity_]);
+    allocated_ = capacity_;
+  }
   char* b = buffer_.get();
   for (;;) {
     if (done_) return false;
@@ -176,7 +187,7 @@ bool TextChunks::Next(std::string_view& block) {
       given_ = 0;
     }
     if (!ended_) {
-      const std::size_t got = Read(b + length_, kBufferSize - length_);
+      const std::size_t got = Read(b + length_, capacity_ - length_);
       if (got == 0) {
         ended_ = true;
       } else {

@@ -22,7 +22,7 @@
 //
 // Call order: Open (or OpenBytes), then Next until it gives false; a block
 // stays valid until the next call. Opening again starts afresh. Memory: one
-// buffer of kBufferSize bytes, however large the file.
+// buffer of at most kBufferSize bytes, however large the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +76,8 @@ class TextChunks {
   };
   TextFileOptions options_;
   std::unique_ptr<char[], AlignedFree> buffer_;
+  std::size_t allocated_ = 0;  // bytes of buffer_
+  std::size_t capacity_ = 0;   // of which the open file uses this many
   UniqueFd fd_;
   std::string_view bytes_;  // OpenBytes: the file's bytes
   std::size_t readSize_ = kBufferSize;
