@@ -101,6 +101,8 @@ TEST_F(LibraryScanTest, ShownLinesOfATable) {
       {"nothing after Ctrl-Z", "top\r\n\x1Aneedle\r\n", "NEEDLE", 0, ""},
       {"an empty text is found nowhere", "top\r\n", "", 0, ""},
       {"a UTF-8 document is read decoded", "top\r\ncaf\xC3\xA9\r\n", "CAF\x90", 2, "caf\x82"},
+      {"its byte order mark is no character of the first line",
+       "\xEF\xBB\xBF.COMMENT: caf\xC3\xA9\r\ncaf\xC3\xA9 here\r\n", "CAF\x90", 2, "caf\x82 here"},
   };
   for (const Row& row : rows) {
     Write("TABLE.DOC", row.lines + ".END: MAIN\r\n");
