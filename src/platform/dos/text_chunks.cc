@@ -186,6 +186,8 @@ bool TextChunks::Next(std::string_view& block) {
       length_ -= given_;
       given_ = 0;
     }
+    // What is held now is one line's start: only fresh bytes may end it.
+    const std::size_t held = length_;
     if (!ended_) {
       const std::size_t got = Read(b + length_, capacity_ - length_);
       if (got == 0) {
@@ -201,7 +203,7 @@ bool TextChunks::Next(std::string_view& block) {
       given_ = length_;
       return true;
     }
-    const std::size_t last = LastLineEnd(b, length_);
+    const std::size_t last = held + LastLineEnd(b + held, length_ - held);
     if (last < length_) {
       given_ = last + 1;
       dropLineFeed_ = b[last] == kCarriageReturn && given_ == length_;
