@@ -36,16 +36,21 @@ void AppendLines(std::string_view block, std::vector<std::string>& lines) {
 class TextChunksTest : public ::testing::Test {
  protected:
   void TearDown() override { std::filesystem::remove(path_); }
-  void WriteFile(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
+  // The file on disk, and the same bytes in memory for TextFile to read.
+  void WriteFile(const std::string& bytes) {
+    std::ofstream(path_, std::ios::binary) << bytes;
+    memory_.Put("reference", bytes);
+  }
+  // The lines TextFile gives, and the encoding it settles on.
   std::vector<std::string> TextFileLines(TextEncoding* encoding = nullptr) {
-    TextFile file;
-    EXPECT_EQ(file.Open(path_.string()), DosError::kNone);
-    if (encoding != nullptr) *encoding = file.encoding();
+    TextFile file(TextFileOptions{EncodingChoice::kDetect, &memory_});
+    EXPECT_EQ(file.Open("reference"), DosError::kNone);
     std::vector<std::string> lines;
-    Str255 line;
-    while (file.ReadLine(line)) lines.emplace_back(line.view());
+    for (Str255 line; file.ReadLine(line);) lines.emplace_back(line.view());
+    if (encoding != nullptr) *encoding = file.encoding();
     return lines;
   }
+  MemoryFiles memory_;
   // The lines of every block, with the invariants of a block checked on the way.
   static std::vector<std::string> ChunkLines(TextChunks& chunks) {
     std::vector<std::string> lines;
