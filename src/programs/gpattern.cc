@@ -19,8 +19,8 @@
 #include "platform/graphics/graphics.h"
 #include "platform/resident/resident_client.h"
 #include "platform/resident/resident_manager.h"
-#include "support/version.h"
 #include "platform/sound/millisecond_clock.h"
+#include "support/version.h"
 #include "support/visible_text.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "shell/shell.h"
 #include "support/version.h"
 #include "support/visible_text.h"
+#include "tools/apropos/apropos.h"
 #include "tools/check/document_check.h"
 #include "tools/html/site_export.h"
 #include "tools/render/render.h"
@@ -81,6 +82,20 @@ int RunVexo(int argc, char** argv) {
     options.encoding = line.encoding;
     return vexo::render::RunRender(options, stack);
   }
+  const std::vector<std::string> libraryFolders = vexo::SampleLibraryFolders(
+      std::getenv, {vexo::DataDirBesideProgram(), VEXO_INSTALLED_DATADIR});
+  const vexo::IncludePolicy includePolicy =
+      line.restricted ? vexo::IncludePolicy::kInsideDocumentDir : vexo::IncludePolicy::kAnywhere;
+  const vexo::platform::TextFileOptions files{line.encoding};
+  if (line.apropos) {
+    vexo::apropos::AproposOptions options;
+    options.text = *line.apropos;
+    options.documents = line.documents;
+    options.policy = includePolicy;
+    options.libraryFolders = libraryFolders;
+    options.files = files;
+    return vexo::apropos::RunApropos(options, stdout, stderr);
+  }
 
   // A size the system cannot give is a mistake in the command line (or in
   // VEXO_HEAP): say so, rather than start.
@@ -91,12 +106,10 @@ int RunVexo(int argc, char** argv) {
     std::fprintf(stderr, "vexo: %s\n", heapError.c_str());
     return vexo::kUsageExitCode;
   }
-  const vexo::IncludePolicy includes =
-      line.restricted ? vexo::IncludePolicy::kInsideDocumentDir : vexo::IncludePolicy::kAnywhere;
-  const vexo::platform::TextFileOptions files{line.encoding};
-  if (line.check) return vexo::check::RunCheck(line.documents, stdout, *heap, includes, files);
+  if (line.check) return vexo::check::RunCheck(line.documents, stdout, *heap, includePolicy, files);
   if (line.html) {
-    return vexo::html::RunHtmlExport({*line.html, *line.document, includes, files}, stderr, *heap);
+    return vexo::html::RunHtmlExport({*line.html, *line.document, includePolicy, files}, stderr,
+                                     *heap);
   }
 
   // A help author tries a changed help source through a compiled block file.
@@ -138,8 +151,7 @@ int RunVexo(int argc, char** argv) {
   // The growing windows never keep a reader waiting: a key ends them, and
   // they can be turned off.
   shell.kit().SetExplodeEndsOnInput(true);
-  shell.SetSampleLibraryFolders(vexo::SampleLibraryFolders(
-      std::getenv, {vexo::DataDirBesideProgram(), VEXO_INSTALLED_DATADIR}));
+  shell.SetSampleLibraryFolders(libraryFolders);
   const char* noAnimation = std::getenv("VEXO_NO_ANIMATION");
   if (line.noAnimation || (noAnimation != nullptr && *noAnimation != '\0')) {
     shell.kit().SetExplode(false, 0);

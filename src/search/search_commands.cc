@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "kit/pick_list.h"
 #include "kit/real_entry.h"
 #include "search/cp437_upper.h"
 #include "search/pattern_matcher.h"
+#include "search/search_parts.h"
 #include "search/search_text.h"
 #include "search/text_scan.h"
 #include "support/strings.h"
@@ -15,18 +15,11 @@ namespace vexo {
 namespace text = search_text;
 using platform::KitWindow;
 using platform::WindowKit;
+using search_parts::HiddenPointer;
+using search_parts::PickFound;
+using search_parts::Quoted;
 
 namespace {
-
-// lead + "S" + tail, S in quotation marks.
-Str255 Quoted(std::string_view lead, std::string_view s, std::string_view tail) {
-  Str255 line(lead);
-  line.Append('"');
-  line.Append(s);
-  line.Append('"');
-  line.Append(tail);
-  return line;
-}
 
 // `s` in the capitals of code page 437, as the string scan reads the lines:
 // typed in small letters, "café" is then found in "Café" and "CAFÉ" alike.
@@ -50,23 +43,6 @@ class ScreenOutput final : public MatcherOutput {
 
  private:
   WindowKit& kit_;
-};
-
-// Hides the mouse pointer for its lifetime, where there is a mouse.
-class HiddenPointer {
- public:
-  explicit HiddenPointer(platform::Machine& m) : m_(m), present_(m.MousePresent()) {
-    if (present_) m_.HideMouse();
-  }
-  ~HiddenPointer() {
-    if (present_) m_.ShowMouse();
-  }
-  HiddenPointer(const HiddenPointer&) = delete;
-  HiddenPointer& operator=(const HiddenPointer&) = delete;
-
- private:
-  platform::Machine& m_;
-  bool present_;
 };
 
 // The heap copies of the matching topic names, freed with the list on every
@@ -222,22 +198,9 @@ Str255 SearchCommands::SearchTopics(Viewer& viewer) {
     return Str255();
   }
 
-  platform::PickLayout layout;
-  layout.left = text::kPickLeft;
-  layout.top = text::kPickTop;
-  layout.right = text::kPickRight;
-  layout.bottom = text::kPickBottom;
-  const auto& c = text::kPickColours;
-  layout.colours = platform::PickColours{c[0], c[1], c[2], c[3], c[4], c[5]};
-  layout.header = text::kSelectTopic;
-  layout.count = matches.count();
-  layout.item = [&matches](int i) { return matches.Entry(i); };
-  layout.initial = 1;
-  layout.firstLetter = true;
-  layout.mouse = true;
-  const platform::PickResult result = platform::RunPickList(viewer.kit(), layout);
-  if (!result.chosen) return Str255();
-  return matches.Entry(result.index);
+  const int chosen = PickFound(viewer.kit(), text::kSelectTopic, matches.count(),
+                               [&matches](int i) { return matches.Entry(i); });
+  return matches.Entry(chosen);
 }
 
 void SearchCommands::TopicSearchCommand(Viewer& viewer, DocWindow& window) {

@@ -41,6 +41,23 @@ inline constexpr SearchKindText kPattern{" Please enter <pattern> to search for:
                                          " Search pattern: ",
                                          ". Found following::"};
 
+// The searches through whole documents: the prompt is theirs, the messages
+// are the string search's.
+constexpr SearchKindText WithPrompt(std::string_view prompt, SearchKindText kind) {
+  kind.prompt = prompt;
+  return kind;
+}
+inline constexpr SearchKindText kAllTopics =
+    WithPrompt(" Please enter string to search all topics for: ", kString);
+inline constexpr SearchKindText kLibrary =
+    WithPrompt(" Please enter string to search the library for: ", kString);
+inline constexpr std::string_view kFoundInTopics = " Found in Topics ";
+inline constexpr std::string_view kNoTopicHolds = "No topic of this document holds it.";
+inline constexpr std::string_view kNoDocumentHolds = "No document of the library holds it.";
+inline constexpr std::string_view kNoLibrary = "There is no library to search.";
+// Between the document and the topic in an entry of the library's list.
+inline constexpr std::string_view kDocumentTopicSeparator = ": ";
+
 inline constexpr int kPromptRow = 20;
 inline constexpr int kPromptLength = 50;
 

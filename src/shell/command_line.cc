@@ -74,6 +74,10 @@ bool ParseToolOption(CommandLine& line, const std::vector<std::string>& args, st
     if (TakeValue(line, args, i, value)) line.keys += (line.keys.empty() ? "" : " ") + value;
   } else if (a == "--png") {
     if (TakeValue(line, args, i, value)) line.png = value;
+  } else if (a == "-k" || a == "--apropos") {
+    if (TakeValue(line, args, i, value)) line.apropos = value;
+  } else if (a.rfind("--apropos=", 0) == 0) {
+    line.apropos = a.substr(std::string_view("--apropos=").size());
   } else if (a == "--scale") {
     if (!TakeValue(line, args, i, value)) return true;
     if (value.size() != 1 || value[0] < '1' || value[0] > '8') {
@@ -90,9 +94,11 @@ bool ParseToolOption(CommandLine& line, const std::vector<std::string>& args, st
 // The tools' options, and the window's, that only make sense together.
 void CheckToolOptions(CommandLine& line, bool windowAsked) {
   const char* tool = line.check ? "--check" : line.render ? "--render" : "--html";
-  if (static_cast<int>(line.check) + static_cast<int>(line.render) +
-          static_cast<int>(line.html.has_value()) >
-      1) {
+  if (line.apropos && (line.check || line.render || line.html)) {
+    line.error = "--apropos cannot be used with --check, --render or --html";
+  } else if (static_cast<int>(line.check) + static_cast<int>(line.render) +
+                 static_cast<int>(line.html.has_value()) >
+             1) {
     line.error = "--check, --render and --html cannot be used together";
   } else if ((line.check || line.render || line.html) && line.documents.empty()) {
     line.error = std::string(tool) + " needs a document";
@@ -106,6 +112,8 @@ void CheckToolOptions(CommandLine& line, bool windowAsked) {
     line.error = "--text and --png cannot be used together";
   } else if (windowAsked && (line.check || line.render || line.html)) {
     line.error = "--window cannot be used with --check, --render or --html";
+  } else if (windowAsked && line.apropos) {
+    line.error = "--window cannot be used with --apropos";
   } else if (line.scale != 0 && !line.render && !line.window) {
     line.error = "--scale goes with --render or --window";
   }
@@ -191,6 +199,7 @@ std::string UsageText() {
   return "Usage: vexo [--heap SIZE] [--no-animation] [--encoding cp437|utf-8] [--restricted]\n"
          "            [--help-file FILE] [--printer DEST] [--window [--scale N]]\n"
          "            [DOCUMENT]\n"
+         "       vexo --apropos TEXT [DOCUMENT...]\n"
          "       vexo --check DOCUMENT...\n"
          "       vexo --render DOCUMENT [--keys KEYS] [--text [--plain] | --png FILE [--scale N]]\n"
          "                 [--printer DEST]\n"
@@ -224,6 +233,11 @@ std::string UsageText() {
          "  --scale N          the window's pixels per font pixel, 1 to 8 (default:\n"
          "                     the largest that fits the display); with --render,\n"
          "                     the PNG's (default 1)\n"
+         "  --apropos TEXT, -k TEXT\n"
+         "                     list every topic that holds TEXT (any letter case) in\n"
+         "                     the documents of Topics.Doc, or in the DOCUMENTs given,\n"
+         "                     as FILE:LINE: TOPIC (DOCUMENT): LINE; exit 0 found,\n"
+         "                     1 none, 2 a document that cannot be read\n"
          "  --check            report broken buttons, includes and markup as\n"
          "                     file:line: severity: message; exit 0 clean, 1 errors,\n"
          "                     2 a file that cannot be read or a report not written\n"

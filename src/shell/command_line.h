@@ -1,7 +1,8 @@
 #pragma once
 // The command line of vexo: an optional document name (the first argument
 // that is not an option) and the options --help, --version, --heap SIZE,
-// --help-file FILE and --window [--scale N].
+// --help-file FILE and --window [--scale N]; --apropos TEXT (-k TEXT) searches
+// instead of reading.
 // The heap size may also come from the VEXO_HEAP environment variable; the
 // command line wins. --printer DEST (or VEXO_PRINTER) names the printer.
 
@@ -38,6 +39,9 @@ struct CommandLine {
   bool plain = false;                  // --plain: text without colours
   int scale = 0;            // --scale N: pixels per font pixel (PNG, window); 0: not given
   bool restricted = false;  // --restricted (or VEXO_RESTRICTED=1)
+
+  // --apropos TEXT (or -k TEXT): search the library, or the documents named.
+  std::optional<std::string> apropos;
 };
 
 // Exit code for a command line that cannot be understood.

@@ -3,8 +3,9 @@
 // command goes to the subsystem that owns it; a subsystem that is not set
 // leaves its commands without effect.
 //
-//   search  : the string, pattern and word searches, the topic search and the
-//             similarity index dialog
+//   search  : the string, pattern and word searches, the topic search, the
+//             searches of all topics and of the library, and the similarity
+//             index dialog
 //   output  : the status window, export and the command menu
 //   help    : the help index and the button sounds
 //
@@ -35,6 +36,8 @@ class ProgramCommands final : public ViewerCommands {
   }
   void TopicSearchCommand(Viewer& v, DocWindow& w) override { search_->TopicSearchCommand(v, w); }
   void ChangeSimilarityIndex(Viewer& v) override { search_->ChangeSimilarityIndex(v); }
+  void SearchAllTopics(Viewer& v, DocWindow& w) override { search_->SearchAllTopics(v, w); }
+  void SearchLibrary(Viewer& v, DocWindow& w) override { search_->SearchLibrary(v, w); }
 
   void ShowStatusWindow(Viewer& v) override { output_->ShowStatusWindow(v); }
   void ExportWindow(Viewer& v, ExportTarget target, const Str255& topicName,

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "document/section_loader.h"
 #include "kit/pick_list.h"
 #include "platform/process.h"
 #include "shell/command_line.h"
 #include "shell/document_list.h"
+#include "shell/library_list.h"
 #include "shell/sample_library.h"
 #include "shell/shell_text.h"
 #include "support/strings.h"
@@ -40,6 +42,7 @@ Shell::Shell(platform::Machine& machine, platform::Heap& heap, platform::StackMe
   commands_.SetOutput(&output_);
   // The status window shows the index the word search uses.
   output_.SetSimilarityIndex([this] { return search_.similarity().index(); });
+  search_.SetLibrary([this] { return LibraryForSearch(); });
   viewer_->SetCommands(&commands_);
 }
 
@@ -73,19 +76,33 @@ int Shell::Run(std::optional<std::string_view> document) {
       platform::WriteErrorLine(ReasonLine(line, ""));
       return kNoDocumentExitCode;
     }
+    // The program ends with the document it was given, unless the library
+    // search chose a hit in another one: that one opens in its place.
+    while (std::optional<DocumentJump> jump = viewer_->TakeDocumentJump()) {
+      startJump_ = std::move(jump->topic);
+      OpenDocument(text::kProgramTitle, jump->document);
+      GiveHeapBack();
+    }
     return 0;
   }
   for (;;) {
-    ShowOpeningScreen();
-    Str255 name = ChooseDocument();
-    if (name.empty()) {
-      ResetScreen();
-      return 0;
+    // A hit chosen in the library search opens its document without the list.
+    std::string name;
+    if (std::optional<DocumentJump> jump = viewer_->TakeDocumentJump()) {
+      name = std::move(jump->document);
+      startJump_ = std::move(jump->topic);
+    } else {
+      ShowOpeningScreen();
+      name = ChooseDocument().str();
+      if (name.empty()) {
+        ResetScreen();
+        return 0;
+      }
     }
     boxes_.CloseAllWindows();
     GiveHeapBack();
     machine_.HideMouse();
-    OpenDocument(text::kProgramTitle, name.view());
+    OpenDocument(text::kProgramTitle, name);
     if (viewer_->quitRequested) {
       ResetScreen();
       textAttr_ = 0x0E;
@@ -159,13 +176,22 @@ Str255 Shell::AskForDocumentName(std::string_view line1, std::string_view line2)
   return name;
 }
 
+LibraryDocuments Shell::LibraryForSearch() const {
+  LibraryList list = ReadLibraryList(libraryFolders_, files_);
+  LibraryDocuments library;
+  library.documents = std::move(list.documents);
+  if (list.error != platform::DosError::kNone) {
+    library.problem = Str255(text::kProblemOpen) + list.listFile;
+    library.problem.Append("\": ");
+    library.problem.Append(OpenFailureReason(list.error).line2);
+  }
+  return library;
+}
+
 Str255 Shell::ChooseDocument() {
   platform::TextFile file(files_);
-  platform::DosError error = file.Open(text::kTopicsFile);
-  // Without a list here, an installed program offers its sample library.
   std::optional<std::string> library;
-  if (error == platform::DosError::kFileNotFound) library = FindSampleLibrary(libraryFolders_);
-  if (library) error = file.Open(*library + "/" + std::string(text::kTopicsFile));
+  const platform::DosError error = OpenTopicsList(file, libraryFolders_, library);
   if (error != platform::DosError::kNone) {
     OpenFailureText reason = OpenFailureReason(error);
     Str255 line1 = Str255(text::kProblemOpen) + text::kTopicsFile;
@@ -231,6 +257,7 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
   machine_.SetTextPointer(0x0000, 0x0704);
   machine_.ShowMouse();
   viewer_->ResetForDocument();
+  if (startJump_) viewer_->SetStartJump(std::move(*std::exchange(startJump_, std::nullopt)));
   search_.ResetForDocument();
   title_ = title;
   machine_.console().SetTitle(name);  // where the device has a title (a window)
@@ -241,6 +268,7 @@ void Shell::OpenDocument(std::string_view title, std::string_view name) {
   if (documentOpenError_ == platform::DosError::kNone) {
     BuildTopicIndex(index_, file, boxes_, heap_);
     includes_ = IncludeRulesFor(name, includePolicy_);
+    documentName_ = name;
     ShowMainTopic(file);
     file.Close();
   } else {
@@ -273,7 +301,7 @@ void Shell::OpenMainScreen() {
 void Shell::ShowMainTopic(platform::TextFile& file) {
   viewer_->SetDisplayAttrs(DisplayAttrs{place::kMainText, place::kMainAlternate,
                                         place::kMainSelected, place::kMainButton});
-  viewer_->StartSession(file, includes_);
+  viewer_->StartSession(file, includes_, documentName_);
   file.Rewind();
   SectionList main =
       LoadSection(file, "MAIN", viewer_->session().settings, boxes_, heap_, includes_);

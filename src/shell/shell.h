@@ -86,6 +86,8 @@ class Shell {
   Str255 AskForDocumentName(std::string_view line1, std::string_view line2);
   void EnsureMessageWindow();
   void GiveHeapBack();
+  // The library for the library search, read afresh each time.
+  LibraryDocuments LibraryForSearch() const;
 
   platform::Machine& machine_;
   platform::Heap& heap_;
@@ -106,8 +108,11 @@ class Shell {
   std::uint8_t textAttr_ = 0x07;             // the colour plain screen clearing uses
   Str255 title_{shell_text::kProgramTitle};  // the main window's header
   IncludePolicy includePolicy_ = IncludePolicy::kAnywhere;
-  IncludeRules includes_;  // of the open document
+  IncludeRules includes_;     // of the open document
+  std::string documentName_;  // the name the open document was opened by
   platform::TextFileOptions files_;
+  // What the next document shows first: the hit chosen in the library search.
+  std::optional<TopicJump> startJump_;
   platform::DosError documentOpenError_ = platform::DosError::kNone;  // of the last OpenDocument
   std::vector<std::string> libraryFolders_;
 };

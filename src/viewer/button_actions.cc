@@ -110,7 +110,7 @@ void Viewer::ShowTopicNotFound(std::string_view shownText) {
   boxes_.ShowMessage(false, line1.view(), text::kCorrectDocument);
 }
 
-void Viewer::OpenAndRunTopic(std::string_view title) {
+void Viewer::OpenAndRunTopic(std::string_view title, const TopicJump* jump) {
   LoadedSection section =
       LoadSection(*session_.file, title, session_.settings, boxes_, heap_, session_.includes);
   if (section.includeFailed) {
@@ -124,11 +124,21 @@ void Viewer::OpenAndRunTopic(std::string_view title) {
   }
   // A section without lines still runs its loop on the empty window, so that
   // the window can be closed like any other.
-  RunWindow(section.first);
+  RunWindow(section.first, jump != nullptr ? ChosenTopLine(*jump, section.first) : nullptr);
 }
 
 void Viewer::OpenTopicWindow(std::string_view name) {
   if (FindTopicNamed(name)) OpenAndRunTopic(name);
+}
+
+void Viewer::OpenTopicWindowAt(const TopicJump& jump) {
+  if (session_.file == nullptr) return;
+  if (IsMainTopic(jump.topic.view())) {
+    // MAIN is in no index: its section starts at the top of the file.
+    if (session_.file->Rewind()) OpenAndRunTopic(jump.topic.view(), &jump);
+    return;
+  }
+  if (FindTopicNamed(jump.topic.view())) OpenAndRunTopic(jump.topic.view(), &jump);
 }
 
 void Viewer::ShowFullButtonList() {

@@ -2,7 +2,9 @@
 // and the mouse, and carrying them out.
 
 #include <array>
+#include <utility>
 
+#include "document/document_format.h"
 #include "support/strings.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_text.h"
@@ -64,6 +66,11 @@ constexpr KeyBinding kCommandTable[] = {
     {familiar_key::kQuestion, Command::kHelpIndex},
     {familiar_key::kQuit, Command::kQuit},
     {familiar_key::kCtrlC, Command::kQuit},
+    // The searches through whole documents, on codes the PC table leaves free.
+    {keycode::kCtrlF7, Command::kSearchAllTopics},
+    {familiar_key::kSearchAllTopics, Command::kSearchAllTopics},
+    {keycode::kAltF7, Command::kSearchLibrary},
+    {familiar_key::kSearchLibrary, Command::kSearchLibrary},
 };
 // clang-format on
 
@@ -73,6 +80,8 @@ constexpr std::array<Command, 256> BuildCommandIndex() {
   return index;
 }
 constexpr std::array<Command, 256> kCommandIndex = BuildCommandIndex();
+
+constexpr std::string_view kMainTopic = "MAIN";
 
 // Esc, F3, F6 and F10 (but not "X" or the other close keys' letters).
 // "q" and Ctrl-C quit as F10 does, so they pass too.
@@ -103,11 +112,35 @@ bool IsExemptFromStackCheck(KeyCode code) {
   return false;
 }
 
-void Viewer::RunWindow(TextLine* first) {
+bool IsMainTopic(std::string_view name) { return EqualUpper(name, kMainTopic); }
+
+TextLine* ChosenTopLine(const TopicJump& jump, TextLine* first) {
+  TextLine* top = jump.topLine ? jump.topLine(first) : nullptr;
+  return top != nullptr ? top : first;
+}
+
+void Viewer::RunWindow(TextLine* first, TextLine* top) {
   DocWindow window;
-  window.firstLine = window.topLine = first;
+  window.firstLine = first;
+  window.topLine = top != nullptr ? top : first;
+  // A document opened for a hit shows it once its main window is up: in the
+  // main window itself, or in the topic's window over it.
+  std::optional<TopicJump> jump;
+  if (startJump_ && IsMainWindowOnTop()) jump = std::exchange(startJump_, std::nullopt);
+  const bool inMain = jump && IsMainTopic(jump->topic.view());
+  if (inMain) window.topLine = ChosenTopLine(*jump, first);
   Redisplay(window);
+  if (jump && !inMain) OpenTopicWindowAt(*jump);
   while (!window.closed) DispatchCommand(window);
+}
+
+void Viewer::OpenAnotherDocument(DocWindow& window, DocumentJump jump) {
+  documentJump_ = std::move(jump);
+  CarryOut(Command::kOpenAnother, window);
+}
+
+std::optional<DocumentJump> Viewer::TakeDocumentJump() {
+  return std::exchange(documentJump_, std::nullopt);
 }
 
 KeyCode Viewer::ReadKeyOrMouse(const Button* current) {
@@ -262,6 +295,14 @@ void Viewer::CarryOut(Command command, DocWindow& window) {
       return;
     case Command::kScrollToBottom: ScrollToBottom(window); return;
     case Command::kHelpIndex: commands_->ShowHelpIndex(*this); return;
+    case Command::kSearchAllTopics:
+      session_.bookmark = nullptr;
+      commands_->SearchAllTopics(*this, window);
+      return;
+    case Command::kSearchLibrary:
+      session_.bookmark = nullptr;
+      commands_->SearchLibrary(*this, window);
+      return;
   }
 }
 

@@ -65,6 +65,8 @@ enum class Command : std::uint8_t {
   kOpenAnother,
   kScrollToBottom,
   kHelpIndex,
+  kSearchAllTopics,
+  kSearchLibrary,
 };
 
 // The command of `code`; Command::kNone for a code the loop ignores.
@@ -97,6 +99,8 @@ inline constexpr KeyCode kSlash = '/';
 inline constexpr KeyCode kQuestion = '?';
 inline constexpr KeyCode kSearchNext = 'n';
 inline constexpr KeyCode kQuit = 'q';
+inline constexpr KeyCode kSearchAllTopics = 's';
+inline constexpr KeyCode kSearchLibrary = 'l';
 }  // namespace familiar_key
 
 }  // namespace vexo

@@ -9,6 +9,7 @@
 // the rows now shown, in screen order.
 
 #include <cstdint>
+#include <string>
 
 #include "document/include_names.h"
 #include "document/text_line.h"
@@ -37,6 +38,7 @@ struct DocSession {
   WindowSettings settings;             // geometry and colours of the next window
   TextLine* bookmark = nullptr;        // a line of the window on top, or none
   IncludeRules includes;               // where the sections' include files are found
+  std::string documentName;            // the name the document was opened by
 };
 
 // One open text window.

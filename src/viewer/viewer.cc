@@ -28,12 +28,16 @@ void Viewer::ResetForDocument() {
   screenSave_ = nullptr;
   mainWindow_ = nullptr;
   session_ = DocSession{};
+  startJump_.reset();
+  documentJump_.reset();
 }
 
-void Viewer::StartSession(platform::TextFile& file, IncludeRules includes) {
+void Viewer::StartSession(platform::TextFile& file, IncludeRules includes,
+                          std::string_view documentName) {
   session_ = DocSession{};
   session_.file = &file;
   session_.includes = std::move(includes);
+  session_.documentName = documentName;
 }
 
 void Viewer::EndSession() { session_ = DocSession{}; }

@@ -25,7 +25,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "boxes/boxes.h"
@@ -45,6 +47,27 @@
 #include "viewer/viewer_commands.h"
 
 namespace vexo {
+
+// A topic to open with a chosen line on top, for the hits of the searches
+// through whole documents: MAIN names the main topic.
+struct TopicJump {
+  Str255 topic;
+  // The line of the loaded section to show on the top row; nullptr (or no
+  // chooser): the first line.
+  std::function<TextLine*(TextLine* first)> topLine;
+};
+
+// Whether `name` names the main topic (MAIN, in any case).
+bool IsMainTopic(std::string_view name);
+// The line `jump` chooses from the section that starts at `first`; the first
+// when it chooses none.
+TextLine* ChosenTopLine(const TopicJump& jump, TextLine* first);
+
+// A document to open in place of the open one, and the topic to show in it.
+struct DocumentJump {
+  std::string document;
+  TopicJump topic;
+};
 
 // The limits that bound the window stack and what a button may start.
 struct ViewerLimits {
@@ -89,14 +112,17 @@ class Viewer {
   void PopDisplayAttrs();
   void SetDisplayAttrs(const DisplayAttrs& attrs) { attrs_ = attrs; }
   const DisplayAttrs& displayAttrs() const { return attrs_; }
-  void StartSession(platform::TextFile& file, IncludeRules includes = IncludeRules{});
+  void StartSession(platform::TextFile& file, IncludeRules includes = IncludeRules{},
+                    std::string_view documentName = {});
   void EndSession();
   DocSession& session() { return session_; }
 
   // --- the command loop ---
   // Runs the loop of the window on top of the kit's stack, showing the list
-  // from `first` (none for an empty section); returns once it has closed.
-  void RunWindow(TextLine* first);
+  // from `first` (none for an empty section) with `top` (a line of it;
+  // nullptr: the first) on the top row; returns once it has closed. The main
+  // window first carries out the start jump, when one is set.
+  void RunWindow(TextLine* first, TextLine* top = nullptr);
   // One turn of the loop.
   void DispatchCommand(DocWindow& window);
   // The next command: from the queue, else from the keyboard or mouse. The help
@@ -140,6 +166,19 @@ class Viewer {
   // Opens the named topic in a new window and runs it; nothing at all when the
   // document has no such topic.
   void OpenTopicWindow(std::string_view name);
+  // Opens the topic `jump` names in a new window over the current one, with
+  // its chosen line on top, and runs it; MAIN is the main topic, loaded from
+  // the document's first line. Nothing at all when there is no such topic.
+  void OpenTopicWindowAt(const TopicJump& jump);
+  // Ends the document as Shift-F10 does, for `jump`'s document to be opened
+  // in its place; the shell takes the jump with TakeDocumentJump once the
+  // document has ended.
+  void OpenAnotherDocument(DocWindow& window, DocumentJump jump);
+  std::optional<DocumentJump> TakeDocumentJump();
+  // A topic for the main window to open over itself once it is shown (MAIN:
+  // the main window's own chosen line goes on top). Set after ResetForDocument.
+  void SetStartJump(TopicJump jump) { startJump_ = std::move(jump); }
+
   // The pick list of all topics, and of the topics in menuSpec: the chosen
   // name, or empty when the list was left without a choice.
   Str255 PickAnyTopic();
@@ -170,7 +209,7 @@ class Viewer {
   void ShowTopicNotFound(std::string_view shownText);
   bool FindTopicNamed(std::string_view name);
   void ShowFullButtonList();
-  void OpenAndRunTopic(std::string_view title);
+  void OpenAndRunTopic(std::string_view title, const TopicJump* jump = nullptr);
   void RunProgramButton(const Button& button);
   Str255 RunTopicPickList(int count, bool menu);
   void SaveScreen();
@@ -203,6 +242,8 @@ class Viewer {
   // The whole screen and cursor while a program runs; none otherwise.
   struct ScreenSave;
   ScreenSave* screenSave_ = nullptr;
+  std::optional<TopicJump> startJump_;
+  std::optional<DocumentJump> documentJump_;
   bool wheelScrolls_ = false;  // the loop is reading: a wheel notch scrolls
   int wheelRepeat_ = 0;        // line moves of a notch still to come
   KeyCode wheelCode_ = 0;

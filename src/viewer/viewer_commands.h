@@ -35,6 +35,10 @@ class ViewerCommands {
   // The search through the topic names (the loop has checked there are topics).
   virtual void TopicSearchCommand(Viewer&, DocWindow&) {}
   virtual void ChangeSimilarityIndex(Viewer&) {}
+  // The searches through the text of every topic of the document, and of
+  // every document of the library; a chosen hit opens its topic.
+  virtual void SearchAllTopics(Viewer&, DocWindow&) {}
+  virtual void SearchLibrary(Viewer&, DocWindow&) {}
   virtual void ShowStatusWindow(Viewer&) {}
   // Writes the lines from `firstLine` on under the name `topicName`.
   virtual void ExportWindow(Viewer&, ExportTarget, const Str255& topicName,

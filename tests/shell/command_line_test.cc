@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,33 @@ TEST(ParseCommandLine, WindowAndItsScale) {
     if (!c.error.empty()) continue;
     EXPECT_EQ(line.window, c.window) << label;
     EXPECT_EQ(line.scale, c.scale) << label;
+  }
+}
+
+TEST(ParseCommandLine, Apropos) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> text;
+    std::vector<std::string> documents;
+    std::string error;
+  } cases[] = {
+      {{"--apropos", "colour"}, "colour", {}, ""},
+      {{"-k", "two words", "A.DOC", "B.DOC"}, "two words", {"A.DOC", "B.DOC"}, ""},
+      {{"--apropos=-k"}, "-k", {}, ""},
+      {{"-k", "--check"}, "--check", {}, ""},  // the text, whatever it looks like
+      {{"-k"}, std::nullopt, {}, "-k needs a value"},
+      {{"--apropos", "x", "--check", "a.doc"},
+       "x",
+       {"a.doc"},
+       "--apropos cannot be used with --check, --render or --html"},
+      {{"--restricted", "-k", "x"}, "x", {}, ""},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = ParseCommandLine(c.args, nullptr);
+    EXPECT_EQ(line.error, c.error) << c.args[0];
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(line.apropos, c.text) << c.args[0];
+    EXPECT_EQ(line.documents, c.documents) << c.args[0];
   }
 }
 

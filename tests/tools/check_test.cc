@@ -20,13 +20,7 @@ class CheckTest : public ToolsTest {
   std::string RunCheckOn(const std::vector<std::string>& docs, int* exitCode) {
     std::FILE* out = std::tmpfile();
     *exitCode = check::RunCheck(docs, out, heap_);
-    std::rewind(out);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
-    std::fclose(out);
-    return text;
+    return Drain(out);
   }
   platform::Heap heap_{4u << 20};
 };

@@ -46,6 +46,9 @@ TEST(CommandTable, EveryCodeAndLetterAlias) {
       {206, Command::kScrollToBottom}, {9, Command::kNextButton}, {142, Command::kPrevButton},
       {'/', Command::kStringSearchNew}, {'n', Command::kStringSearchAgain},
       {'?', Command::kHelpIndex}, {'q', Command::kQuit}, {3, Command::kQuit},
+      // The searches through whole documents: Ctrl-F7 and s, Alt-F7 and l.
+      {227, Command::kSearchAllTopics}, {'s', Command::kSearchAllTopics},
+      {237, Command::kSearchLibrary}, {'l', Command::kSearchLibrary},
   };
   // clang-format on
   for (int code = 0; code < 256; ++code) {

@@ -254,4 +254,89 @@ std::size_t FindLineStartingWith(const char* p, std::size_t n, char first, bool 
   return finder(p, n, first, lineStartsAtZero, beyondAscii);
 }
 
+namespace {
+
+// Each LF counts one, and each CR that no LF follows (a CR LF counts at its
+// LF), for the bytes the vector steps leave.
+std::size_t CountLineEndsScalar(const char* p, std::size_t from, std::size_t n) {
+  std::size_t count = 0;
+  for (std::size_t i = from; i < n; ++i) {
+    if (p[i] == kLineFeed || (p[i] == kCarriageReturn && (i + 1 == n || p[i + 1] != kLineFeed))) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// A compare gives -1 in every byte that matches, so the counts pile up in
+// byte-wide lanes, which take 255 steps of at most one before they are summed.
+constexpr std::size_t kStepsPerSum = 255;
+
+}  // namespace
+
+std::size_t CountLineEndsSse2(const char* p, std::size_t n) {
+  const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+  const __m128i lf = _mm_set1_epi8(kLineFeed);
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i + kVector + 1 <= n) {
+    __m128i lanes = zero;
+    for (std::size_t step = 0; step < kStepsPerSum && i + kVector + 1 <= n; ++step, i += kVector) {
+      const __m128i v = Load(p + i);
+      const __m128i lone =
+          _mm_andnot_si128(_mm_cmpeq_epi8(Load(p + i + 1), lf), _mm_cmpeq_epi8(v, cr));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, lf));
+      lanes = _mm_sub_epi8(lanes, lone);
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+  }
+  return count + CountLineEndsScalar(p, i, n);
+}
+
+__attribute__((target("avx2"))) std::size_t CountLineEndsAvx2(const char* p, std::size_t n) {
+  constexpr std::size_t kWide = 32;
+  const __m256i cr = _mm256_set1_epi8(kCarriageReturn);
+  const __m256i lf = _mm256_set1_epi8(kLineFeed);
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i + kWide + 1 <= n) {
+    __m256i lanes = zero;
+    for (std::size_t step = 0; step < kStepsPerSum && i + kWide + 1 <= n; ++step, i += kWide) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+      const __m256i lone = _mm256_andnot_si256(
+          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1)), lf),
+          _mm256_cmpeq_epi8(v, cr));
+      lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(v, lf));
+      lanes = _mm256_sub_epi8(lanes, lone);
+    }
+    alignas(32) std::uint64_t sums[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), _mm256_sad_epu8(lanes, zero));
+    count += static_cast<std::size_t>(sums[0] + sums[1] + sums[2] + sums[3]);
+  }
+  return count + CountLineEndsScalar(p, i, n);
+}
+
+std::size_t CountLineEnds(const char* p, std::size_t n) {
+  static const auto count = HasAvx2() ? CountLineEndsAvx2 : CountLineEndsSse2;
+  return count(p, n);
+}
+
+std::size_t FindByteAbove127(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 4 * kVector <= n; i += 4 * kVector) {
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(Load(p + i), Load(p + i + kVector)),
+                     _mm_or_si128(Load(p + i + 2 * kVector), Load(p + i + 3 * kVector)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
+  for (; i < n; ++i) {
+    if (static_cast<unsigned char>(p[i]) > 127) return i;
+  }
+  return n;
+}
+
 }  // namespace vexo::platform

@@ -36,4 +36,14 @@ std::size_t FindLineStartingWithAvx512(const char* p, std::size_t n, char first,
 bool HasAvx2();
 bool HasAvx512();
 
+// The number of line ends in p[0..n): every CR and every LF, a CR LF counting
+// once. A CR LF must not be split between two calls.
+std::size_t CountLineEnds(const char* p, std::size_t n);
+// Its two forms, chosen as FindLineStartingWith's are.
+std::size_t CountLineEndsSse2(const char* p, std::size_t n);
+std::size_t CountLineEndsAvx2(const char* p, std::size_t n);
+
+// Index of the first byte above 127 (no ASCII character), or n when there is none.
+std::size_t FindByteAbove127(const char* p, std::size_t n);
+
 }  // namespace vexo::platform

@@ -105,7 +105,8 @@ inline constexpr KeyCode kF1 = 186, kF2 = 187, kF3 = 188, kF4 = 189, kF5 = 190;
 inline constexpr KeyCode kF6 = 191, kF7 = 192, kF8 = 193, kF9 = 194, kF10 = 195;
 inline constexpr KeyCode kShiftF1 = 211, kShiftF3 = 213, kShiftF4 = 214, kShiftF5 = 215;
 inline constexpr KeyCode kShiftF7 = 217, kShiftF8 = 218, kShiftF9 = 219, kShiftF10 = 220;
-inline constexpr KeyCode kAltF1 = 231;
+inline constexpr KeyCode kCtrlF7 = 227;
+inline constexpr KeyCode kAltF1 = 231, kAltF7 = 237;
 inline constexpr KeyCode kHome = 198, kUp = 199, kPgUp = 200, kLeft = 202, kRight = 204;
 inline constexpr KeyCode kEnd = 206, kDown = 207, kPgDn = 208;
 }  // namespace keycode
