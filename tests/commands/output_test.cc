@@ -152,7 +152,7 @@ TEST_F(OutputTest, StatusWindowShowsTheFiguresOfALargeHeapWhole) {
   EXPECT_EQ(StatusRow(1, 2), "Total Memory Available..: " + total);
   EXPECT_EQ(Figure(1, 3) + Figure(1, 4), Figure(1, 2));
   EXPECT_EQ(StatusRow(1, 5), "% Heap Fragmented.......: 0.00 %");
-  EXPECT_EQ(StatusRow(1, 12), "Program Version.........: 1.62");
+  EXPECT_EQ(StatusRow(1, 12), std::string("Program Version.........: ") + kSuiteVersion);
   for (int row : {2, 3, 4, 5, 6, 7, 10, 11, 12})
     EXPECT_EQ(StatusRow(1, row).find(": "), 24u) << row;
 }

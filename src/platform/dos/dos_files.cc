@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/text_file.h"
+#include "platform/unique_fd.h"
 
 namespace vexo::platform {
 
@@ -137,17 +138,16 @@ std::string ResolveDosName(std::string_view name) {
 std::uint32_t FileSizeOf(std::string_view name) {
   std::string path = ResolveDosName(name);
   // Non-blocking, so that a named pipe does not stall the caller.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return 0;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) return 0;
   struct stat st;
   std::uint32_t size = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
     // A DOS file size is 32 bits; larger files read as the largest size.
     constexpr auto kMaxSize = std::numeric_limits<std::uint32_t>::max();
     size = st.st_size > static_cast<off_t>(kMaxSize) ? kMaxSize
                                                      : static_cast<std::uint32_t>(st.st_size);
   }
-  ::close(fd);
   return size;
 }
 
