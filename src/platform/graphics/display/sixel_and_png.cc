@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -269,9 +268,8 @@ std::unique_ptr<GraphicsDisplay> OpenPngDisplay(std::string_view baseName) {
   return std::make_unique<PngDisplay>(baseName);
 }
 
-std::unique_ptr<GraphicsDisplay> ChooseDisplay(std::string_view programName) {
-  const char* forced = std::getenv("VEXO_GRAPHICS");
-  std::string want = forced ? forced : "";
+std::unique_ptr<GraphicsDisplay> ChooseDisplay(std::string_view programName,
+                                               std::string_view want) {
   std::string error;
   if (want.empty() || want == "window") {
     if (!want.empty() || DisplayNamed()) {
