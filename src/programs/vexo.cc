@@ -144,7 +144,8 @@ int RunVexo(int argc, char** argv) {
   std::string error;
   std::unique_ptr<vexo::platform::Console> console = OpenConsole(line, speaker, error);
   if (!console) {
-    std::fprintf(stderr, "vexo: %s\n", error.c_str());
+    // The reason may quote the environment (TERM, SDL's drivers and displays).
+    std::fprintf(stderr, "vexo: %s\n", vexo::VisibleText(error).c_str());
     return vexo::kUsageExitCode;
   }
   vexo::platform::Machine machine(*console);

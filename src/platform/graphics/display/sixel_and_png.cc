@@ -20,6 +20,7 @@
 #include "platform/terminal/exit_guard.h"
 #include "platform/unique_fd.h"
 #include "platform/window/sdl_video.h"
+#include "support/visible_text.h"
 
 namespace vexo::platform {
 namespace {
@@ -276,14 +277,14 @@ std::unique_ptr<GraphicsDisplay> ChooseDisplay(std::string_view programName,
       if (auto d = OpenWindowDisplay(programName, &error)) return d;
       if (!want.empty())
         std::fprintf(stderr, "%.*s: no window: %s\n", static_cast<int>(programName.size()),
-                     programName.data(), error.c_str());
+                     programName.data(), VisibleText(error).c_str());
     }
   }
   if (want.empty() || want == "sixel") {
     if (auto d = OpenSixelDisplay(&error)) return d;
     if (!want.empty())
       std::fprintf(stderr, "%.*s: no sixel: %s\n", static_cast<int>(programName.size()),
-                   programName.data(), error.c_str());
+                   programName.data(), VisibleText(error).c_str());
   }
   return OpenPngDisplay(programName);
 }
