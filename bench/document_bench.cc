@@ -209,12 +209,11 @@ void GrepTopics(benchmark::State& state) {
 void PlainReadSection(benchmark::State& state) {
   Fixture& fx = TheFixture();
   ReadBuffer buffer(fx.bigLength);
-  int fd = ::open(fx.document.c_str(), O_RDONLY);
+  const platform::UniqueFd fd(::open(fx.document.c_str(), O_RDONLY | O_CLOEXEC));
   for (auto _ : state) {
-    ssize_t got = ::pread(fd, buffer.data, buffer.size, fx.bigStart);
+    ssize_t got = ::pread(fd.get(), buffer.data, buffer.size, fx.bigStart);
     benchmark::DoNotOptimize(got);
   }
-  ::close(fd);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.bigLength));
 }
 

@@ -129,7 +129,12 @@ void RunCommand(benchmark::State& state, const std::string& command, int expecte
 }
 
 // The output goes beside the library, not into it.
-std::string Output(const char* name) { return "'" + (TheLibrary().dir / name).string() + "'"; }
+std::string Output(const char* name) {
+  std::string quoted = "'";
+  quoted += (TheLibrary().dir / name).string();
+  quoted += '\'';
+  return quoted;
+}
 
 void VexoApropos(benchmark::State& state) {
   RunCommand(state,

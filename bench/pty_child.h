@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace vexo::bench {
 
 struct PtyRun {
@@ -36,34 +38,34 @@ struct PtyRun {
 inline PtyRun RunInPty(int columns, int rows, const std::function<void(int report)>& child,
                        const std::function<void(std::string_view bytes, int master)>& onOutput) {
   PtyRun run;
-  int report[2];
-  if (::pipe(report) != 0) {
+  int ends[2];
+  if (::pipe(ends) != 0) {
     run.error = std::strerror(errno);
     return run;
   }
+  platform::UniqueFd reportRead(ends[0]), reportWrite(ends[1]);
   std::fflush(nullptr);
   winsize ws{};
   ws.ws_col = static_cast<unsigned short>(columns);
   ws.ws_row = static_cast<unsigned short>(rows);
-  int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
+  int masterFd = -1;
+  pid_t pid = ::forkpty(&masterFd, nullptr, nullptr, &ws);
   if (pid < 0) {
     run.error = std::string("forkpty: ") + std::strerror(errno);
-    ::close(report[0]);
-    ::close(report[1]);
     return run;
   }
   if (pid == 0) {
-    ::close(report[0]);
-    child(report[1]);
+    reportRead.reset();
+    child(reportWrite.get());
     std::_Exit(1);
   }
-  ::close(report[1]);
+  platform::UniqueFd master(masterFd);
+  reportWrite.reset();
   bool terminalOpen = true, reportOpen = true;
   char buf[65536];
   while (terminalOpen || reportOpen) {
-    pollfd fds[2] = {{terminalOpen ? master : -1, POLLIN, 0},
-                     {reportOpen ? report[0] : -1, POLLIN, 0}};
+    pollfd fds[2] = {{terminalOpen ? master.get() : -1, POLLIN, 0},
+                     {reportOpen ? reportRead.get() : -1, POLLIN, 0}};
     int r = ::poll(fds, 2, 30000);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
@@ -72,15 +74,15 @@ inline PtyRun RunInPty(int columns, int rows, const std::function<void(int repor
       break;
     }
     if (fds[0].revents != 0) {
-      ssize_t n = ::read(master, buf, sizeof buf);
+      ssize_t n = ::read(master.get(), buf, sizeof buf);
       if (n > 0) {
-        onOutput(std::string_view(buf, static_cast<std::size_t>(n)), master);
+        onOutput(std::string_view(buf, static_cast<std::size_t>(n)), master.get());
       } else if (n == 0 || errno != EINTR) {
         terminalOpen = false;  // EIO: the slave side is closed
       }
     }
     if (fds[1].revents != 0) {
-      ssize_t n = ::read(report[0], buf, sizeof buf);
+      ssize_t n = ::read(reportRead.get(), buf, sizeof buf);
       if (n > 0) {
         run.report.append(buf, static_cast<std::size_t>(n));
       } else if (n == 0 || errno != EINTR) {
@@ -88,8 +90,8 @@ inline PtyRun RunInPty(int columns, int rows, const std::function<void(int repor
       }
     }
   }
-  ::close(master);
-  ::close(report[0]);
+  master.reset();
+  reportRead.reset();
   int status = 0;
   ::waitpid(pid, &status, 0);
   run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;

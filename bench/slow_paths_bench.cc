@@ -20,18 +20,12 @@
 
 #include "bench/bench_units.h"
 #include "bench/silent_boxes.h"
+#include "bench/viewer_stack.h"
 #include "document/section_loader.h"
 #include "document/topic_index.h"
-#include "kit/window_kit.h"
 #include "platform/dos/text_file.h"
 #include "platform/headless/headless_console.h"
-#include "platform/machine.h"
 #include "platform/memory/heap.h"
-#include "platform/memory/stack_meter.h"
-#include "platform/sound/speaker.h"
-#include "platform/sound/speaker_unit.h"
-#include "shell/message_boxes.h"
-#include "viewer/viewer.h"
 
 namespace vexo {
 namespace {
@@ -133,54 +127,20 @@ using bench::SilentBoxes;
 // --- hidden lines ---
 
 // The full-screen main window of a document's MAIN section on the headless
-// console, as the shell makes it.
+// console, as the shell makes it, and the place each scroll starts from: the
+// page whose last rows lie just before the hidden lines.
 struct MainWindow {
-  explicit MainWindow(const std::string& path)
-      : viewer(Viewer::Services{kit, boxes, heap, stack, index, speakerUnit}) {
-    boxes.SetCommandReader([this] {
-      ++messages;
-      return platform::KeyCode{0};
-    });
-    viewer.ResetForDocument();
-    boxes.SetMessageWindow(kit.MakeWindow(MessageBoxes::MessageWindowLayout()));
-    platform::WindowLayout layout;
-    layout.left = 1;
-    layout.top = 1;
-    layout.right = platform::kScreenColumns;
-    layout.bottom = platform::kScreenRows;
-    layout.windowAttr = 0x1E;
-    layout.frameAttr = 0x1B;
-    layout.headerAttr = 0x1C;
-    platform::KitWindow* main = kit.MakeWindow(layout);
-    if (main == nullptr || !kit.DisplayWindow(main)) std::abort();
-    viewer.SetMainWindow(main);
-    viewer.PushDisplayAttrs();
-    if (file.Open(path) != platform::DosError::kNone) std::abort();
-    viewer.StartSession(file);
-    SectionList section = LoadSection(file, "MAIN", viewer.session().settings, boxes, heap);
-    window.firstLine = window.topLine = section.first;
-    // The start: the page whose last rows lie just before the hidden lines.
-    TextLine* line = section.first;
+  explicit MainWindow(const std::string& path) {
+    if (!stack.Load(path)) std::abort();
+    TextLine* line = stack.window.firstLine;
     for (std::size_t i = 0; i + 10 < kShownLines / 2; ++i) line = line->next;
     start = line;
-    viewer.Redisplay(window);
     console.SetMouse(false);
   }
 
   platform::HeadlessConsole console;
-  platform::Machine machine{console};
-  platform::Heap heap{512u << 20};
-  platform::WindowKit kit{machine, heap};
-  MessageBoxes boxes{kit};
-  TopicIndex index;
-  platform::StackMeter stack;
-  platform::SilentSpeaker speaker;
-  platform::SpeakerUnit speakerUnit{speaker, console};
-  Viewer viewer;
-  platform::TextFile file;
-  DocWindow window;
+  bench::ViewerStack stack{console, 512u << 20};
   TextLine* start = nullptr;
-  int messages = 0;
 };
 
 MainWindow& Window(bool hidden) {
@@ -196,15 +156,16 @@ MainWindow& Window(bool hidden) {
 // One scroll command from the start position, which is put back before each.
 void Scroll(benchmark::State& state, bool hidden, bool page) {
   MainWindow& w = Window(hidden);
+  DocWindow& window = w.stack.window;
   for (auto _ : state) {
-    w.window.topLine = w.start;
+    window.topLine = w.start;
     if (page) {
-      w.viewer.PageDown(w.window);
+      w.stack.viewer.PageDown(window);
     } else {
-      w.viewer.LineDown(w.window);
+      w.stack.viewer.LineDown(window);
     }
   }
-  if (w.messages != 0 || w.window.topLine == w.start) state.SkipWithError("did not scroll");
+  if (w.stack.messages != 0 || window.topLine == w.start) state.SkipWithError("did not scroll");
 }
 
 void PageDownShown(benchmark::State& state) { Scroll(state, false, true); }

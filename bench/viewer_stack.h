@@ -68,10 +68,12 @@ inline std::string SectionText(std::size_t lines) {
 }
 
 // The machine, kit, boxes and viewer as the shell puts them together, with the
-// full-screen main window showing a document's MAIN section.
+// full-screen main window showing a document's MAIN section, in a heap of
+// `heapBytes`.
 struct ViewerStack {
-  explicit ViewerStack(platform::Console& console)
+  explicit ViewerStack(platform::Console& console, std::size_t heapBytes = 64u << 20)
       : machine(console),
+        heap(heapBytes),
         speakerUnit(speaker, console),
         viewer(Viewer::Services{kit, boxes, heap, stack, index, speakerUnit}) {
     // A message box would wait for a key: counted and dismissed at once.
@@ -112,7 +114,7 @@ struct ViewerStack {
   }
 
   platform::Machine machine;
-  platform::Heap heap{64u << 20};
+  platform::Heap heap;
   platform::WindowKit kit{machine, heap};
   MessageBoxes boxes{kit};
   TopicIndex index;

@@ -38,6 +38,7 @@
 #include "bench/viewer_stack.h"
 #include "platform/sound/millisecond_clock.h"
 #include "platform/terminal/terminal_console.h"
+#include "platform/unique_fd.h"
 #include "platform/window/window_console.h"
 
 extern char** environ;
@@ -119,11 +120,11 @@ void WriteAll(int fd, std::string_view s) {
     std::_Exit(2);
   }
   // A second descriptor of the terminal, to see that the key has arrived.
-  const int probe = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  const platform::UniqueFd probe(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
   std::string out;
   {
     auto v = std::make_unique<ViewerStack>(*terminal);
-    if (probe < 0 || !v->Load(path)) {
+    if (!probe || !v->Load(path)) {
       terminal.reset();
       WriteAll(report, "Ethe document did not load");
       std::_Exit(2);
@@ -131,7 +132,7 @@ void WriteAll(int fd, std::string_view s) {
     v->machine.Flush();
     for (int i = 0; i < kWarmUp + kTurns; ++i) {
       WriteAll(STDOUT_FILENO, kReady);
-      pollfd p{probe, POLLIN, 0};
+      pollfd p{probe.get(), POLLIN, 0};
       if (::poll(&p, 1, 10000) != 1) {
         terminal.reset();
         WriteAll(report, "Ethe key did not arrive");
@@ -188,11 +189,12 @@ Figures MeasureTerminal(const std::string& path) {
 class PrivateXvfb {
  public:
   bool Start(std::string& display) {
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
+    int ends[2];
+    if (::pipe(ends) != 0) return false;
+    platform::UniqueFd readEnd(ends[0]), writeEnd(ends[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 3);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::string a0 = "Xvfb", a1 = "-displayfd", a2 = "3", a3 = "-screen", a4 = "0",
                 a5 = "1920x1200x24", a6 = "-nolisten", a7 = "tcp";
@@ -200,16 +202,14 @@ class PrivateXvfb {
                     a5.data(), a6.data(), a7.data(), nullptr};
     const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
+    writeEnd.reset();
     if (rc != 0) {
-      ::close(fds[0]);
       pid_ = 0;
       return false;
     }
     std::string number;
     char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
+    while (::read(readEnd.get(), &c, 1) == 1 && c != '\n') number += c;
     if (number.empty()) return false;
     display = ":" + number;
     return true;

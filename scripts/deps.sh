@@ -6,6 +6,7 @@
 #   scripts/deps.sh build   what building the programs needs
 #   scripts/deps.sh test    that, plus what the tests and benchmarks need
 #   scripts/deps.sh fuzz    that of build, plus clang and libFuzzer
+#   scripts/deps.sh tidy    that of build, plus clang-tidy
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-term libsdl2-dev)
@@ -26,11 +27,13 @@ test_pkgs+=(chromium tidy)
 # A window manager of its own for vexo --window's full-screen test.
 test_pkgs+=(openbox)
 fuzz_pkgs=(clang-14 libclang-rt-14-dev)
+tidy_pkgs=(clang-tidy-14)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
   test) want+=("${test_pkgs[@]}") ;;
   fuzz) want+=("${fuzz_pkgs[@]}") ;;
+  tidy) want+=("${tidy_pkgs[@]}") ;;
 esac
 
 # Seconds to wait for the dpkg lock another installation holds.
@@ -63,6 +66,7 @@ deps.sh: this system has no apt; install these with its package manager:
          xdotool, the X11 utilities (xwininfo, xwd), python3, the libvterm
          development files, Chromium, HTML Tidy and openbox
   fuzz:  clang 14 with its libFuzzer runtime
+  tidy:  clang-tidy 14
 MSG
   exit 1
 fi

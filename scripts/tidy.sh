@@ -6,6 +6,7 @@
 # build/ when it is missing.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh" tidy
 dir="$top/build"
 tidy=$(command -v run-clang-tidy-14 || command -v run-clang-tidy || true)
 if [[ -z "$tidy" ]]; then

@@ -119,7 +119,7 @@ int CenteredStart(int left, int right, int n) {
 
 bool FlexAttribute::Take(char ch) {
   if (ch < 1 || ch > 3) return false;
-  auto code = static_cast<std::size_t>(ch);
+  const auto code = static_cast<unsigned char>(ch);
   if (on_[code]) {
     attr_ = before_[code];
   } else {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -76,7 +77,8 @@ int main(int argc, char** argv) {
     std::puts("Register BGI Driver Error. ");
     return 0;
   }
-  std::unique_ptr<GraphicsDisplay> display = ChooseDisplay("gpattern");
+  const char* wanted = std::getenv("VEXO_GRAPHICS");
+  std::unique_ptr<GraphicsDisplay> display = ChooseDisplay("gpattern", wanted ? wanted : "");
   graphics.AttachDisplay(display.get());
   graphics.InitGraph(choice.driver, choice.mode, "");
   pattern::DrawPattern(graphics, choice.mode);

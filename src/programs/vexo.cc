@@ -36,12 +36,25 @@ bool RestrictedByEnvironment() {
   return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
+// A variable such as VEXO_NO_ANIMATION: set to anything but the empty text.
+bool SetInEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
 // The device the screen is shown on: a window of its own, or the terminal.
+// VEXO_NO_MOUSE turns the mouse off on either.
 std::unique_ptr<vexo::platform::Console> OpenConsole(const vexo::CommandLine& line,
                                                      vexo::platform::Speaker& speaker,
                                                      std::string& error) {
-  if (!line.window) return vexo::platform::TerminalConsole::Open({}, &error);
+  const bool mouse = !SetInEnvironment("VEXO_NO_MOUSE");
+  if (!line.window) {
+    vexo::platform::TerminalOptions options;
+    options.mouse = mouse;
+    return vexo::platform::TerminalConsole::Open(options, &error);
+  }
   vexo::platform::WindowOptions options;
+  options.mouse = mouse;
   options.scale = line.scale;
   options.bellSpeaker = &speaker;
   return vexo::platform::WindowConsole::Open(options, &error);
@@ -131,7 +144,8 @@ int RunVexo(int argc, char** argv) {
   std::string error;
   std::unique_ptr<vexo::platform::Console> console = OpenConsole(line, speaker, error);
   if (!console) {
-    std::fprintf(stderr, "vexo: %s\n", error.c_str());
+    // The reason may quote the environment (TERM, SDL's drivers and displays).
+    std::fprintf(stderr, "vexo: %s\n", vexo::VisibleText(error).c_str());
     return vexo::kUsageExitCode;
   }
   vexo::platform::Machine machine(*console);
@@ -152,8 +166,7 @@ int RunVexo(int argc, char** argv) {
   // they can be turned off.
   shell.kit().SetExplodeEndsOnInput(true);
   shell.SetSampleLibraryFolders(libraryFolders);
-  const char* noAnimation = std::getenv("VEXO_NO_ANIMATION");
-  if (line.noAnimation || (noAnimation != nullptr && *noAnimation != '\0')) {
+  if (line.noAnimation || SetInEnvironment("VEXO_NO_ANIMATION")) {
     shell.kit().SetExplode(false, 0);
     shell.kit().SetAnimationsOff(true);
   }

@@ -184,7 +184,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
     }
   }
   // The environment's window is for reading; the tools ignore it.
-  line.window = windowAsked || (WindowByEnvironment(windowEnv) && !line.check && !line.render);
+  const bool tool = line.check || line.render || line.html || line.apropos;
+  line.window = windowAsked || (WindowByEnvironment(windowEnv) && !tool);
   if (line.error.empty()) CheckToolOptions(line, windowAsked);
   // The command line wins: VEXO_HEAP is not even read when it gave a size,
   // nor when only the help or the version is asked for.
@@ -196,14 +197,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* h
 }
 
 std::string UsageText() {
-  return "Usage: vexo [--heap SIZE] [--no-animation] [--encoding cp437|utf-8] [--restricted]\n"
-         "            [--help-file FILE] [--printer DEST] [--window [--scale N]]\n"
-         "            [DOCUMENT]\n"
-         "       vexo --apropos TEXT [DOCUMENT...]\n"
-         "       vexo --check DOCUMENT...\n"
-         "       vexo --render DOCUMENT [--keys KEYS] [--text [--plain] | --png FILE [--scale N]]\n"
-         "                 [--printer DEST]\n"
-         "       vexo --html DIR DOCUMENT\n"
+  return "Usage: vexo [--heap SIZE] [--no-animation] [--encoding cp437|utf-8]\n"
+         "            [--restricted] [--help-file FILE] [--printer DEST]\n"
+         "            [--window [--scale N]] [DOCUMENT]\n"
+         "       vexo --apropos TEXT [--restricted] [DOCUMENT...]\n"
+         "       vexo --check [--restricted] DOCUMENT...\n"
+         "       vexo --render DOCUMENT [--keys KEYS]\n"
+         "                 [--text [--plain] | --png FILE [--scale N]] [--printer DEST]\n"
+         "       vexo --html DIR [--restricted] DOCUMENT\n"
          "Reads hypertext documentation in an 80x25 text screen.\n"
          "\n"
          "With DOCUMENT, opens it and ends when its main window closes.\n"
@@ -219,8 +220,9 @@ std::string UsageText() {
          "                     read documents in this encoding; by default a file that\n"
          "                     is valid UTF-8 is read as UTF-8, any other as CP437\n"
          "  --restricted       PROGRAM: buttons run nothing and include files stay in\n"
-         "                     the document's directory, for documents from strangers\n"
-         "                     (also VEXO_RESTRICTED=1)\n"
+         "                     the document's directory, for documents from strangers;\n"
+         "                     the tools read includes as it does (also\n"
+         "                     VEXO_RESTRICTED=1)\n"
          "  --help-file FILE   use the compiled help block FILE in place of the\n"
          "                     built-in help (VEXO_HELP_FILE sets it too)\n"
          "  --printer DEST     where printed exports go: |COMMAND (the job on its\n"

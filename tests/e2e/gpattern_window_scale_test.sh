@@ -15,13 +15,7 @@ exec 4<> "$T/stdin"
 (cd "$T" && DISPLAY=$X VEXO_GRAPHICS=window ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   exec "$B/gpattern" < "$T/stdin" > "$T/gpattern.log" 2>&1) &
 GP_PID=$!
-WIN=""
-for _ in $(seq 100); do
-  WIN=$(xdotool search --name '^gpattern$' 2> /dev/null | head -n1)
-  [ -n "$WIN" ] && break
-  sleep 0.1
-done
-[ -n "$WIN" ] || fail "no gpattern window"
+find_window '^gpattern$' "$GP_PID" || fail "no gpattern window"
 geometry_is "640 480" || fail "a window of $(geometry) on a 1024x768 display, not 640x480"
 
 # pattern_at SCALE: the window shows the pattern at SCALE, centred, black around.

@@ -7,59 +7,16 @@
 # Left Shift + C must not capture. Enter in the window ends gpattern, and so
 # does closing the window.
 # Xvfb, the daemon and gpattern are stopped by their ids, also on failure.
-set -u
-
-B=${VEXO_BUILD_DIR:?}
-for tool in Xvfb xdotool xwininfo xwd python3; do
-  command -v "$tool" > /dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-T=$(mktemp -d "${TMPDIR:-/tmp}/vexo-snap.XXXXXX")
-XVFB_PID="" GP_PID="" DAEMON_PID=""
-cleanup() {
-  for pid in $GP_PID $DAEMON_PID $XVFB_PID; do
-    kill "$pid" 2> /dev/null && wait "$pid" 2> /dev/null
-  done
-  # The daemon is no child of this script: wait for it to go.
-  for _ in $(seq 50); do
-    [ -n "$DAEMON_PID" ] && alive "$DAEMON_PID" || break
-    sleep 0.1
-  done
-  rm -rf "$T"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for f in "$T"/*.log; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done
-  exit 1
-}
-# wait_for CONDITION...: polls for up to 10 seconds.
-wait_for() {
-  for _ in $(seq 200); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-# A process that has ended but not been reaped (the daemon's parent is gone)
-# counts as ended.
-alive() { [ -e "/proc/$1" ] && ! awk '{ exit $3 == "Z" ? 0 : 1 }' "/proc/$1/stat" 2> /dev/null; }
-ended() { ! alive "$1"; }
+. "$(dirname "$0")/xvfb_lib.sh"
+E2E_PIDS="GP_PID DAEMON_PID $E2E_PIDS"
+GP_PID="" DAEMON_PID=""
 size_is() { [ -f "$1" ] && [ "$(stat -c %s "$1")" = "$2" ]; }
 
 mkdir -m 700 "$T/run"
 mkdir "$T/work"
 export XDG_RUNTIME_DIR="$T/run"
-
-# Xvfb picks a free display and says which on the descriptor given.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$T/display" 2> "$T/xvfb.log" &
-XVFB_PID=$!
-wait_for test -s "$T/display" || fail "Xvfb did not start"
 # Only gpattern and xdotool are given the display: cgasnap needs none.
-X=":$(head -n1 "$T/display")"
-unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER VEXO_GRAPHICS
-xdotool() { DISPLAY=$X command xdotool "$@"; }
-xwininfo() { DISPLAY=$X command xwininfo "$@"; }
+start_xvfb 1600x1200
 
 mkdir "$T/ref"
 (cd "$T/ref" && "$B/tests/pattern_reference") || fail "no reference snapshot"
@@ -87,20 +44,11 @@ exec 4<> "$T/stdin"
 (cd "$T/work" && DISPLAY=$X ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   exec "$B/gpattern" < "$T/stdin" > "$T/gpattern.log" 2>&1) &
 GP_PID=$!
-WIN=""
-for _ in $(seq 100); do
-  WIN=$(xdotool search --name '^gpattern$' 2> /dev/null | head -n1)
-  [ -n "$WIN" ] && break
-  sleep 0.1
-done
-[ -n "$WIN" ] || fail "no gpattern window"
+find_window '^gpattern$' "$GP_PID" || fail "no gpattern window"
 sleep 0.3
 # 640x200 drawn at 4:3, twice the pixels across.
-geometry=$(xwininfo -id "$WIN" 2> /dev/null |
-  awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
-       END { print x, y, w "x" h }')
-read -r WIN_X WIN_Y WIN_SIZE <<< "$geometry"
-[ "$WIN_SIZE" = 1280x960 ] || fail "window of $WIN_SIZE, not 1280x960"
+read -r WIN_X WIN_Y WIN_W WIN_H <<< "$(geometry)"
+[ "${WIN_W}x$WIN_H" = 1280x960 ] || fail "window of ${WIN_W}x$WIN_H, not 1280x960"
 
 # Ctrl + Left Shift + C is not the hot key.
 xdotool keydown 37 keydown 50 key 54 keyup 50 keyup 37
@@ -135,13 +83,7 @@ GP_PID=""
 (cd "$T/work" && DISPLAY=$X ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   exec "$B/gpattern" < "$T/stdin" >> "$T/gpattern.log" 2>&1) &
 GP_PID=$!
-WIN=""
-for _ in $(seq 100); do
-  WIN=$(xdotool search --name '^gpattern$' 2> /dev/null | head -n1)
-  [ -n "$WIN" ] && break
-  sleep 0.1
-done
-[ -n "$WIN" ] || fail "no second gpattern window"
+find_window '^gpattern$' "$GP_PID" || fail "no second gpattern window"
 sleep 0.3
 DISPLAY=$X python3 "$(dirname "$0")/close_window.py" "$WIN" || fail "cannot ask the window to close"
 wait_for ended "$GP_PID" || fail "closing the window did not end gpattern"

@@ -118,6 +118,15 @@ vexo_ended "F10 did not end vexo after the command"
 rc=$?
 [ $rc = 64 ] || fail "without a display vexo --window ended with $rc, not 64"
 grep -q "^vexo: no display" "$T/nodisplay.out" || fail "no reason given: $(cat "$T/nodisplay.out")"
+# SDL's reason can quote the environment: its control characters are shown,
+# never sent to the terminal. (No leak check: see start_vexo.)
+(cd "$T/work" && DISPLAY=$X SDL_VIDEODRIVER=$'x11\e[2J' \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  "$B/vexo" --window WIN.DOC > "$T/nodriver.out" 2>&1)
+rc=$?
+[ $rc = 64 ] || fail "with an unknown video driver vexo --window ended with $rc, not 64"
+grep -q $'\e' "$T/nodriver.out" && fail "a raw ESC in the reason: $(od -c "$T/nodriver.out")"
+grep -qF '^[[2J' "$T/nodriver.out" || fail "the reason does not show the driver's name: $(cat "$T/nodriver.out")"
 
 "$B/cgasnap" --stop || fail "--stop failed"
 wait_for ended "$DAEMON_PID" || fail "the daemon still runs after --stop"

@@ -80,14 +80,9 @@ start_vexo() {
   ) 2> /dev/null &
   wait_for test -s "$T/vexo.pid" || fail "vexo did not start"
   VEXO_PID=$(cat "$T/vexo.pid")
-  WIN=""
-  for _ in $(seq 200); do
-    WIN=$(xdotool search --name "^${DOC//./\\.}\$" 2> /dev/null | head -n1)
-    [ -n "$WIN" ] && break
-    alive "$VEXO_PID" || fail "vexo ended before its window showed"
-    sleep 0.1
-  done
-  [ -n "$WIN" ] || fail "no window titled $DOC"
+  find_window "^${DOC//./\\.}\$" "$VEXO_PID" && return
+  alive "$VEXO_PID" || fail "vexo ended before its window showed"
+  fail "no window titled $DOC"
 }
 
 # vexo_ended WHY: waits for vexo to end (or fails with WHY); $VEXO_RC is its

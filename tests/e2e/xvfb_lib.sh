@@ -5,6 +5,7 @@
 #   . "$(dirname "$0")/xvfb_lib.sh"     # skips (77) without the tools
 #   start_xvfb 1600x1200                 # $X is its display; xdotool types there
 #   SOME_PID=$!; E2E_PIDS+=" SOME_PID"   # stopped at the end, by its id
+#   find_window '^name$' "$SOME_PID"    # $WIN is its window
 #   geometry                             # "X Y W H" of the window $WIN
 set -u
 
@@ -63,6 +64,19 @@ start_xvfb() {
 }
 unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER VEXO_GRAPHICS VEXO_WINDOW VEXO_NO_MOUSE
 xdotool() { DISPLAY=$X command xdotool "$@"; }
+
+# find_window NAME PID: $WIN is the first window whose name matches NAME (a
+# regular expression), once it shows within 20 seconds while process PID runs.
+find_window() {
+  WIN=""
+  for _ in $(seq 200); do
+    WIN=$(xdotool search --name "$1" 2> /dev/null | head -n1)
+    [ -n "$WIN" ] && return 0
+    alive "$2" || return 1
+    sleep 0.1
+  done
+  return 1
+}
 
 # Where the window $WIN is and how large: "X Y W H".
 geometry() {

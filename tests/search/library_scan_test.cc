@@ -196,8 +196,8 @@ class AgainstTheLoader : public LibraryScanTest {
         "\tneed le",
         "x   need le",
         "",
-        "nee\x82"
-        "dle",
+        ("nee\x82"
+         "dle"),  // two literals: the escape would take the d
         ".WINDOW: 1,2",
     };
     static const char* const kEnds[] = {"\r\n", "\n", "\r"};

@@ -1,13 +1,14 @@
 // The searches through every topic of the document (s, Ctrl-F7) and through
 // the library (l, Alt-F7) in the running program on the headless console:
 // scripted keys in, the prompt, the list, the boxes and the opened window read
-// back from the screen.
+// back from the screen; the list and the window it opens as whole screens.
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
+#include "common/golden_screen.h"
 #include "common/screen_text.h"
 #include "shell/shell_fixture.h"
 
@@ -80,15 +81,6 @@ class WholeSearchTest : public test::ShellTest {
   static std::string Row(const platform::TextScreen& s, int row, int left = 1, int right = 80) {
     return Trimmed(RowBytes(s, row, left, right));
   }
-  // The entries of the " Found in Topics " list shown in `s`.
-  static std::vector<std::string> Entries(const platform::TextScreen& s) {
-    std::vector<std::string> out;
-    for (int row = 6; row <= 19; ++row) {
-      std::string item = Row(s, row, 11, 69);
-      if (!item.empty()) out.push_back(item);
-    }
-    return out;
-  }
 
   std::size_t pushed_ = 0;
   std::size_t events_ = 0;
@@ -115,15 +107,11 @@ TEST_F(WholeSearchTest, AllTopicsOpensTheChosenTopicWithItsHitOnTop) {
   EXPECT_NE(Row(prompt, 19).find(" Please enter string to search all topics for: "),
             std::string::npos)
       << test::Dump(prompt);
-  const platform::TextScreen& list = Shot("list");
-  EXPECT_NE(Row(list, 5).find(" Found in Topics "), std::string::npos) << test::Dump(list);
-  EXPECT_EQ(Entries(list), (std::vector<std::string>{"MAIN", "Alpha", "Beta"}));
-  EXPECT_EQ(list.at(11, 6).attr, 0x1F) << "the first entry highlighted";
-  // Beta's window, over the main one, with the line of the hit on top.
-  const platform::TextScreen& beta = Shot("beta");
-  EXPECT_NE(Row(beta, 2).find("Beta"), std::string::npos) << test::Dump(beta);
-  // As the window shows it: the tab and the blank after the word expanded.
-  EXPECT_EQ(Row(beta, 3, 3, 67), "NEEDLE  after a tab");
+  // The topics in file order, the first highlighted, over the main window.
+  EXPECT_TRUE(test::MatchesGolden(Shot("list"), "all_topics_list"));
+  // Beta's window, over the main one, with the line of the hit on top as the
+  // window shows it: the tab and the blank after the word expanded.
+  EXPECT_TRUE(test::MatchesGolden(Shot("beta"), "all_topics_hit_window"));
   EXPECT_EQ(Row(Shot("back"), 2, 2, 79), "One main line") << "the main window as it was";
   // The text stays the search text: a repeat goes on from the hit.
   EXPECT_EQ(shell.search().searchText().view(), "NEEDLE");
@@ -193,11 +181,10 @@ TEST_F(WholeSearchTest, LibraryHitOpensItsDocumentAndTopic) {
 
   EXPECT_NE(Row(Shot("prompt"), 19).find(" Please enter string to search the library for: "),
             std::string::npos);
-  EXPECT_EQ(Entries(Shot("list")),
-            (std::vector<std::string>{"The second: MAIN", "The second: Gamma"}));
-  const platform::TextScreen& gamma = Shot("gamma");
-  EXPECT_NE(Row(gamma, 2).find("Gamma"), std::string::npos) << test::Dump(gamma);
-  EXPECT_EQ(Row(gamma, 3, 3, 67), "gamma 2 holds a HAYSTACK");
+  // The hits as "document: topic", in library order.
+  EXPECT_TRUE(test::MatchesGolden(Shot("list"), "library_list"));
+  // The other document's topic over its main window, the hit on top.
+  EXPECT_TRUE(test::MatchesGolden(Shot("gamma"), "library_hit_window"));
   // Behind it, and once it closes, the other document's main window.
   EXPECT_EQ(Row(Shot("two"), 2, 2, 79), "Two main line") << test::Dump(Shot("two"));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -88,6 +89,13 @@ TEST(ParseCommandLine, WindowAndItsScale) {
       // The environment's window is for reading: the tools go on without it.
       {{"--check", "a.doc"}, "1", false, 0, ""},
       {{"--render", "a.doc", "--scale", "2", "--png", "s.png"}, "1", false, 2, ""},
+      {{"--html", "site", "a.doc"}, "1", false, 0, ""},
+      {{"--apropos", "text"}, "1", false, 0, ""},
+      {{"--html", "site", "a.doc", "--scale", "2"},
+       "1",
+       false,
+       0,
+       "--scale goes with --render or --window"},
   };
   for (const Case& c : cases) {
     std::string label;
@@ -254,5 +262,18 @@ TEST(ParseCommandLine, AnimationAndEncoding) {
     if (!c.error) { EXPECT_EQ(line.encoding, c.encoding) << c.args[0]; }
   }
 }
+
+// --help is read in a terminal of 80 columns: no line wraps there.
+TEST(UsageText, EveryLineFitsEightyColumns) {
+  const std::string text = UsageText();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    EXPECT_LE(line.size(), 80u) << line;
+    start = end + 1;
+  }
+}
+
 }  // namespace
 }  // namespace vexo::test

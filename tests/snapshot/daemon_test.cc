@@ -337,15 +337,15 @@ int ConnectAsAnotherUser(const std::string& socketPath) {
   __user_cap_data_struct d[2]{};
   d[0].effective = d[0].permitted = 1u << CAP_DAC_OVERRIDE;
   if (::syscall(SYS_capset, &h, d) != 0) return 3;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_un a{};
   a.sun_family = AF_UNIX;
   std::memcpy(a.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 4;
+  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 4;
   std::string req = EncodeRequest(RequestKind::kStop, VideoState{});
-  if (::send(fd, req.data(), req.size(), MSG_NOSIGNAL) < 0) return 0;
+  if (::send(fd.get(), req.data(), req.size(), MSG_NOSIGNAL) < 0) return 0;
   char c;
-  return ::recv(fd, &c, 1, 0) == 1 ? 1 : 0;  // refused: closed without an answer
+  return ::recv(fd.get(), &c, 1, 0) == 1 ? 1 : 0;  // refused: closed without an answer
 }
 
 TEST_F(DaemonTest, RefusesAPeerOfAnotherUser) {

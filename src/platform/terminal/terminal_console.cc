@@ -378,7 +378,7 @@ bool TerminalConsole::Impl::OpenDevice(std::string* error) {
   erase();
   refresh();
   if (options.kittyKeyboard) QueryKitty();
-  mouse = options.mouse && !EnvSet("VEXO_NO_MOUSE");
+  mouse = options.mouse;
   EnableModes();
   PlaceScreen();
   if (tooSmall) DrawTooSmallNotice();

@@ -28,7 +28,7 @@
 namespace vexo::platform {
 
 struct TerminalOptions {
-  bool mouse = true;          // also off when VEXO_NO_MOUSE is set and not empty
+  bool mouse = true;          // ask the terminal for mouse events
   bool kittyKeyboard = true;  // ask for the kitty keyboard protocol where the terminal has it
   int escTimeoutMs = 50;      // how long Esc waits to be the start of a sequence
   std::string_view programName = "vexo";  // named in the too-small notice

@@ -30,11 +30,6 @@ constexpr int kHangUpExitCode = 128 + SIGHUP;
 
 WindowConsole* g_open = nullptr;  // the one open window
 
-bool EnvSet(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0';
-}
-
 // Where the cursor is drawn, if anywhere.
 struct CursorMark {
   bool on = false;
@@ -105,7 +100,7 @@ std::unique_ptr<WindowConsole> WindowConsole::Open(const WindowOptions& options,
   auto impl = std::make_unique<Impl>();
   impl->options = options;
   if (options.blinkClock != nullptr) impl->blinkClock = options.blinkClock;
-  impl->mouseOn = options.mouse && !EnvSet("VEXO_NO_MOUSE");
+  impl->mouseOn = options.mouse;
   std::string fontError;
   std::optional<BitmapFont> font =
       LoadPsfFont(options.fontPath.empty() ? kVgaFontPath : options.fontPath, &fontError);

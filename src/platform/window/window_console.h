@@ -39,7 +39,7 @@ namespace vexo::platform {
 
 struct WindowOptions {
   int scale = 0;  // pixels per font pixel at the start, 1..8; 0: the largest that fits the display
-  bool mouse = true;                      // also off when VEXO_NO_MOUSE is set and not empty
+  bool mouse = true;                      // the mouse works in the window
   std::string fontPath;                   // empty: the installed VGA font (kVgaFontPath)
   std::string_view programName = "vexo";  // the title while no document is named
   // The bell sounds on this speaker, as the PC's BIOS sounds it; without one

@@ -58,18 +58,8 @@ std::optional<std::string> TextInCp437(std::string_view argument) {
 }
 
 std::string TerminalText(std::string_view cp437) {
-  std::string utf8;
-  utf8.reserve(cp437.size());
-  for (char c : cp437) {
-    const auto b = static_cast<std::uint8_t>(c);
-    // Control characters stay controls here, for VisibleText to show.
-    if (b < 0x20 || b == 0x7F) {
-      utf8 += c;
-    } else {
-      platform::AppendUtf8(utf8, platform::Cp437ToUnicode(b));
-    }
-  }
-  return VisibleText(utf8);
+  // The control characters stay controls on the way, for VisibleText to show.
+  return VisibleText(platform::Cp437TextToUtf8(cp437));
 }
 
 int RunApropos(const AproposOptions& options, std::FILE* out, std::FILE* err) {

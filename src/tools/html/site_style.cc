@@ -61,14 +61,24 @@ std::string StyleSheet(const SiteStyle& style) {
   }
   for (int attr = 0; attr < 256; ++attr) {
     const auto a = static_cast<std::uint8_t>(attr);
-    if (style.attrs.test(a)) css += "." + ClassOf('a', a) + "{" + Colours(a) + "}\n";
+    if (!style.attrs.test(a)) continue;
+    css += '.';
+    css += ClassOf('a', a);
+    css += '{';
+    css += Colours(a);
+    css += "}\n";
   }
   for (int attr = 0; attr < 256; ++attr) {
     const auto a = static_cast<std::uint8_t>(attr);
     if (!style.selected.test(a)) continue;
-    const std::string s = "." + ClassOf('s', a);
-    css += s + " a:hover," + s + " a:focus," + s + " a:hover *," + s + " a:focus *{" + Colours(a) +
-           "}\n";
+    std::string s = ".";
+    s += ClassOf('s', a);
+    for (const char* state : {" a:hover,", " a:focus,", " a:hover *,", " a:focus *{"}) {
+      css += s;
+      css += state;
+    }
+    css += Colours(a);
+    css += "}\n";
   }
   return css;
 }

@@ -1,7 +1,10 @@
 // The terminal back end's drawing read back through a real terminal
 // emulator (libvterm): a screen drawn by difference over another one gives
 // the same cells (glyphs, colours, attributes) as the same screen drawn in
-// full, for random pairs of screens and in every colour mode.
+// full, for random pairs of screens and in every colour mode, on terminals
+// with and without an alternate screen. So does the screen drawn again when
+// the terminal comes back from a program run meanwhile (the alternate screen
+// left and entered again, the modes and focus reporting sent anew).
 //
 // Each drawing is made by a child on a pseudo-terminal of 80x25; the parent
 // feeds what the child wrote, up to a mark written after the last Present,
@@ -49,6 +52,14 @@ const TerminalKind kKinds[] = {
     {"konsole-direct", false},  // direct colour
     {"xterm", false},           // 8 colours
     {"xterm-256color", true},   // NO_COLOR: reverse, underline and dim
+    {"linux", false},           // 8 colours, no alternate screen
+    {"vt100", false},           // no colours, no alternate screen
+};
+
+// How the screens of a drawing follow each other.
+enum class Drawn {
+  kInTurn,      // each presented over the one before
+  kAfterChild,  // the terminal handed to a program and taken back before the last
 };
 
 bool WriteAll(int fd, std::string_view s) {
@@ -63,7 +74,8 @@ bool WriteAll(int fd, std::string_view s) {
 
 // The child: takes its terminal over, presents the screens in order, marks
 // the end of the drawing and gives the terminal back.
-[[noreturn]] void DrawInChild(const TerminalKind& kind, const std::vector<TextScreen>& screens) {
+[[noreturn]] void DrawInChild(const TerminalKind& kind, const std::vector<TextScreen>& screens,
+                              Drawn drawn) {
   ::setenv("TERM", kind.term, 1);
   ::unsetenv("COLORTERM");
   if (kind.noColor) {
@@ -76,7 +88,13 @@ bool WriteAll(int fd, std::string_view s) {
   options.kittyKeyboard = false;  // nobody answers the query on this terminal
   std::unique_ptr<TerminalConsole> console = TerminalConsole::Open(options);
   if (console == nullptr) std::_Exit(2);
-  for (const TextScreen& s : screens) console->Present(s);
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    if (drawn == Drawn::kAfterChild && i + 1 == screens.size()) {
+      console->SuspendForChild();
+      console->ResumeAfterChild();
+    }
+    console->Present(screens[i]);
+  }
   if (!WriteAll(STDOUT_FILENO, kDrawnMark)) std::_Exit(3);
   console.reset();
   std::_Exit(0);
@@ -88,7 +106,8 @@ struct Drawing {
   std::string error;
 };
 
-Drawing Draw(const TerminalKind& kind, const std::vector<TextScreen>& screens) {
+Drawing Draw(const TerminalKind& kind, const std::vector<TextScreen>& screens,
+             Drawn drawn = Drawn::kInTurn) {
   Drawing d;
   winsize ws{};
   ws.ws_row = kRows;
@@ -99,7 +118,7 @@ Drawing Draw(const TerminalKind& kind, const std::vector<TextScreen>& screens) {
     d.error = "forkpty failed";
     return d;
   }
-  if (pid == 0) DrawInChild(kind, screens);
+  if (pid == 0) DrawInChild(kind, screens, drawn);
   UniqueFd master(masterFd);
   std::string all;
   bool marked = false;
@@ -315,6 +334,13 @@ TEST(TerminalDrawing, ByDifferenceGivesTheCellsOfAFullDrawing) {
       const std::vector<ReadCell> b = ReadBack(inFull.bytes);
       EXPECT_TRUE(a == b) << Differences(a, b);
       EXPECT_EQ(WrongGlyphs(b, after), "");
+      // Every fifth pair also comes back from a program between the screens.
+      if (pair % 5 == 0) {
+        const Drawing afterChild = Draw(kind, {before, after}, Drawn::kAfterChild);
+        ASSERT_EQ(afterChild.error, "");
+        const std::vector<ReadCell> c = ReadBack(afterChild.bytes);
+        EXPECT_TRUE(c == b) << "after a program\n" << Differences(c, b);
+      }
     }
   }
 }

@@ -25,8 +25,9 @@ std::unique_ptr<GraphicsDisplay> OpenSixelDisplay(std::string* error);
 // A PNG file `<baseName>.png` in the current directory, written at each Show.
 std::unique_ptr<GraphicsDisplay> OpenPngDisplay(std::string_view baseName);
 
-// The best display there is, as above. Never nothing: the PNG file is the
-// last resort.
-std::unique_ptr<GraphicsDisplay> ChooseDisplay(std::string_view programName);
+// The best display there is, as above, or the one `want` names ("window",
+// "sixel" or "png"; empty: the best). Never nothing: the PNG file is the last
+// resort.
+std::unique_ptr<GraphicsDisplay> ChooseDisplay(std::string_view programName, std::string_view want);
 
 }  // namespace vexo::platform

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -21,6 +20,7 @@
 #include "platform/terminal/exit_guard.h"
 #include "platform/unique_fd.h"
 #include "platform/window/sdl_video.h"
+#include "support/visible_text.h"
 
 namespace vexo::platform {
 namespace {
@@ -269,23 +269,22 @@ std::unique_ptr<GraphicsDisplay> OpenPngDisplay(std::string_view baseName) {
   return std::make_unique<PngDisplay>(baseName);
 }
 
-std::unique_ptr<GraphicsDisplay> ChooseDisplay(std::string_view programName) {
-  const char* forced = std::getenv("VEXO_GRAPHICS");
-  std::string want = forced ? forced : "";
+std::unique_ptr<GraphicsDisplay> ChooseDisplay(std::string_view programName,
+                                               std::string_view want) {
   std::string error;
   if (want.empty() || want == "window") {
     if (!want.empty() || DisplayNamed()) {
       if (auto d = OpenWindowDisplay(programName, &error)) return d;
       if (!want.empty())
         std::fprintf(stderr, "%.*s: no window: %s\n", static_cast<int>(programName.size()),
-                     programName.data(), error.c_str());
+                     programName.data(), VisibleText(error).c_str());
     }
   }
   if (want.empty() || want == "sixel") {
     if (auto d = OpenSixelDisplay(&error)) return d;
     if (!want.empty())
       std::fprintf(stderr, "%.*s: no sixel: %s\n", static_cast<int>(programName.size()),
-                   programName.data(), error.c_str());
+                   programName.data(), VisibleText(error).c_str());
   }
   return OpenPngDisplay(programName);
 }
