@@ -137,7 +137,7 @@ void WriteScreenPng(benchmark::State& state) {
   }
   std::string path = (fx.dir / "screen.png").string();
   for (auto _ : state) {
-    if (!render::WritePng(render::DrawScreen(fx.screen, *font, 1), path, &error)) {
+    if (!render::WritePng(path, render::DrawScreen(fx.screen, *font, 1), &error)) {
       state.SkipWithError(error.c_str());
       return;
     }

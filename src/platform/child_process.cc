@@ -20,8 +20,8 @@ constexpr const char* kShellPath = "/bin/sh";
 
 // Signals the child starts with at their default handling, whatever this
 // process does with them.
-constexpr int kChildDefaultSignals[] = {SIGINT,  SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN,
-                                        SIGTTOU, SIGCHLD, SIGHUP,  SIGTERM, SIGWINCH};
+constexpr int kChildDefaultSignals[] = {SIGINT,  SIGQUIT, SIGPIPE, SIGTSTP,  SIGTTIN, SIGTTOU,
+                                        SIGCHLD, SIGHUP,  SIGTERM, SIGWINCH, SIGXFSZ};
 
 // The process group of the child running now; 0 when none.
 volatile std::sig_atomic_t g_childGroup = 0;

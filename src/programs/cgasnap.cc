@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.h"
+#include "platform/in_place_file.h"
 #include "platform/resident/hot_keys.h"
 #include "platform/resident/resident_client.h"
 #include "platform/resident/resident_manager.h"
@@ -117,6 +118,8 @@ int ToPng(const std::vector<std::string>& args) {
     return kUsageExitCode;
   }
   if (out.empty()) out = in + ".png";
+  // A PNG beyond the file size limit is reported and removed, not cut short.
+  IgnoreFileSizeSignal();
   std::string error;
   if (!snapshot::SnapshotToPng(in, out, static_cast<std::uint8_t>(mode), &error))
     return Fail(error);

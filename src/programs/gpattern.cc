@@ -18,6 +18,7 @@
 #include "pattern/pattern.h"
 #include "platform/graphics/display/displays.h"
 #include "platform/graphics/graphics.h"
+#include "platform/in_place_file.h"
 #include "platform/resident/resident_client.h"
 #include "platform/resident/resident_manager.h"
 #include "platform/sound/millisecond_clock.h"
@@ -67,6 +68,8 @@ void WaitForEnter(GraphicsDisplay& display, KeyboardHook* hook) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // A PNG beyond the file size limit is reported and removed, not cut short.
+  IgnoreFileSizeSignal();
   if (args.size() == 1 && args[0] == "--version") {
     std::printf("gpattern %s\n", vexo::kSuiteVersion);
     return 0;

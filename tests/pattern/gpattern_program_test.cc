@@ -26,7 +26,7 @@ TEST(GpatternProgramTest, APngThatCannotBeWrittenIsReportedAndLeftOut) {
   };
   const Case cases[] = {
       {"a file size limit, as on a full disk",
-       "echo old > gpattern.png; trap '' XFSZ; ulimit -f 1;",
+       "echo old > gpattern.png; ulimit -f 1;",
        "gpattern: cannot show the screen: gpattern.png: File too large\n", false},
       {"a full device", "ln -s /dev/full gpattern.png;",
        "gpattern: cannot show the screen: gpattern.png: No space left on device\n", true},

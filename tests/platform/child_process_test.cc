@@ -88,8 +88,13 @@ class ChildProcessTest : public ::testing::Test {
 TEST_F(ChildProcessTest, AJobReachesItsCommandWholeOrNotAtAll) {
   const std::string job(300000, 'j');  // more than a pipe holds
   const std::string out = Path("out.prn"), pid = Path("cmd.pid"), sleeper = Path("sleep.pid");
-  const std::string command =
-      "|echo $$ > '" + pid + "'; sleep 1 & echo $! > '" + sleeper + "'; wait; cat > '" + out + "'";
+  const std::string go = Path("go");
+  // The command's own child waits until the test lets it go on after its
+  // signal, however long a busy machine takes to get there; after a quit
+  // signal it is never let go, so only the signal can end it.
+  const std::string command = "|echo $$ > '" + pid + "'; (while [ ! -e '" + go +
+                              "' ]; do sleep 0.05; done) & echo $! > '" + sleeper +
+                              "'; wait; cat > '" + out + "'";
   struct Case {
     int signal;
     bool printed;
@@ -98,7 +103,9 @@ TEST_F(ChildProcessTest, AJobReachesItsCommandWholeOrNotAtAll) {
     fs::remove(out);
     fs::remove(pid);
     fs::remove(sleeper);
+    fs::remove(go);
     const int status = RunAndSignal([&] { MakePrinter(command)->Print(job); }, sleeper, c.signal);
+    if (c.printed) std::ofstream(go).close();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
     const pid_t shell = WaitForPid(pid);
     ASSERT_GT(shell, 0);

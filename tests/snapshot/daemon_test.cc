@@ -519,7 +519,7 @@ TEST_F(DaemonTest, ASnapshotThatCannotBeWrittenWholeLeavesNothing) {
     bool fullDisk;
   };
   const Case cases[] = {
-      {"a file size limit of 8 KiB", "trap '' XFSZ; ulimit -f 8;", false},
+      {"a file size limit of 8 KiB", "ulimit -f 8;", false},
       {"a full disk", "", true},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,13 +24,15 @@ namespace fs = std::filesystem;
 class RenderTest : public ToolsTest {
  protected:
   // Runs `vexo ARGS` in `where` (the sample library unless told) with its
-  // stdout in a file of the working directory; gives the exit code.
-  int RunVexo(const std::string& args, fs::path where = {}, std::string stdoutTo = {}) {
+  // stdout in a file of the working directory; gives the exit code. `before`
+  // is shell text put in front of the program (a ulimit, a timeout).
+  int RunVexo(const std::string& args, fs::path where = {}, std::string stdoutTo = {},
+              const std::string& before = {}) {
     if (where.empty()) where = Source("examples");
     if (stdoutTo.empty()) stdoutTo = (dir_ / "out.txt").string();
-    std::string command = "cd '" + where.string() + "' && '" + std::string(VEXO_BINARY_DIR) +
-                          "/vexo' " + args + " > '" + stdoutTo + "' 2> '" +
-                          (dir_ / "err.txt").string() + "'";
+    std::string command = "cd '" + where.string() + "' && " + before + " '" +
+                          std::string(VEXO_BINARY_DIR) + "/vexo' " + args + " > '" + stdoutTo +
+                          "' 2> '" + (dir_ / "err.txt").string() + "'";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -110,6 +113,52 @@ TEST_F(RenderTest, FailuresSayTheirReasonWithNamesMadeVisible) {
     EXPECT_NE(Err().find(c.reason), std::string::npos) << c.args << ": " << Err();
     EXPECT_EQ(Err().find('\x1b'), std::string::npos) << c.args;
   }
+}
+
+// A PNG is written whole or not at all, and what stands under its name is
+// never waited on: a FIFO that nobody reads is refused at once, a file that
+// does not fit (a file size limit, with the signal at its default) is
+// removed again, a device that is full keeps its link. Commands a render
+// runs still get the file size signal at its default.
+TEST_F(RenderTest, APngIsWrittenWholeOrNotAtAllAndNeverWaitedOn) {
+  if (!fs::exists(render::kVgaFontPath)) GTEST_SKIP() << "console-data is not installed";
+  struct Case {
+    const char* what;
+    std::string setup;  // shell commands in the working directory first
+    std::string reason;
+    bool nameStays;  // something still stands under the name afterwards
+  };
+  const std::string name = (dir_ / "shot.png").string();
+  const Case cases[] = {
+      {"a FIFO that nobody reads", "mkfifo '" + name + "';", "shot.png: a FIFO that nobody reads",
+       true},
+      {"a file size limit", "echo old > '" + name + "'; ulimit -f 1;", "shot.png: File too large",
+       false},
+      {"a full device", "ln -s /dev/full '" + name + "';", "shot.png: No space left on device",
+       true},
+  };
+  for (const Case& c : cases) {
+    fs::remove(name);
+    // A bound turns a wait for ever into a failure.
+    EXPECT_EQ(RunVexo("--render GUIDE.DOC --scale 2 --png '" + name + "'", {}, {},
+                      c.setup + " timeout 60"),
+              1)
+        << c.what << ": " << Err();
+    EXPECT_NE(Err().find(c.reason), std::string::npos) << c.what << ": " << Err();
+    struct stat st {};
+    EXPECT_EQ(::lstat(name.c_str(), &st) == 0, c.nameStays) << c.what;
+    if (c.nameStays) {
+      EXPECT_FALSE(S_ISREG(st.st_mode)) << c.what;
+    }
+  }
+  Write("P.DOC",
+        ".TOPIC: MAIN\r\n~PROGRAM:grep SigIgn /proc/self/status > ign.txt TEXT:Run~\r\n"
+        ".END: MAIN\r\n.TOPIC: T\r\nx\r\n.END: T\r\n");
+  ASSERT_EQ(RunVexo("--render P.DOC --keys Enter --plain", dir_), 0) << Err();
+  const std::string ignored = Read(dir_ / "ign.txt");
+  ASSERT_TRUE(ignored.starts_with("SigIgn:")) << ignored;
+  const unsigned long long mask = std::stoull(ignored.substr(7), nullptr, 16);
+  EXPECT_EQ(mask & (1ULL << (SIGXFSZ - 1)), 0U) << ignored;
 }
 
 // A print button in a render goes where --printer (or VEXO_PRINTER) says.

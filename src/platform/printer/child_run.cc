@@ -32,8 +32,8 @@ constexpr int kWatchTickMs = 50;
 constexpr int kEndGraceMs = 1000;
 
 // Signals the program starts with at their default handling.
-constexpr int kChildDefaultSignals[] = {SIGPIPE, SIGINT,  SIGQUIT, SIGHUP, SIGTERM,
-                                        SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD};
+constexpr int kChildDefaultSignals[] = {SIGPIPE, SIGINT,  SIGQUIT, SIGHUP,  SIGTERM,
+                                        SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGXFSZ};
 
 std::uint64_t NowMs() { return MonotonicUs() / 1000; }
 

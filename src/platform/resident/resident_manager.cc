@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/in_place_file.h"
 #include "platform/resident/hot_keys.h"
 
 namespace vexo::platform {
@@ -290,8 +291,10 @@ void ResidentManager::RunDaemon(UniqueFd ready) {
 }
 
 void ResidentManager::Serve() {
-  // A client that goes away before the answer must not end the daemon.
+  // A client that goes away before the answer must not end the daemon, nor
+  // a file size limit: a snapshot beyond it fails and is removed.
   ::signal(SIGPIPE, SIG_IGN);
+  IgnoreFileSizeSignal();
   constexpr std::size_t kFirstClient = 3;
   std::vector<pollfd> fds;
   std::vector<bool> readable;

@@ -13,6 +13,7 @@
 
 #include "platform/dos/clock.h"
 #include "platform/headless/playback_console.h"
+#include "platform/in_place_file.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 #include "platform/printer/printer.h"
@@ -90,7 +91,7 @@ int WriteScreen(const platform::TextScreen& screen, const RenderOptions& o,
     return kRendered;
   }
   std::string error;
-  if (!WritePng(DrawScreen(screen, *font, o.scale), *o.png, &error)) {
+  if (!WritePng(*o.png, DrawScreen(screen, *font, o.scale), &error)) {
     Complain(error);
     return kNotWritten;
   }
@@ -100,6 +101,9 @@ int WriteScreen(const platform::TextScreen& screen, const RenderOptions& o,
 }  // namespace
 
 int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
+  // What is written beyond the file size limit fails and is reported (a PNG
+  // removed again) instead of ending the render with a part of it written.
+  platform::IgnoreFileSizeSignal();
   KeyScript script = ParseKeyNames(o.keys);
   if (!script.error.empty()) {
     Complain("--keys: " + script.error);

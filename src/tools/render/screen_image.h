@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/display/png_file.h"
 #include "platform/video/palette.h"
 #include "platform/video/text_pixels.h"
 #include "platform/video/text_screen.h"
@@ -27,8 +28,8 @@ using platform::DrawScreen;
 using platform::kVgaFontPath;
 using platform::LoadPsfFont;
 using platform::Picture;
-
-// Writes the picture as an 8-bit RGB PNG; false and the reason on failure.
-bool WritePng(const Picture& picture, const std::string& path, std::string* error);
+// The picture as an 8-bit RGB PNG, whole or not at all, never waiting on a
+// FIFO: WritePng(path, picture, &error).
+using platform::WritePng;
 
 }  // namespace vexo::render
