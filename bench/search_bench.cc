@@ -1,11 +1,16 @@
-// Search figures, each against a peer measured in the same run:
+// Search figures, each against a peer measured in the same run on the same
+// bytes:
 //   - the string scan of a loaded 100 MB section for an absent string, against
-//     `LC_ALL=C grep -c -i -F` on the same text (goal: at most 1.5x);
-//   - the pattern scan (*ING, absent) and the word scan of the same section in
-//     MB/s, against `LC_ALL=C grep -c -i -E` with the expression that finds a
-//     word ending in ING (goal: at most 3x);
+//     `LC_ALL=C grep -c -i -F` (goal: at most 1.5x);
+//   - the pattern scan of the same section for each pattern shape (a literal
+//     after a star, groups whose literals stand only inside them, a short
+//     literal between wildcards, many stars), none of which occurs, against
+//     `LC_ALL=C grep -c -i -E` with the equivalent expression for a word of
+//     the search copy (goal: at most 1.5x each);
+//   - the word scan, against grep with the *ING expression (goal: at most 3x);
 //   - the pattern *A*A*A*A*A*A*A*A*B against 1000 words of 255 A's (goal: under
-//     1 s in all), with the plain procedure on far shorter words for scale.
+//     1 s in all, and at most 1.5x grep), with the plain procedure on far
+//     shorter words for scale.
 // The document is generated once per run in a temporary directory.
 
 #include <benchmark/benchmark.h>
@@ -15,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -33,14 +39,39 @@ namespace {
 constexpr std::size_t kSectionBytes = 100u << 20;
 constexpr std::size_t kHeapBytes = 1u << 30;
 constexpr std::string_view kAbsentString = "QUIXOTIC ZEBRA";
-constexpr std::string_view kPattern = "*ING";
-constexpr std::string_view kGroupPattern = "{*ING|*INGS}";
 constexpr std::string_view kAbsentWord = "QUIZ";
 constexpr std::string_view kAdversarial = "*A*A*A*A*A*A*A*A*B";
 constexpr int kAdversarialWords = 1000;
-// A word that ends in ING (the grep expression: ING, maybe one dropped mark,
-// then a delimiter or the line's end).
-constexpr const char* kGrepPattern = "ING[.,;?!]?([] !(),;?[]|$)";
+
+// A word of the search copy, as grep sees the line: what a delimiter or the
+// line's start comes before, what a dropped mark and a delimiter or the end
+// come after.
+#define VEXO_DELIMITER "[] !(),;?[]"
+#define VEXO_WORD_BYTE "[^] !(),;?[]"
+#define VEXO_WORD_START "(^|" VEXO_DELIMITER ")"
+#define VEXO_WORD_END "[.,;?!]?(" VEXO_DELIMITER "|$)"
+
+// A pattern shape and the expression grep finds the same words with.
+struct Shape {
+  const char* name;
+  std::string_view pattern;
+  const char* grep;
+};
+// clang-format off
+constexpr Shape kShapes[] = {
+    {"star_literal", "*ING", "ING" VEXO_WORD_END},
+    {"group_of_stars", "{*ING|*INGS}", "(ING|INGS)" VEXO_WORD_END},
+    {"group_mixed", "{*ING|?*IN?S}",
+     "(ING|" VEXO_WORD_START VEXO_WORD_BYTE "+IN" VEXO_WORD_BYTE "S)" VEXO_WORD_END},
+    {"short_literal", "?*A?",
+     VEXO_WORD_START VEXO_WORD_BYTE "+A" VEXO_WORD_BYTE VEXO_WORD_END},
+    {"many_stars", kAdversarial,
+     "A" VEXO_WORD_BYTE "*A" VEXO_WORD_BYTE "*A" VEXO_WORD_BYTE "*A" VEXO_WORD_BYTE "*A"
+     VEXO_WORD_BYTE "*A" VEXO_WORD_BYTE "*A" VEXO_WORD_BYTE "*A" VEXO_WORD_BYTE "*B"
+     VEXO_WORD_END},
+};
+// clang-format on
+constexpr const char* kManyStarsGrep = kShapes[4].grep;
 
 using bench::SilentBoxes;
 
@@ -80,8 +111,9 @@ struct Fixture {
   std::unique_ptr<platform::Heap> heap;
   SectionList section;
   std::size_t lines = 0;
-  // The adversarial words, as a list of their own.
+  // The adversarial words, as a list of their own and a file for grep.
   SectionList aaaa;
+  std::string aaaaFile;
 
   Fixture() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vexo-bench-XXXXXX").string();
@@ -111,7 +143,7 @@ struct Fixture {
     std::string words = "top\n";
     for (int i = 0; i < kAdversarialWords; ++i) words += std::string(255, 'A') + "\n";
     words += ".END: MAIN\n";
-    const std::string aaaaFile = (dir / "aaaa.doc").string();
+    aaaaFile = (dir / "aaaa.doc").string();
     Write(aaaaFile, words);
     platform::TextFile f2;
     if (f2.Open(aaaaFile) != platform::DosError::kNone) std::abort();
@@ -140,16 +172,17 @@ void SetBytes(benchmark::State& state) {
 }
 
 // grep gives 1 when nothing matched; anything above is a failure.
-void RunGrep(benchmark::State& state, const std::string& options, const std::string& expression) {
+void RunGrep(benchmark::State& state, const std::string& options, const std::string& expression,
+             const std::string& file, std::size_t bytes) {
   Fixture& fx = TheFixture();
   // Not to /dev/null: GNU grep then stops at the first match.
-  const std::string command = "LC_ALL=C grep -c " + options + " '" + expression + "' '" +
-                              fx.document + "' > '" + (fx.dir / "count").string() + "'";
+  const std::string command = "LC_ALL=C grep -c " + options + " '" + expression + "' '" + file +
+                              "' > '" + (fx.dir / "count").string() + "'";
   for (auto _ : state) {
     const int status = std::system(command.c_str());
     if (status == -1 || WEXITSTATUS(status) > 1) state.SkipWithError("grep failed");
   }
-  SetBytes(state);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
 void StringScan(benchmark::State& state) {
@@ -162,28 +195,25 @@ void StringScan(benchmark::State& state) {
   SetBytes(state);
 }
 
-void GrepString(benchmark::State& state) { RunGrep(state, "-i -F", std::string(kAbsentString)); }
+void GrepString(benchmark::State& state) {
+  const Fixture& fx = TheFixture();
+  RunGrep(state, "-i -F", std::string(kAbsentString), fx.document, fx.sectionBytes);
+}
 
-void PatternScan(benchmark::State& state) {
+// The pattern scan of the whole section for a shape that occurs nowhere.
+void PatternScan(benchmark::State& state, std::string_view pattern) {
   Fixture& fx = TheFixture();
   for (auto _ : state) {
-    WordHit hit = ScanForPattern(fx.section.first, kPattern, nullptr);
+    WordHit hit = ScanForPattern(fx.section.first, pattern, nullptr);
     if (hit.line != nullptr) state.SkipWithError("found");
     benchmark::DoNotOptimize(hit);
   }
   SetBytes(state);
 }
 
-// A group leaves the pattern without a literal outside it: every line is cut
-// into words and every word matched, the cost when each line may hold a hit.
-void PatternScanEveryWord(benchmark::State& state) {
-  Fixture& fx = TheFixture();
-  for (auto _ : state) {
-    WordHit hit = ScanForPattern(fx.section.first, kGroupPattern, nullptr);
-    if (hit.line != nullptr) state.SkipWithError("found");
-    benchmark::DoNotOptimize(hit);
-  }
-  SetBytes(state);
+void GrepShape(benchmark::State& state, const char* expression) {
+  const Fixture& fx = TheFixture();
+  RunGrep(state, "-i -E", expression, fx.document, fx.sectionBytes);
 }
 
 void WordScan(benchmark::State& state) {
@@ -197,8 +227,6 @@ void WordScan(benchmark::State& state) {
   SetBytes(state);
 }
 
-void GrepPattern(benchmark::State& state) { RunGrep(state, "-i -E", kGrepPattern); }
-
 void AdversarialPattern(benchmark::State& state) {
   Fixture& fx = TheFixture();
   for (auto _ : state) {
@@ -209,6 +237,11 @@ void AdversarialPattern(benchmark::State& state) {
   state.counters["words"] = kAdversarialWords;
 }
 
+void GrepAdversarial(benchmark::State& state) {
+  const Fixture& fx = TheFixture();
+  RunGrep(state, "-i -E", kManyStarsGrep, fx.aaaaFile, kAdversarialWords * 256);
+}
+
 // The plain procedure on one word of `state.range(0)` A's.
 void PlainAdversarial(benchmark::State& state) {
   const PreparedPattern p = PreparePattern(kAdversarial);
@@ -216,57 +249,86 @@ void PlainAdversarial(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(MatchPreparedPlain(p, word));
 }
 
-BENCHMARK(StringScan)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(GrepString)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
-BENCHMARK(PatternScan)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(PatternScanEveryWord)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(WordScan)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(GrepPattern)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
-BENCHMARK(AdversarialPattern)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(PlainAdversarial)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond)->Repetitions(3);
+void RegisterBenchmarks() {
+  benchmark::RegisterBenchmark("StringScan", StringScan)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5);
+  benchmark::RegisterBenchmark("GrepString", GrepString)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
+      ->UseRealTime();
+  for (const Shape& shape : kShapes) {
+    benchmark::RegisterBenchmark((std::string("PatternScan/") + shape.name).c_str(), PatternScan,
+                                 shape.pattern)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark((std::string("GrepShape/") + shape.name).c_str(), GrepShape,
+                                 shape.grep)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->UseRealTime();
+  }
+  benchmark::RegisterBenchmark("WordScan", WordScan)->Unit(benchmark::kMillisecond)->Repetitions(5);
+  benchmark::RegisterBenchmark("AdversarialPattern", AdversarialPattern)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5);
+  benchmark::RegisterBenchmark("GrepAdversarial", GrepAdversarial)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("PlainAdversarial", PlainAdversarial)
+      ->Arg(24)
+      ->Arg(32)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(3);
+}
 
 using SummaryReporter = bench::MedianReporter;
 
 void PrintSummary(const SummaryReporter& r) {
   const Fixture& fx = TheFixture();
   const double mb = static_cast<double>(fx.sectionBytes) / 1e6;
-  const double string = r.Of("StringScan"), grepF = r.Of("GrepString");
-  const double pattern = r.Of("PatternScan"), word = r.Of("WordScan");
-  const double grepE = r.Of("GrepPattern"), adversarial = r.Of("AdversarialPattern");
+  auto speed = [&](const char* what, double seconds, double peer) {
+    if (seconds > 0 && peer > 0) {
+      std::printf("  %-22s %8.1f ms %7.0f MB/s | grep %8.1f ms\n", what, seconds * 1e3,
+                  mb / seconds, peer * 1e3);
+    }
+  };
   std::printf("\nSearch summary (medians, same run)\n");
   std::printf("  section: %.1f MB, %zu lines\n", mb, fx.lines);
-  if (string > 0 && grepF > 0) {
-    std::printf(
-        "  string scan  %8.1f ms %7.0f MB/s | grep -c -i -F %8.1f ms | ratio %.2fx"
-        " (goal at most 1.5x)%s\n",
-        string * 1e3, mb / string, grepF * 1e3, string / grepF,
-        string / grepF <= 1.5 ? "" : "  ** ABOVE GOAL **");
+  const double grepF = r.Of("GrepString"), grepIng = r.Of("GrepShape/star_literal");
+  speed("string scan", r.Of("StringScan"), grepF);
+  for (const Shape& shape : kShapes) {
+    const std::string name = shape.name;
+    speed(("pattern " + std::string(shape.pattern)).c_str(), r.Of("PatternScan/" + name),
+          r.Of("GrepShape/" + name));
   }
-  if (pattern > 0 && grepE > 0) {
-    std::printf(
-        "  pattern scan %8.1f ms %7.0f MB/s | grep -c -i -E %8.1f ms | ratio %.2fx"
-        " (goal at most 3x)%s\n",
-        pattern * 1e3, mb / pattern, grepE * 1e3, pattern / grepE,
-        pattern / grepE <= 3 ? "" : "  ** ABOVE GOAL **");
+  speed("word scan", r.Of("WordScan"), grepIng);
+  std::printf("\n");
+  // Ours over the peer's; a figure that was not measured counts as a miss.
+  auto ratio = [](double ours, double peer) {
+    return ours > 0 && peer > 0 ? ours / peer : std::numeric_limits<double>::infinity();
+  };
+  int missed = 0;
+  auto goal = [&](const std::string& what, double value, double most) {
+    bench::PrintRatio(what, value, most);
+    missed += !(value <= most);
+  };
+  goal("string scan / grep -c -i -F", ratio(r.Of("StringScan"), grepF), 1.5);
+  for (const Shape& shape : kShapes) {
+    const std::string name = shape.name;
+    goal("pattern " + std::string(shape.pattern) + " / grep -c -i -E",
+         ratio(r.Of("PatternScan/" + name), r.Of("GrepShape/" + name)), 1.5);
   }
-  const double everyWord = r.Of("PatternScanEveryWord");
-  if (everyWord > 0 && grepE > 0) {
-    std::printf("  pattern scan of every word (%s) %8.1f ms %7.0f MB/s = %.2fx grep -E\n",
-                std::string(kGroupPattern).c_str(), everyWord * 1e3, mb / everyWord,
-                everyWord / grepE);
-  }
-  if (word > 0 && grepE > 0) {
-    std::printf(
-        "  word scan    %8.1f ms %7.0f MB/s | grep -c -i -E %8.1f ms | ratio %.2fx"
-        " (goal at most 3x)%s\n",
-        word * 1e3, mb / word, grepE * 1e3, word / grepE,
-        word / grepE <= 3 ? "" : "  ** ABOVE GOAL **");
-  }
-  if (adversarial > 0) {
-    std::printf("  %s against %d words of 255 A's: %.1f ms in all (goal under 1 s)%s\n",
-                std::string(kAdversarial).c_str(), kAdversarialWords, adversarial * 1e3,
-                adversarial < 1.0 ? "" : "  ** ABOVE GOAL **");
-  }
+  goal("word scan / grep -c -i -E (*ING)", ratio(r.Of("WordScan"), grepIng), 3);
+  const double adversarial = r.Of("AdversarialPattern");
+  goal(std::string(kAdversarial) + " on 255 A's / grep", ratio(adversarial, r.Of("GrepAdversarial")),
+       1.5);
+  const bool quick = adversarial > 0 && adversarial < 1.0;
+  std::printf("  %s against %d words of 255 A's: %.2f ms in all (goal: under 1 s)%s\n",
+              std::string(kAdversarial).c_str(), kAdversarialWords, adversarial * 1e3,
+              quick ? "" : "  ** MISSED **");
+  missed += !quick;
   const double plain24 = r.Of("PlainAdversarial/24"), plain32 = r.Of("PlainAdversarial/32");
   if (plain24 > 0 && plain32 > 0) {
     std::printf(
@@ -274,6 +336,7 @@ void PrintSummary(const SummaryReporter& r) {
         " letters; 255 A's is out of reach)\n",
         plain24 * 1e3, plain32 * 1e3, plain32 / plain24);
   }
+  std::printf("  goals missed: %d\n", missed);
 }
 
 }  // namespace
@@ -283,6 +346,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   vexo::TheFixture();  // generated and loaded before any timing starts
+  vexo::RegisterBenchmarks();
   vexo::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   vexo::PrintSummary(reporter);
