@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -12,77 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/temporary_cleanup.h"
+
 namespace vexo::platform {
 
 namespace {
-
-// --- removing the temporary when a signal ends the program ---
-
-// The signals that end the program and whose default leaves no chance to
-// clean up.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::size_t kSignalCount = std::size(kEndingSignals);
-
-// What the handler needs, prepared before it is armed: it may only make
-// async-signal-safe calls.
-struct SignalCleanup {
-  volatile sig_atomic_t armed = 0;
-  char path[PATH_MAX] = {};
-  struct sigaction previous[kSignalCount] = {};
-  bool installed[kSignalCount] = {};
-};
-
-SignalCleanup& Cleanup() {
-  static SignalCleanup cleanup;
-  return cleanup;
-}
-
-void OnEndingSignal(int sig) {
-  const int savedErrno = errno;
-  SignalCleanup& c = Cleanup();
-  if (c.armed) {
-    c.armed = 0;
-    ::unlink(c.path);
-  }
-  // The signal then does what it did before: it is blocked while this
-  // handler runs, so it arrives at the action put back as soon as we return.
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    if (kEndingSignals[i] == sig && c.installed[i]) {
-      ::sigaction(sig, &c.previous[i], nullptr);
-      c.installed[i] = false;
-    }
-  }
-  ::raise(sig);
-  errno = savedErrno;
-}
-
-void ArmCleanup(const std::string& path) {
-  SignalCleanup& c = Cleanup();
-  if (path.size() >= sizeof c.path) return;  // cannot be: the temporary was made
-  std::memcpy(c.path, path.c_str(), path.size() + 1);
-  struct sigaction sa {};
-  sa.sa_handler = OnEndingSignal;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : kEndingSignals) sigaddset(&sa.sa_mask, sig);
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    struct sigaction old {};
-    // A signal the program ignores stays ignored: it ends nothing.
-    if (::sigaction(kEndingSignals[i], nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    if (::sigaction(kEndingSignals[i], &sa, &c.previous[i]) == 0) c.installed[i] = true;
-  }
-  c.armed = 1;
-}
-
-void DisarmCleanup() {
-  SignalCleanup& c = Cleanup();
-  c.armed = 0;
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    if (c.installed[i]) {
-      ::sigaction(kEndingSignals[i], &c.previous[i], nullptr);
-      c.installed[i] = false;
-    }
-  }
-}
 
 // --- names ---
 
@@ -162,8 +95,8 @@ int ReplacementFile::Open(const std::string& path) {
   const std::string stem = DirectoryOf(target_) + "/." + base.substr(0, kKeptName) + ".vexo-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = stem + RandomSuffix();
-    // Armed before the file exists, so that no signal can leave it behind.
-    ArmCleanup(name);
+    // Named before the file exists, so that no signal can leave it behind.
+    RemoveOnEndingSignal(AT_FDCWD, name);
     // 0666 and the umask: what a new file of that name would get.
     fd_.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
     if (fd_) {
@@ -171,7 +104,7 @@ int ReplacementFile::Open(const std::string& path) {
       break;
     }
     const int err = errno;
-    DisarmCleanup();
+    ForgetOnEndingSignal();
     if (err == EEXIST) continue;
     // A directory where nothing new can be made: an existing file there can
     // still be written, in place.
@@ -211,7 +144,7 @@ int ReplacementFile::Commit() {
   if (temporary_.empty()) return err;
   if (err == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) err = errno;
   if (err != 0) ::unlink(temporary_.c_str());
-  DisarmCleanup();
+  ForgetOnEndingSignal();
   temporary_.clear();
   return err;
 }
@@ -220,7 +153,7 @@ void ReplacementFile::Abandon() {
   fd_.reset();
   if (temporary_.empty()) return;
   ::unlink(temporary_.c_str());
-  DisarmCleanup();
+  ForgetOnEndingSignal();
   temporary_.clear();
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/export_window.h"
+#include "common/scratch_dir.h"
 #include "document/document_format.h"
 #include "document/text_line.h"
 #include "platform/memory/heap.h"
@@ -94,15 +95,6 @@ TEST(ExportLine, TabsAndCodesTakeTheirColumns) {
 
 class ExportFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vexo-export-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   // A section of `lines` lines with tabs and buttons.
   const TextLine* Section(int lines) {
     SectionList list;
@@ -113,20 +105,12 @@ class ExportFileTest : public ::testing::Test {
     }
     return list.first;
   }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_))
-      names.push_back(e.path().filename().string());
-    return names;
-  }
+  std::string Path(const std::string& name) const { return dir_.Path(name); }
+  std::string Read(const std::string& name) const { return dir_.Read(name); }
+  std::vector<std::string> Names() const { return dir_.Names(); }
 
   platform::Heap heap_{16u << 20};
-  fs::path dir_;
+  test::ScratchDir dir_;
 };
 
 // Larger than a block: written while it is made, and the same bytes as made

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "common/scratch_dir.h"
+
 namespace vexo::platform {
 namespace {
 
@@ -26,32 +28,14 @@ namespace fs = std::filesystem;
 
 class ReplacementFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vexo-replace-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return dir_.Path(name); }
   void Write(const std::string& name, const std::string& text, mode_t mode = 0644) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
+    dir_.Write(name, text);
     ::chmod(Path(name).c_str(), mode);
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Read(const std::string& name) const { return dir_.Read(name); }
   // The names in the folder: the file and nothing else means no temporary.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return dir_.Names(); }
   static mode_t ModeOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -69,7 +53,7 @@ class ReplacementFileTest : public ::testing::Test {
     return status;
   }
 
-  fs::path dir_;
+  test::ScratchDir dir_;
 };
 
 TEST_F(ReplacementFileTest, ANewFileGetsWhatTheUmaskGives) {
@@ -117,14 +101,14 @@ TEST_F(ReplacementFileTest, AnAbandonedFileLeavesTheOldOneAndNoTemporary) {
 
 TEST_F(ReplacementFileTest, ALinkIsFollowedAndStays) {
   Write("real.txt", "old");
-  fs::create_symlink("real.txt", dir_ / "link.txt");
-  fs::create_symlink("missing.txt", dir_ / "dangling.txt");
+  fs::create_symlink("real.txt", dir_.path() / "link.txt");
+  fs::create_symlink("missing.txt", dir_.path() / "dangling.txt");
   for (const char* name : {"link.txt", "dangling.txt"}) {
     ReplacementFile file;
     ASSERT_EQ(file.Open(Path(name)), 0) << name;
     ASSERT_EQ(file.Write(name), 0);
     ASSERT_EQ(file.Commit(), 0);
-    EXPECT_TRUE(fs::is_symlink(dir_ / name)) << name;
+    EXPECT_TRUE(fs::is_symlink(dir_.path() / name)) << name;
   }
   EXPECT_EQ(Read("real.txt"), "link.txt");
   EXPECT_EQ(Read("missing.txt"), "dangling.txt");
@@ -137,9 +121,11 @@ TEST_F(ReplacementFileTest, WhatIsNotARegularFileIsWrittenInPlace) {
   };
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
   const std::vector<Case> cases = {
-      {"/dev/null", 0, 0},        {"/dev/full", 0, ENOSPC},
+      {"/dev/null", 0, 0},
+      {"/dev/full", 0, ENOSPC},
       {Path("fifo"), ENXIO, 0},  // nobody reads: refused at once
-      {dir_.string(), EISDIR, 0}, {Path("no/such/folder/x.txt"), ENOENT, 0},
+      {dir_.path().string(), EISDIR, 0},
+      {Path("no/such/folder/x.txt"), ENOENT, 0},
   };
   for (const Case& c : cases) {
     ReplacementFile file;
@@ -148,9 +134,7 @@ TEST_F(ReplacementFileTest, WhatIsNotARegularFileIsWrittenInPlace) {
     if (open != 0) continue;
     EXPECT_TRUE(file.temporary().empty()) << c.path;
     EXPECT_EQ(file.Write("bytes"), c.write) << c.path;
-    if (c.write == 0) {
-      EXPECT_EQ(file.Commit(), 0) << c.path;
-    }
+    if (c.write == 0) { EXPECT_EQ(file.Commit(), 0) << c.path; }
   }
   EXPECT_EQ(Names(), std::vector<std::string>{"fifo"});
 }
