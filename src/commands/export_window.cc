@@ -77,7 +77,8 @@ constexpr std::size_t kBlocks = (Str255::kMax + kLanes - 1) / kLanes;
 std::size_t TabCount(Bytes16 counts) {
 #if defined(__SSE2__)
   const __m128i sums = _mm_sad_epu8(reinterpret_cast<__m128i>(counts), _mm_setzero_si128());
-  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
 #else
   std::size_t sum = 0;
   for (std::size_t k = 0; k < kLanes; ++k) sum += static_cast<std::uint8_t>(counts[k]);

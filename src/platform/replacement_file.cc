@@ -40,7 +40,13 @@ std::string FollowLinks(std::string path) {
     const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
     if (n <= 0) return path;
     const std::string to(link, static_cast<std::size_t>(n));
-    path = to.front() == '/' ? to : DirectoryOf(path) + "/" + to;
+    if (to.front() == '/') {
+      path = to;
+    } else {
+      path = DirectoryOf(path);
+      path += '/';
+      path += to;
+    }
   }
   return path;  // a loop: opening it reports it
 }

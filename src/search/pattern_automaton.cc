@@ -171,9 +171,9 @@ void PatternAutomaton::CompileClasses(const PreparedPattern& pattern, const Word
 
 PatternAutomaton::Positions PatternAutomaton::Step(const Positions& at, std::uint8_t cls) const {
   Positions reach;
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     for (std::uint64_t bits = at.w[i]; bits != 0; bits &= bits - 1) {
-      reach |= reach_[static_cast<std::size_t>(i * 64 + __builtin_ctzll(bits))];
+      reach |= reach_[i * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
     }
   }
   // A literal or `?` that takes the byte moves on by one; a star stays.
