@@ -98,6 +98,13 @@ int ReplacementFile::Open(const std::string& path) {
   if ((exists && !S_ISREG(old.st_mode)) || base.empty() || base == "." || base == "..") {
     return OpenInPlace(target_);
   }
+  if (exists) {
+    // A file that may not be written is not replaced either.
+    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    // Another user's file would become ours: it is written where it is.
+    const uid_t self = ::geteuid();
+    if (self != 0 && old.st_uid != self) return OpenInPlace(target_);
+  }
   const std::string stem = DirectoryOf(target_) + "/." + base.substr(0, kKeptName) + ".vexo-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = stem + RandomSuffix();

@@ -12,11 +12,12 @@
 //   0666, as a file made with open() would.
 // - A symbolic link is followed: the file it leads to is replaced, the link
 //   stays.
-// - A name that is not a regular file (a device such as /dev/null, a named
-//   pipe) is written in place: it has no old contents to keep. A named pipe
-//   nobody reads is refused at once, never waited on. So is an existing file
-//   in a directory where no new file can be made (it is then written in place,
-//   as the only way to write it at all).
+// - A file that may not be written is refused, as opening it would be.
+// - Written in place instead: a name that is not a regular file (a device
+//   such as /dev/null, a named pipe), which has no old contents to keep (a
+//   named pipe nobody reads is refused at once, never waited on); another
+//   user's file, which would otherwise become ours; and an existing file in a
+//   directory where no new file can be made, as the only way to write it.
 //
 // Call order: Open, any number of Write, then Commit; or destroy (or Abandon)
 // at any point to leave things as they were. One file is written at a time.

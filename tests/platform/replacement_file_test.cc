@@ -99,6 +99,35 @@ TEST_F(ReplacementFileTest, AnAbandonedFileLeavesTheOldOneAndNoTemporary) {
   EXPECT_EQ(Names(), std::vector<std::string>{"old.txt"});
 }
 
+// Another user's files, seen by a user who is not root (the test takes such
+// a user when it runs as root): a file that may not be written is refused,
+// not replaced; one that may be written is written in place and stays theirs.
+TEST_F(ReplacementFileTest, AnotherUsersFilesAreNeitherReplacedNorTaken) {
+  Write("kept.txt", "kept", 0444);
+  Write("theirs.txt", "theirs", 0666);
+  ::chmod(dir_.path().c_str(), 0777);
+  const uid_t owner = ::geteuid();
+  const std::string kept = Path("kept.txt"), theirs = Path("theirs.txt");
+  const int status = InChild([&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    ReplacementFile file;
+    if (file.Open(kept) != EACCES) ::_exit(4);
+    if (::geteuid() == owner) ::_exit(3);  // the files are our own
+    if (file.Open(theirs) != 0 || !file.temporary().empty()) ::_exit(5);
+    if (file.Write("ours") != 0 || file.Commit() != 0) ::_exit(6);
+    ::_exit(0);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(Read("kept.txt"), "kept");
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no other user to be for the writable file";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read("theirs.txt"), "ours");
+  struct stat st {};
+  ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, owner);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"kept.txt", "theirs.txt"}));
+}
+
 TEST_F(ReplacementFileTest, ALinkIsFollowedAndStays) {
   Write("real.txt", "old");
   fs::create_symlink("real.txt", dir_.path() / "link.txt");
