@@ -20,6 +20,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
@@ -42,6 +44,8 @@ constexpr std::string_view kAbsentString = "QUIXOTIC ZEBRA";
 constexpr std::string_view kAbsentWord = "QUIZ";
 constexpr std::string_view kAdversarial = "*A*A*A*A*A*A*A*A*B";
 constexpr int kAdversarialWords = 1000;
+// Pairs of our scan and its peer behind each goal.
+constexpr int kPairs = 9;
 
 // A word of the search copy, as grep sees the line: what a delimiter or the
 // line's start comes before, what a dropped mark and a delimiter or the end
@@ -171,16 +175,29 @@ void SetBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
-// grep gives 1 when nothing matched; anything above is a failure.
+// One run of grep -c over `file`, its count written to a file: not to
+// /dev/null, where GNU grep stops at its first match. grep gives 1 when
+// nothing matched; anything above is a failure.
+bool Grep(const std::string& options, const std::string& expression, const std::string& file,
+          std::string* why = nullptr) {
+  const std::string errors = (TheFixture().dir / "grep-errors").string();
+  const std::string command = "LC_ALL=C grep -c " + options + " '" + expression + "' '" + file +
+                              "' > '" + (TheFixture().dir / "count").string() + "' 2> '" + errors +
+                              "'";
+  const int status = std::system(command.c_str());
+  const bool ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) <= 1;
+  if (!ok && why != nullptr) {
+    std::ifstream in(errors);
+    std::getline(in, *why);
+    *why = "grep failed, status " + std::to_string(status) + ": " + *why;
+  }
+  return ok;
+}
+
 void RunGrep(benchmark::State& state, const std::string& options, const std::string& expression,
              const std::string& file, std::size_t bytes) {
-  Fixture& fx = TheFixture();
-  // Not to /dev/null: GNU grep then stops at the first match.
-  const std::string command = "LC_ALL=C grep -c " + options + " '" + expression + "' '" + file +
-                              "' > '" + (fx.dir / "count").string() + "'";
   for (auto _ : state) {
-    const int status = std::system(command.c_str());
-    if (status == -1 || WEXITSTATUS(status) > 1) state.SkipWithError("grep failed");
+    if (!Grep(options, expression, file)) state.SkipWithError("grep failed");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
@@ -294,7 +311,7 @@ void PrintSummary(const SummaryReporter& r) {
                   mb / seconds, peer * 1e3);
     }
   };
-  std::printf("\nSearch summary (medians, same run)\n");
+  std::printf("\nSearch summary (medians of the table above)\n");
   std::printf("  section: %.1f MB, %zu lines\n", mb, fx.lines);
   const double grepF = r.Of("GrepString"), grepIng = r.Of("GrepShape/star_literal");
   speed("string scan", r.Of("StringScan"), grepF);
@@ -304,26 +321,53 @@ void PrintSummary(const SummaryReporter& r) {
           r.Of("GrepShape/" + name));
   }
   speed("word scan", r.Of("WordScan"), grepIng);
-  std::printf("\n");
-  // Ours over the peer's; a figure that was not measured counts as a miss.
-  auto ratio = [](double ours, double peer) {
-    return ours > 0 && peer > 0 ? ours / peer : std::numeric_limits<double>::infinity();
-  };
+
+  // The goals, from scans and their peers run one after the other in pairs:
+  // the median of the pairs' ratios keeps a busy machine's drift out.
+  std::printf("\nGoals (median ratio of %d pairs, each our scan, then its peer)\n", kPairs);
   int missed = 0;
-  auto goal = [&](const std::string& what, double value, double most) {
-    bench::PrintRatio(what, value, most);
-    missed += !(value <= most);
+  // Set when a run goes wrong: our scan found a word, or grep failed.
+  std::string wrong;
+  auto goal = [&](const std::string& what, const std::function<void()>& ours,
+                  const std::function<void()>& peer, double most) {
+    wrong.clear();
+    const double value = bench::TimeInPairs(ours, peer, kPairs).ratio;
+    const double shown = wrong.empty() ? value : std::numeric_limits<double>::infinity();
+    bench::PrintRatio(what, shown, most);
+    if (!wrong.empty()) std::printf("    (%s)\n", wrong.c_str());
+    missed += !(shown <= most);
   };
-  goal("string scan / grep -c -i -F", ratio(r.Of("StringScan"), grepF), 1.5);
+  auto grep = [&](const char* options, std::string expression, const std::string& file) {
+    return [&wrong, options, expression, file] {
+      std::string why;
+      if (!Grep(options, expression, file, &why)) wrong = why;
+    };
+  };
+  auto none = [&](const WordHit& hit) {
+    if (hit.line != nullptr) wrong = "the scan found " + hit.word.str();
+  };
+  goal(
+      "string scan / grep -c -i -F",
+      [&] {
+        if (ScanForString(fx.section.first, kAbsentString) != nullptr) wrong = "the scan found it";
+      },
+      grep("-i -F", std::string(kAbsentString), fx.document), 1.5);
   for (const Shape& shape : kShapes) {
-    const std::string name = shape.name;
-    goal("pattern " + std::string(shape.pattern) + " / grep -c -i -E",
-         ratio(r.Of("PatternScan/" + name), r.Of("GrepShape/" + name)), 1.5);
+    goal(
+        "pattern " + std::string(shape.pattern) + " / grep -c -i -E",
+        [&] { none(ScanForPattern(fx.section.first, shape.pattern, nullptr)); },
+        grep("-i -E", shape.grep, fx.document), 1.5);
   }
-  goal("word scan / grep -c -i -E (*ING)", ratio(r.Of("WordScan"), grepIng), 3);
+  const SimilarityIndex similarity;
+  goal(
+      "word scan / grep -c -i -E (*ING)",
+      [&] { none(ScanForWord(fx.section.first, kAbsentWord, similarity)); },
+      grep("-i -E", kShapes[0].grep, fx.document), 3);
+  goal(
+      std::string(kAdversarial) + " on 255 A's / grep",
+      [&] { none(ScanForPattern(fx.aaaa.first, kAdversarial, nullptr)); },
+      grep("-i -E", kManyStarsGrep, fx.aaaaFile), 1.5);
   const double adversarial = r.Of("AdversarialPattern");
-  goal(std::string(kAdversarial) + " on 255 A's / grep", ratio(adversarial, r.Of("GrepAdversarial")),
-       1.5);
   const bool quick = adversarial > 0 && adversarial < 1.0;
   std::printf("  %s against %d words of 255 A's: %.2f ms in all (goal: under 1 s)%s\n",
               std::string(kAdversarial).c_str(), kAdversarialWords, adversarial * 1e3,

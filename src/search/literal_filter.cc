@@ -1,5 +1,9 @@
 #include "search/literal_filter.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -30,8 +34,14 @@ Bytes16 Load(const std::uint8_t* p) {
   return v;
 }
 
+// The bit that tells an ASCII letter's two cases apart.
+constexpr std::uint8_t kCaseBit = 0x20;
+
 // The lanes that are set, one bit each (bit i for lane i).
 std::uint32_t LaneBits(Bytes16 v) {
+#if defined(__SSE2__)
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(v)));
+#else
   std::uint64_t lo, hi;
   std::memcpy(&lo, &v, 8);
   std::memcpy(&hi, reinterpret_cast<const char*>(&v) + 8, 8);
@@ -41,6 +51,32 @@ std::uint32_t LaneBits(Bytes16 v) {
     return static_cast<std::uint32_t>((x * 0x0002040810204081ull) >> 56);
   };
   return pack(lo) | (pack(hi) << 8);
+#endif
+}
+
+// The first position from `from` on (`n` >= 16) of a byte that, with `fold`
+// set, equals `want`; `n` when there is none. 32 bytes at a time, then 16;
+// the last block ends at the text's end and overlaps what was read before.
+inline std::size_t FindAnchor(const std::uint8_t* t, std::size_t n, std::size_t from, Bytes16 fold,
+                              Bytes16 want) {
+  auto hits = [&](std::size_t at) {
+    return LaneBits(reinterpret_cast<Bytes16>((Load(t + at) | fold) == want));
+  };
+  std::size_t i = from;
+  for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+    const std::uint32_t bits = hits(i) | hits(i + kLanes) << kLanes;
+    if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
+  }
+  for (; i + kLanes <= n; i += kLanes) {
+    if (const std::uint32_t bits = hits(i))
+      return i + static_cast<std::size_t>(std::countr_zero(bits));
+  }
+  if (i < n) {
+    const std::size_t at = n - kLanes;
+    const std::uint32_t bits = hits(at) & (0xFFFFu << (i - at));
+    if (bits != 0) return at + static_cast<std::size_t>(std::countr_zero(bits));
+  }
+  return n;
 }
 
 std::uint8_t UpperAscii(std::uint8_t c) {
@@ -217,6 +253,12 @@ LiteralFilter::Needle LiteralFilter::MakeNeedle(std::string_view literal, bool i
       }
     }
   }
+  // One byte, or a letter's two cases: one compare, the case bit set first.
+  const std::uint8_t a0 = n.anchorBytes[0];
+  const bool pair = n.anchorCount == 2 && (a0 ^ n.anchorBytes[1]) == kCaseBit;
+  n.oneCompare = n.anchorCount == 1 || pair;
+  n.fold.fill(pair ? kCaseBit : 0);
+  n.want.fill(pair ? a0 | kCaseBit : a0);
   return n;
 }
 
@@ -239,33 +281,47 @@ LiteralFilter::Look LiteralFilter::LookAt(std::string_view text, const Needle& n
     }
     return true;
   };
+  // Blocks of 16 with `hitsOf` giving the lanes that hold an anchor byte; the
+  // last block ends at the text's end and overlaps the one before it, whose
+  // lanes it leaves out.
+  auto scan = [&](auto hitsOf) {
+    auto block = [&](std::size_t at, std::uint32_t keep) {
+      const std::uint32_t seen = LaneBits(hitsOf(Load(t + at))) & keep;
+      if (seen == 0) return false;
+      look.anchor = true;
+      for (std::uint32_t bits = seen; bits != 0; bits &= bits - 1) {
+        if (candidate(at + static_cast<std::size_t>(std::countr_zero(bits)))) return true;
+      }
+      return false;
+    };
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+      if (block(i, 0xFFFF)) return true;
+    }
+    return i < n && block(n - kLanes, 0xFFFFu << (i - (n - kLanes)) & 0xFFFFu);
+  };
+  if (needle.oneCompare && n >= kLanes) {
+    const Bytes16 fold = Load(needle.fold.data()), want = Load(needle.want.data());
+    for (std::size_t p = FindAnchor(t, n, 0, fold, want); p < n;
+         p = FindAnchor(t, n, p + 1, fold, want)) {
+      look.anchor = true;
+      if (candidate(p)) {
+        look.found = true;
+        break;
+      }
+    }
+    return look;
+  }
   if (needle.anchorCount != 0 && n >= kLanes) {
     Bytes16 anchors[std::tuple_size_v<decltype(needle.anchorBytes)>];
     for (std::size_t k = 0; k < needle.anchorCount; ++k) anchors[k] = Splat(needle.anchorBytes[k]);
-    // Blocks of 16; the last block ends at the text's end and overlaps the one
-    // before it, whose lanes it leaves out.
-    for (std::size_t i = 0; i < n; i += kLanes) {
-      std::size_t at = i;
-      std::uint32_t keep = 0xFFFF;
-      if (i + kLanes > n) {
-        at = n - kLanes;
-        keep = 0xFFFFu << (i - at) & 0xFFFFu;
-      }
-      const Bytes16 v = Load(t + at);
+    look.found = scan([&](Bytes16 v) {
       Bytes16 hits = reinterpret_cast<Bytes16>(v == anchors[0]);
       for (std::size_t k = 1; k < needle.anchorCount; ++k) {
         hits |= reinterpret_cast<Bytes16>(v == anchors[k]);
       }
-      const std::uint32_t seen = LaneBits(hits) & keep;
-      if (seen == 0) continue;
-      look.anchor = true;
-      for (std::uint32_t bits = seen; bits != 0; bits &= bits - 1) {
-        if (candidate(at + static_cast<std::size_t>(std::countr_zero(bits)))) {
-          look.found = true;
-          return look;
-        }
-      }
-    }
+      return hits;
+    });
     return look;
   }
   const std::uint8_t anchorKey = needle.keys.byte(anchor);
@@ -281,13 +337,23 @@ LiteralFilter::Look LiteralFilter::LookAt(std::string_view text, const Needle& n
   return look;
 }
 
+// Most lines hold no anchor byte at all: one pass tells, when the anchor is
+// found with one compare.
+bool LiteralFilter::HoldsNoAnchor(std::string_view text, const Needle& needle) const {
+  if (!needle.oneCompare || text.size() < kLanes) return false;
+  const auto* t = reinterpret_cast<const std::uint8_t*>(text.data());
+  return FindAnchor(t, text.size(), 0, Load(needle.fold.data()), Load(needle.want.data())) ==
+         text.size();
+}
+
 bool LiteralFilter::StoredMayHold(std::string_view stored) const {
   if (!active()) return true;
   bool anchor = false;
   for (const Needle& needle : needles_) {
+    if (HoldsNoAnchor(stored, needle)) continue;
     const Look look = LookAt(stored, needle);
     if (look.found) return true;
-    anchor = anchor || look.anchor;
+    anchor |= look.anchor;
   }
   // Removing the marks only joins what stands in the line: the copy can hold
   // a literal only where the line holds its anchor.
@@ -298,7 +364,7 @@ bool LiteralFilter::StoredMayHold(std::string_view stored) const {
 bool LiteralFilter::CopyMayHold(std::string_view copy) const {
   if (!active()) return true;
   for (const Needle& needle : needles_) {
-    if (LookAt(copy, needle).found) return true;
+    if (!HoldsNoAnchor(copy, needle) && LookAt(copy, needle).found) return true;
   }
   return false;
 }

@@ -51,12 +51,18 @@ class LiteralFilter {
     std::size_t anchor = 0;                     // the position searched for first
     std::array<std::uint8_t, 8> anchorBytes{};  // the text bytes whose key is the anchor's
     std::size_t anchorCount = 0;                // 0: too many, looked up by key one by one
+    // When the anchor bytes are one byte or a letter's two cases, a text byte
+    // with `fold` set is an anchor byte when it equals `want` (each repeated
+    // for the 16 bytes compared at a time).
+    bool oneCompare = false;
+    std::array<std::uint8_t, 16> fold{}, want{};
   };
   struct Look {
     bool found = false;   // the literal occurs
     bool anchor = false;  // a byte that reads as the anchor occurs
   };
   Needle MakeNeedle(std::string_view literal, bool ignoreCase) const;
+  bool HoldsNoAnchor(std::string_view text, const Needle& needle) const;
   Look LookAt(std::string_view text, const Needle& needle) const;
 
   // How a text byte compares with the literals: its key.
