@@ -32,6 +32,7 @@
 #include "bench/silent_boxes.h"
 #include "document/section_loader.h"
 #include "platform/memory/heap.h"
+#include "search/pattern_automaton.h"
 #include "search/pattern_matcher.h"
 #include "search/text_scan.h"
 
@@ -254,6 +255,28 @@ void AdversarialPattern(benchmark::State& state) {
   state.counters["words"] = kAdversarialWords;
 }
 
+// The words that no filter keeps from the matcher: each of the 1000 words of
+// 255 A's through the automaton, and through the memoised matcher.
+void AutomatonAdversarial(benchmark::State& state) {
+  const std::string word(255, 'A');
+  for (auto _ : state) {
+    PatternAutomaton automaton(PreparePattern(kAdversarial), WordRules{});
+    int hits = 0;
+    for (int i = 0; i < kAdversarialWords; ++i) hits += automaton.FirstHit(word).has_value();
+    if (hits != 0) state.SkipWithError("found");
+  }
+}
+
+void MemoisedAdversarial(benchmark::State& state) {
+  const PreparedPattern p = PreparePattern(kAdversarial);
+  const std::string word(255, 'A');
+  for (auto _ : state) {
+    int hits = 0;
+    for (int i = 0; i < kAdversarialWords; ++i) hits += MatchPrepared(p, word);
+    if (hits != 0) state.SkipWithError("found");
+  }
+}
+
 void GrepAdversarial(benchmark::State& state) {
   const Fixture& fx = TheFixture();
   RunGrep(state, "-i -E", kManyStarsGrep, fx.aaaaFile, kAdversarialWords * 256);
@@ -289,6 +312,12 @@ void RegisterBenchmarks() {
   benchmark::RegisterBenchmark("AdversarialPattern", AdversarialPattern)
       ->Unit(benchmark::kMillisecond)
       ->Repetitions(5);
+  benchmark::RegisterBenchmark("AutomatonAdversarial", AutomatonAdversarial)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5);
+  benchmark::RegisterBenchmark("MemoisedAdversarial", MemoisedAdversarial)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(3);
   benchmark::RegisterBenchmark("GrepAdversarial", GrepAdversarial)
       ->Unit(benchmark::kMillisecond)
       ->Repetitions(5)
@@ -373,6 +402,13 @@ void PrintSummary(const SummaryReporter& r) {
               std::string(kAdversarial).c_str(), kAdversarialWords, adversarial * 1e3,
               quick ? "" : "  ** MISSED **");
   missed += !quick;
+  const double automaton = r.Of("AutomatonAdversarial"), memoised = r.Of("MemoisedAdversarial");
+  const bool linear = automaton > 0 && automaton < 1.0;
+  std::printf(
+      "  the same 1000 words through the automaton: %.2f ms (goal: under 1 s)%s; through the"
+      " memoised matcher: %.1f ms\n",
+      automaton * 1e3, linear ? "" : "  ** MISSED **", memoised * 1e3);
+  missed += !linear;
   const double plain24 = r.Of("PlainAdversarial/24"), plain32 = r.Of("PlainAdversarial/32");
   if (plain24 > 0 && plain32 > 0) {
     std::printf(
