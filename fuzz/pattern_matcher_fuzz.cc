@@ -4,8 +4,10 @@
 // no hang (the memo bounds the work); the automaton's answer equals the
 // memoised matcher's, and for a pattern and word of up to 12 characters the
 // plain procedure's; read as a line of words, the automaton finds the word
-// that cutting the line and matching word by word finds; and a word that
-// matches holds one of the pattern's required literals.
+// that cutting the line and matching word by word finds; a word that
+// matches holds one of the pattern's required literals; and the pattern scan
+// of the word as a stored line (its filters, its copy, its direct reading)
+// finds what cutting its search copy and matching word by word finds.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/text_line.h"
+#include "platform/memory/heap.h"
 #include "search/cp437_upper.h"
 #include "search/literal_filter.h"
 #include "search/pattern_automaton.h"
@@ -102,5 +106,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!holds) Fail("a matching word lacks every required literal");
   }
+  // The scan of a section of two lines: the top line, which is never read,
+  // and the word as a stored line.
+  static vexo::platform::Heap heap(1u << 16);
+  vexo::SectionList section;
+  vexo::AppendTextLine(section, vexo::MakeTextLine("top", heap));
+  vexo::AppendTextLine(section, vexo::MakeTextLine(word, heap));
+  const vexo::WordHit hit = vexo::ScanForPattern(section.first, pattern, nullptr);
+  const vexo::Str255 copy = vexo::MakeSearchCopy(word);
+  const std::optional<std::string_view> inCopy =
+      prepared.proper ? FirstHitWordByWord(automaton, copy.view()) : std::nullopt;
+  if ((hit.line != nullptr) != inCopy.has_value() || (inCopy && hit.word.view() != *inCopy)) {
+    Fail("the pattern scan does not find the word of the search copy");
+  }
+  vexo::FreeLineList(section.first, heap);
   return 0;
 }
