@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -238,136 +239,148 @@ bool ExportLine(std::string_view stored, Str255& out) {
 
 namespace {
 
-// The export made block by block into `block`, which is written in place:
-// each line goes straight to its end. Whenever it holds at least `flushAt`
-// bytes, and at the end, `flush(block, used)` is called, which may hand the
-// block on and put another of the same size in its place; making stops when
-// it gives false.
-template <typename Flush>
-bool MakeExport(std::string_view title, const TextLine* first, ExportTarget target,
-                platform::TextEncoding encoding, std::string& block, std::size_t flushAt,
-                Flush&& flush) {
-  const bool utf8 = encoding == platform::TextEncoding::kUtf8;
-  // A line in UTF-8 takes up to three bytes a character.
-  const std::size_t lineRoom = (utf8 ? 3 * kShownRoom : kShownRoom) + kLineEnd.size();
-  std::size_t used = 0;
-  auto room = [&](std::size_t n) {
-    if (used + n > block.size()) block.resize(std::max(2 * block.size(), used + n));
-    return block.data() + used;
-  };
-  auto append = [&](std::string_view text) {
-    std::memcpy(room(text.size()), text.data(), text.size());
-    used += text.size();
-  };
-  append(utf8 ? platform::Cp437LineToUtf8(title) : std::string(title));
-  append(kLineEnd);
-  char shown[kShownRoom];
-  for (const TextLine* l = first; l != nullptr; l = l->next) {
-    char* out = room(lineRoom);
-    if (utf8) {
-      if (const std::optional<std::size_t> n = WriteExportLine(l->text(), shown)) {
-        append(platform::Cp437LineToUtf8(std::string_view(shown, *n)));
-        append(kLineEnd);
-      }
-    } else if (const std::optional<std::size_t> n = WriteExportLine(l->text(), out)) {
-      std::memcpy(out + *n, kLineEnd.data(), kLineEnd.size());
-      used += *n + kLineEnd.size();
-    }
-    if (used >= flushAt) {
-      if (!flush(block, used)) return false;
-      used = 0;
-    }
-  }
-  if (target == ExportTarget::kPrinter) {
-    append(std::string_view(&kFormFeed, 1));
-    append(kLineEnd);
-  }
-  return flush(block, used);
-}
-
-// Blocks of this size stay in the cache between making and writing them.
-constexpr std::size_t kWriteBlock = 256u << 10;
-
-// Writes an export's blocks to its file on a thread of its own, so that the
-// system's copying of one block into the file overlaps with the making of the
-// next: one block is written while the next is made, and handing a block over
-// waits until the one before it is written.
-class BlockWriter {
+// An export's bytes, made straight into the buffer that is written: each
+// line goes from its stored form to the buffer's end in one pass. The buffer
+// grows as needed.
+class ExportBuffer {
  public:
-  BlockWriter(platform::ReplacementFile& file, std::size_t blockSize)
-      : file_(file), spare_(blockSize, '\0'), thread_([this] { Run(); }) {}
-  BlockWriter(const BlockWriter&) = delete;
-  BlockWriter& operator=(const BlockWriter&) = delete;
-  ~BlockWriter() { Finish(); }
+  ExportBuffer(platform::TextEncoding encoding, std::size_t size)
+      : utf8_(encoding == platform::TextEncoding::kUtf8), bytes_(size, '\0') {}
 
-  // Hands the first `used` bytes of `block` over to be written and gives the
-  // caller a block of the same size to go on with. False once a write failed.
-  bool Hand(std::string& block, std::size_t used) {
-    std::unique_lock lock(mutex_);
-    written_.wait(lock, [this] { return !pending_; });
-    if (error_ != 0) return false;
-    spare_.resize(block.size());
-    std::swap(block, spare_);
-    bytes_ = std::string_view(spare_.data(), used);
-    pending_ = true;
-    handed_.notify_one();
-    return true;
+  std::string_view bytes() const { return {bytes_.data(), used_}; }
+  void Clear() { used_ = 0; }
+  std::string Take() {
+    bytes_.resize(used_);
+    used_ = 0;
+    return std::move(bytes_);
   }
 
-  // Waits until everything handed over is written: 0, or the errno of the
-  // first write that failed.
-  int Finish() {
-    {
-      std::unique_lock lock(mutex_);
-      written_.wait(lock, [this] { return !pending_; });
-      stopping_ = true;
-      handed_.notify_one();
+  // The title's line: the first of every export.
+  void AppendTitle(std::string_view title) {
+    Append(utf8_ ? platform::Cp437LineToUtf8(title) : std::string(title));
+    Append(kLineEnd);
+  }
+  // The lines of up to `count` stored lines from `line` on, directive lines
+  // left out; gives the line after them.
+  const TextLine* AppendLines(const TextLine* line, std::size_t count) {
+    // A line in UTF-8 takes up to three bytes a character.
+    const std::size_t lineRoom = (utf8_ ? 3 * kShownRoom : kShownRoom) + kLineEnd.size();
+    char shown[kShownRoom];
+    for (; line != nullptr && count > 0; line = line->next, --count) {
+      char* out = Room(lineRoom);
+      if (utf8_) {
+        if (const std::optional<std::size_t> n = WriteExportLine(line->text(), shown)) {
+          Append(platform::Cp437LineToUtf8(std::string_view(shown, *n)));
+          Append(kLineEnd);
+        }
+      } else if (const std::optional<std::size_t> n = WriteExportLine(line->text(), out)) {
+        std::memcpy(out + *n, kLineEnd.data(), kLineEnd.size());
+        used_ += *n + kLineEnd.size();
+      }
     }
-    if (thread_.joinable()) thread_.join();
+    return line;
+  }
+  // What ends a printed export: a form feed and a line end.
+  void AppendPrinterEnd() {
+    Append(std::string_view(&kFormFeed, 1));
+    Append(kLineEnd);
+  }
+
+ private:
+  char* Room(std::size_t n) {
+    if (used_ + n > bytes_.size()) bytes_.resize(std::max(2 * bytes_.size(), used_ + n));
+    return bytes_.data() + used_;
+  }
+  void Append(std::string_view text) {
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    used_ += text.size();
+  }
+
+  bool utf8_;
+  std::string bytes_;
+  std::size_t used_ = 0;
+};
+
+// An export to a file, made in chunks of kChunkLines lines. An export of
+// more than one chunk is made by two workers in turn, one on a thread of its
+// own: each makes every other chunk and writes it when the chunk before it is
+// written, so the file gets the chunks in order while the next ones are made.
+class ChunkedExport {
+ public:
+  // About 256 KB of export: a chunk stays in the cache between making and
+  // writing it.
+  static constexpr std::size_t kChunkLines = 2048;
+
+  ChunkedExport(platform::ReplacementFile& file, std::string_view title, const TextLine* first,
+                platform::TextEncoding encoding)
+      : file_(file), title_(title), first_(first), encoding_(encoding) {}
+
+  // Makes and writes the whole export: 0, or the errno of the write that failed.
+  int Run() {
+    if (Skip(first_, kChunkLines) == nullptr) {
+      Work(0, 1);
+      return error_;
+    }
+    std::thread helper([this] { Work(1, 2); });
+    Work(0, 2);
+    helper.join();
     return error_;
   }
 
  private:
-  void Run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      handed_.wait(lock, [this] { return pending_ || stopping_; });
-      if (!pending_) return;
-      const std::string_view bytes = bytes_;
+  static const TextLine* Skip(const TextLine* line, std::size_t count) {
+    for (; line != nullptr && count > 0; --count) line = line->next;
+    return line;
+  }
+
+  // Worker `w` of `workers` makes the chunks w, w + workers, ... and writes
+  // each in its turn; it stops at the end, or once a write has failed.
+  void Work(std::size_t w, std::size_t workers) {
+    ExportBuffer buffer(encoding_, kChunkLines * 160);
+    const TextLine* line = first_;
+    for (std::size_t chunk = 0; chunk == 0 || line != nullptr; ++chunk) {
+      if (chunk % workers != w) {
+        line = Skip(line, kChunkLines);
+        continue;
+      }
+      buffer.Clear();
+      if (chunk == 0) buffer.AppendTitle(title_);
+      line = buffer.AppendLines(line, kChunkLines);
+      std::unique_lock lock(mutex_);
+      turn_.wait(lock, [&] { return written_ == chunk || error_ != 0; });
+      if (error_ != 0) return;
       lock.unlock();
-      const int error = error_ == 0 ? file_.Write(bytes) : 0;
+      const int error = file_.Write(buffer.bytes());
       lock.lock();
       if (error != 0) error_ = error;
-      pending_ = false;
-      written_.notify_one();
+      ++written_;
+      turn_.notify_all();
+      if (error_ != 0) return;
     }
   }
 
   platform::ReplacementFile& file_;
-  std::string spare_;  // the block being written, or the one to be made next
+  std::string_view title_;
+  const TextLine* first_;
+  platform::TextEncoding encoding_;
   std::mutex mutex_;
-  std::condition_variable handed_, written_;
-  std::string_view bytes_;
-  bool pending_ = false, stopping_ = false;
+  std::condition_variable turn_;
+  std::size_t written_ = 0;  // the chunks written so far
   int error_ = 0;
-  std::thread thread_;  // last: it starts once the rest is ready
 };
 
 }  // namespace
 
 std::string ExportText(std::string_view title, const TextLine* first, ExportTarget target,
                        platform::TextEncoding encoding) {
-  std::string bytes;
   std::size_t estimate = title.size() + 2 * kLineEnd.size() + 1 + kShownRoom;
   for (const TextLine* l = first; l != nullptr; l = l->next)
     estimate += 2 * l->length + kLineEnd.size();
-  bytes.resize(estimate);
-  MakeExport(title, first, target, encoding, bytes, std::string::npos,
-             [](std::string& block, std::size_t used) {
-               block.resize(used);
-               return true;
-             });
-  return bytes;
+  ExportBuffer buffer(encoding, estimate);
+  buffer.AppendTitle(title);
+  buffer.AppendLines(first, std::numeric_limits<std::size_t>::max());
+  if (target == ExportTarget::kPrinter) buffer.AppendPrinterEnd();
+  return buffer.Take();
 }
 
 std::string WriteExportFile(std::string_view name, std::string_view title, const TextLine* first,
@@ -376,19 +389,7 @@ std::string WriteExportFile(std::string_view name, std::string_view title, const
   // a signal on the way leaves the old file as it was.
   platform::ReplacementFile file;
   int error = file.Open(std::string(name));
-  if (error != 0) return std::strerror(error);
-  std::string block(kWriteBlock + 4 * kShownRoom, '\0');
-  // An export of more than one block is written while it is made.
-  std::optional<BlockWriter> writer;
-  MakeExport(title, first, ExportTarget::kDiskFile, encoding, block, kWriteBlock,
-             [&](std::string& full, std::size_t used) {
-               if (!writer && used >= kWriteBlock) writer.emplace(file, full.size());
-               if (writer) return writer->Hand(full, used);
-               error = file.Write(std::string_view(full.data(), used));
-               return error == 0;
-             });
-  // A block refused after a failed write leaves that write's error.
-  if (writer) error = writer->Finish();
+  if (error == 0) error = ChunkedExport(file, title, first, encoding).Run();
   if (error == 0) error = file.Commit();
   return error != 0 ? std::strerror(error) : std::string();
 }

@@ -113,27 +113,29 @@ class ExportFileTest : public ::testing::Test {
   test::ScratchDir dir_;
 };
 
-// Larger than a block: written while it is made, and the same bytes as made
-// in memory; the old file's mode stays.
-TEST_F(ExportFileTest, ALargeExportReplacesTheOldFileWhole) {
-  const TextLine* first = Section(40000);
-  std::ofstream(Path("out.txt")) << "old";
-  ::chmod(Path("out.txt").c_str(), 0600);
-  ASSERT_EQ(WriteExportFile(Path("out.txt"), "Big", first), "");
-  const std::string want = ExportText("Big", first, ExportTarget::kDiskFile);
-  EXPECT_GT(want.size(), 1u << 20);
-  EXPECT_EQ(Read("out.txt"), want);
-  struct stat st {};
-  ASSERT_EQ(::stat(Path("out.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
+// Of any length, also one larger than a chunk (made in turns on two threads
+// and written in order): the same bytes as made in memory, replacing the old
+// file whole; the old file's mode stays.
+TEST_F(ExportFileTest, AnExportOfAnyLengthReplacesTheOldFileWhole) {
+  for (int lines : {0, 1, 2048, 2049, 4097, 40000}) {
+    const TextLine* first = Section(lines);
+    dir_.Write("out.txt", "old");
+    ::chmod(Path("out.txt").c_str(), 0600);
+    ASSERT_EQ(WriteExportFile(Path("out.txt"), "Big", first), "") << lines;
+    const std::string want = ExportText("Big", first, ExportTarget::kDiskFile);
+    EXPECT_EQ(Read("out.txt"), want) << lines;
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("out.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
+  }
 }
 
 // The disk fills up (here: a file size limit) in the middle of a large export:
 // the reason is given, the old file is whole and no temporary stays.
 TEST_F(ExportFileTest, AFullDiskLeavesTheOldFile) {
   const TextLine* first = Section(40000);
-  std::ofstream(Path("out.txt")) << "old";
+  dir_.Write("out.txt", "old");
   const std::string path = Path("out.txt");
   for (rlim_t limit : {rlim_t{1000}, rlim_t{600000}}) {  // in the first block, and later
     const pid_t pid = ::fork();
