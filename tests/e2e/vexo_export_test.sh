@@ -2,7 +2,8 @@
 # vexo's export to a file in a real terminal: a signal (SIGTERM, SIGHUP,
 # SIGINT) in the middle of an export leaves the old file as it was and no
 # temporary file behind, and gives the terminal back; an export that is let
-# finish replaces the old file whole. A file name typed with an escape
+# finish replaces the old file whole; one beyond the file size limit fails
+# with its box and leaves the old file. A file name typed with an escape
 # sequence in it is echoed without it, and nothing of it reaches the terminal.
 . "$(dirname "$0")/lib.sh"
 
@@ -16,9 +17,10 @@ yes $'Some text of the document ~BUTTON:Other TEXT:with a button~ and\ta tab.' |
 printf '.END: MAIN\r\n.TOPIC: Other\r\nOther text.\r\n.END: Other\r\n' >> "$E2E_DIR/BIG.DOC"
 printf 'Small document main\r\n.END: MAIN\r\n' > "$E2E_DIR/SMALL.DOC"
 
+# start_vexo ARGS TEXT [SHELL-COMMANDS run before vexo]
 start_vexo() {
   rm -f "$E2E_DIR/pid"
-  e2e_run "sh -c 'echo \$\$ > pid; exec \"$VEXO\" $1'"
+  e2e_run "sh -c 'echo \$\$ > pid; ${3:-:}; exec \"$VEXO\" $1'"
   e2e_wait_text "$2" 60 || e2e_fail "vexo did not open $1"
 }
 
@@ -97,6 +99,23 @@ esac
 # build with AddressSanitizer.
 kill -TERM "$(cat "$E2E_DIR/pid")"
 e2e_wait_exit 60 || e2e_fail "vexo did not end on SIGTERM"
+
+# Beyond the file size limit the export fails with its box, vexo goes on, and
+# the old file stays as it was.
+cp "$E2E_DIR/OLD.TXT" "$E2E_DIR/OUT.TXT"
+start_vexo BIG.DOC "Some text of the document" "ulimit -f 64"
+e2e_keys S-F4
+e2e_wait_text "Enter File Name" || e2e_fail "no file name prompt"
+e2e_keys -l "OUT.TXT"
+e2e_keys Enter
+e2e_wait_text "Export failed: File too large" 60 || e2e_fail "no box for the file size limit"
+cmp -s "$E2E_DIR/OLD.TXT" "$E2E_DIR/OUT.TXT" || e2e_fail "the file size limit changed the old file"
+[ -z "$(temporaries)" ] || e2e_fail "the file size limit left a temporary: $(temporaries)"
+e2e_keys Enter
+kill -TERM "$(cat "$E2E_DIR/pid")"
+e2e_wait_exit 60 || e2e_fail "vexo did not end after the file size box"
+[ "$E2E_EXIT" = 143 ] || e2e_fail "vexo ended with $E2E_EXIT after the file size box, not by SIGTERM"
+e2e_expect_restored
 
 # A name typed with an escape sequence in it: the terminal's sequence is read
 # as a key, never as part of the name, and the box echoes only what was typed.
