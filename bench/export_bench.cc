@@ -1,5 +1,6 @@
 // Export speed: a 10 MB section written to a file against `cp` of the same
-// bytes, and a 10,000-line window; the command menu opened and closed.
+// bytes (goal: at most 2x), the same export made in memory, and a 10,000-line
+// window; the command menu opened and closed.
 //
 // The section is made once per run on the heap, in stored form (runs of
 // blanks as tabs, as the loader keeps them), with buttons and alternate-colour
@@ -116,6 +117,16 @@ void ExportBigSection(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.exported.size()));
 }
 
+// The same export made in memory: what the export costs before the system
+// writes it.
+void ExportBigSectionInMemory(benchmark::State& state) {
+  Fixture& fx = TheFixture();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ExportText("Big", fx.big.first, ExportTarget::kDiskFile));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fx.exported.size()));
+}
+
 void CpSameBytes(benchmark::State& state) {
   Fixture& fx = TheFixture();
   const std::string out = (fx.dir / "copy.txt").string();
@@ -153,11 +164,16 @@ void OpenAndCloseMenu(benchmark::State& state) {
 }
 
 BENCHMARK(ExportBigSection)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ExportBigSectionInMemory)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(CpSameBytes)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(ExportWindowOf10000Lines)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(OpenAndCloseMenu)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 using SummaryReporter = bench::MedianReporter;
+
+// Export and cp one after the other, in pairs: the ratio of each pair, so
+// that a busy machine's drift stays out of the figure.
+constexpr int kPairs = 15;
 
 void PrintSummary(const SummaryReporter& r) {
   auto get = [&](const char* name) { return r.Of(name); };
@@ -168,9 +184,26 @@ void PrintSummary(const SummaryReporter& r) {
   std::printf("  section: %.1f MB written, %d lines\n", mb, fx.big.lines);
   if (exp > 0 && cp > 0) {
     std::printf("  export to a file  %8.2f ms  %7.0f MB/s\n", exp * 1e3, mb / exp);
+    std::printf("  made in memory    %8.2f ms  %7.0f MB/s\n", get("ExportBigSectionInMemory") * 1e3,
+                mb / get("ExportBigSectionInMemory"));
     std::printf("  cp of the bytes   %8.2f ms  %7.0f MB/s\n", cp * 1e3, mb / cp);
-    std::printf("  export / cp = %.2fx (goal at most 3x)%s\n", exp / cp,
-                exp / cp <= 3.0 ? "" : "  ** ABOVE GOAL **");
+    bench::PrintRatio("export / cp (medians)", exp / cp, 2.0);
+  }
+  const std::string out = (fx.dir / "paired.txt").string();
+  const std::string copy = (fx.dir / "paired-copy.txt").string();
+  bool ok = true;
+  const bench::PairedTimes paired =
+      bench::TimeInPairs([&] { ok = WriteExportFile(out, "Big", fx.big.first).empty() && ok; },
+                         [&] {
+                           ok = bench::RunQuietly({"cp", fx.source, copy}) && ok;
+                         },
+                         kPairs);
+  if (ok) {
+    std::printf("  in %d pairs: export %.2f ms, cp %.2f ms\n", kPairs, paired.aSeconds * 1e3,
+                paired.bSeconds * 1e3);
+    bench::PrintRatio("export / cp (pairs)", paired.ratio, 2.0);
+  } else {
+    std::printf("  export / cp (pairs): ** MISSED ** (a run failed)\n");
   }
   std::printf("  export of a %d-line window: %.2f ms\n", kWindowLines,
               get("ExportWindowOf10000Lines") * 1e3);

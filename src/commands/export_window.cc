@@ -1,18 +1,22 @@
 #include "commands/export_window.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "commands/box_text.h"
 #include "document/document_format.h"
+#include "platform/replacement_file.h"
 #include "platform/video/cp437.h"
 #include "viewer/buttons.h"
 
@@ -47,170 +51,346 @@ constexpr ConditionRule kConditions[] = {
 
 }  // namespace
 
-// The shown form of a stored line, exactly as DetabLine gives it: the runs
-// between tabs copied whole, each tab blanks up to the next stop, the result
-// cut at 255 columns. The tabs are found first, all at once, so that copying
-// waits only on the few tabs of a line, not on every character: this is the
-// hot loop of an export. Gives the length.
-constexpr std::size_t kCopyChunk = 32;
-constexpr std::size_t kShownBuffer = Str255::kMax + kCopyChunk;
-constexpr std::size_t kMaskWords = (Str255::kMax + 63) / 64;
+namespace {
 
-// Bit i of the mask is set when stored[i] is a tab. `in` holds at least
-// kMaskWords * 64 readable bytes.
-void FindTabs(const char* in, std::uint64_t (&mask)[kMaskWords]) {
+// Sixteen bytes at a time, with the compiler's vector types: a compare gives
+// 0xFF in each byte that is equal.
+using Bytes16 = char __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = 16;
+
+// The lanes that are set, one bit each (bit i for lane i).
+std::uint32_t LaneBits(Bytes16 v) {
 #if defined(__SSE2__)
-  const __m128i tab = _mm_set1_epi8(kTab);
-  for (std::size_t b = 0; b < kMaskWords * 64; b += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b));
-    const auto bits = static_cast<std::uint64_t>(
-        static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))));
-    mask[b / 64] |= bits << (b % 64);
-  }
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(v)));
 #else
-  for (std::size_t b = 0; b < kMaskWords * 64; ++b) {
-    mask[b / 64] |= static_cast<std::uint64_t>(in[b] == kTab) << (b % 64);
-  }
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < kLanes; ++i) bits |= static_cast<std::uint32_t>(v[i] != 0) << i;
+  return bits;
 #endif
 }
 
-// Copies `run` bytes; both buffers have kCopyChunk bytes to spare.
-inline void CopyRun(char* to, const char* from, std::size_t run) {
-  std::memcpy(to, from, kCopyChunk);
-  if (run > kCopyChunk) std::memcpy(to + kCopyChunk, from + kCopyChunk, run - kCopyChunk);
+// Room a line's shown form may need: 255 columns, and the spare bytes that a
+// run's copy of 32 or a tab's four blanks may write past its end.
+constexpr std::size_t kShownRoom = Str255::kMax + 2 * kLanes;
+constexpr std::size_t kBlocks = (Str255::kMax + kLanes - 1) / kLanes;
+
+// The sum of the 16 lanes' counts.
+std::size_t TabCount(Bytes16 counts) {
+#if defined(__SSE2__)
+  const __m128i sums = _mm_sad_epu8(reinterpret_cast<__m128i>(counts), _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+#else
+  std::size_t sum = 0;
+  for (std::size_t k = 0; k < kLanes; ++k) sum += static_cast<std::uint8_t>(counts[k]);
+  return sum;
+#endif
 }
 
-std::size_t DetabRuns(std::string_view stored, char (&out)[kShownBuffer]) {
-  char in[kMaskWords * 64 + kCopyChunk];
-  const std::size_t size = std::min(stored.size(), Str255::kMax);
-  std::memcpy(in, stored.data(), size);
-  std::memset(in + size, 0, sizeof in - size);  // no tab in the padding
-  std::uint64_t mask[kMaskWords] = {};
-  FindTabs(in, mask);
-  std::size_t n = 0, pos = 0;
-  for (std::size_t w = 0; w < kMaskWords; ++w) {
-    for (std::uint64_t bits = mask[w]; bits != 0; bits &= bits - 1) {
+// A stored line copied where 16 bytes can be read from any of its places.
+struct PaddedLine {
+  char bytes[kBlocks * kLanes + 2 * kLanes];
+};
+
+// Copies `run` bytes from `from` (which has 32 readable bytes) to `to` (which
+// has room for 32 more than `run`).
+inline void CopyRun(char* to, const char* from, std::size_t run) {
+  std::memcpy(to, from, 2 * kLanes);
+  if (run > 2 * kLanes) std::memcpy(to + 2 * kLanes, from + 2 * kLanes, run - 2 * kLanes);
+}
+
+// The shown form when the line holds code-1 characters: each still takes its
+// column (DetabLine expands the tabs before the code 1 is removed), but not
+// its byte. `marks` has a bit for each tab and each code 1.
+std::size_t WriteShownWithCodes(const char* in, std::size_t size, const std::uint64_t* marks,
+                                char* out) {
+  char* o = out;
+  std::size_t pos = 0, column = 0;
+  for (std::size_t w = 0; w * 64 < size; ++w) {
+    for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1) {
       const std::size_t t = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
       const std::size_t run = t - pos;
-      const std::size_t room = Str255::kMax - n;  // n never passes 255
-      CopyRun(out + n, in + pos, std::min(run, room));
-      if (run >= room) return Str255::kMax;  // cut, or no room for the tab
-      n += run;
-      const std::size_t stop = (n / tabSize + 1) * tabSize;
-      if (stop > Str255::kMax) return n;
-      std::memcpy(out + n, "    ", tabSize);
-      n = stop;
+      if (column + run > Str255::kMax) {  // cut within the run
+        std::memcpy(o, in + pos, Str255::kMax - column);
+        return static_cast<std::size_t>(o - out) + Str255::kMax - column;
+      }
+      CopyRun(o, in + pos, run);
+      o += run;
+      column += run;
       pos = t + 1;
+      if (in[t] == kTab) {
+        const std::size_t stop = (column / tabSize + 1) * tabSize;
+        if (stop > Str255::kMax) return static_cast<std::size_t>(o - out);  // ends the line
+        std::memcpy(o, "    ", tabSize);
+        o += stop - column;
+        column = stop;
+      } else {
+        if (column == Str255::kMax) return static_cast<std::size_t>(o - out);
+        ++column;
+      }
     }
   }
-  const std::size_t run = std::min(size - pos, Str255::kMax - n);
-  CopyRun(out + n, in + pos, run);
-  return n + run;
+  const std::size_t take = std::min(size - pos, Str255::kMax - column);
+  CopyRun(o, in + pos, take);
+  return static_cast<std::size_t>(o - out) + take;
 }
 
+// Writes the shown form of a stored line to `out` in one pass: the runs
+// between tabs copied whole, each tab as blanks up to the next stop, each
+// code 1 left out, and the result cut at 255 columns exactly as DetabLine
+// cuts it (a tab whose stop lies past the last column ends the line). `out`
+// has kShownRoom bytes. Gives the bytes written; `tilde` tells whether the
+// line holds a "~", so that only such a line looks for button markup.
+//
+// The tabs are found first, all at once, so that the copying waits only on
+// them, not on every character: this is the hot loop of an export.
+std::size_t WriteShown(std::string_view stored, char* out, bool& tilde) {
+  const std::size_t size = std::min(stored.size(), Str255::kMax);
+  PaddedLine line;
+  std::memcpy(line.bytes, stored.data(), size);
+  std::memset(line.bytes + size, 0, 2 * kLanes);  // what the copies read past the end
+  const char* in = line.bytes;
+  // Bit i: stored[i] is a tab or a code 1. The last block's bytes past the
+  // end are zeros, which match neither.
+  std::uint64_t marks[kBlocks * kLanes / 64] = {};
+  const Bytes16 tabs = Bytes16{} + kTab, codes = Bytes16{} + kAlternateColour;
+  const Bytes16 tildes = Bytes16{} + '~';
+  Bytes16 seenCode{}, seenTilde{}, tabCount{};
+  for (std::size_t i = 0; i < size; i += kLanes) {
+    Bytes16 v;
+    std::memcpy(&v, in + i, kLanes);
+    const Bytes16 tab = v == tabs, code = v == codes;
+    marks[i / 64] |= static_cast<std::uint64_t>(LaneBits(tab | code)) << (i % 64);
+    tabCount -= tab;  // each lane counts its tabs: at most one a block
+    seenCode |= code;
+    seenTilde |= v == tildes;
+  }
+  tilde = LaneBits(seenTilde) != 0;
+  if (LaneBits(seenCode) != 0) return WriteShownWithCodes(in, size, marks, out);
+  // Without code 1 the column is where the output stands. When even every
+  // tab at its widest cannot take the line past the last column, the line is
+  // not cut: the tabs are expanded without a look at the column.
+  char* o = out;
+  std::size_t pos = 0;
+  if (size + TabCount(tabCount) * (tabSize - 1) <= Str255::kMax) {
+    for (std::size_t w = 0; w * 64 < size; ++w) {
+      for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1) {
+        const std::size_t t = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+        CopyRun(o, in + pos, t - pos);
+        o += t - pos;
+        pos = t + 1;
+        std::memcpy(o, "    ", tabSize);
+        o = out + ((static_cast<std::size_t>(o - out) | (tabSize - 1)) + 1);
+      }
+    }
+    CopyRun(o, in + pos, size - pos);
+    return static_cast<std::size_t>(o - out) + size - pos;
+  }
+  for (std::size_t w = 0; w * 64 < size; ++w) {
+    for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t t = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+      const std::size_t run = t - pos;
+      const auto column = static_cast<std::size_t>(o - out);
+      if (column + run > Str255::kMax) {  // cut within the run
+        std::memcpy(o, in + pos, Str255::kMax - column);
+        return Str255::kMax;
+      }
+      CopyRun(o, in + pos, run);
+      o += run;
+      pos = t + 1;
+      const std::size_t stop = (column + run) / tabSize * tabSize + tabSize;
+      if (stop > Str255::kMax) return column + run;  // a tab past the last column ends the line
+      std::memcpy(o, "    ", tabSize);
+      o = out + stop;
+    }
+  }
+  const auto column = static_cast<std::size_t>(o - out);
+  const std::size_t take = std::min(size - pos, Str255::kMax - column);
+  CopyRun(o, in + pos, take);
+  return column + take;
+}
+
+// Writes the export form of a stored line to `out` (kShownRoom bytes); nothing
+// for a directive line, which is left out.
+std::optional<std::size_t> WriteExportLine(std::string_view stored, char* out) {
+  if (!stored.empty() && stored.front() == kDirective) return std::nullopt;
+  bool tilde = false;
+  const std::size_t n = WriteShown(stored, out, tilde);
+  return tilde ? ReplaceButtonMarkupIn(out, n) : n;
+}
+
+}  // namespace
+
 bool AppendExportLine(std::string_view stored, std::string& bytes) {
-  if (!stored.empty() && stored.front() == kDirective) return false;
-  char shown[kShownBuffer];
-  std::size_t n = DetabRuns(stored, shown);
-  if (std::memchr(shown, kAlternateColour, n) != nullptr) {
-    n = static_cast<std::size_t>(std::remove(shown, shown + n, kAlternateColour) - shown);
-  }
-  if (std::memchr(shown, '~', n) != nullptr) {
-    Str255 line(std::string_view(shown, n));
-    ReplaceButtonMarkup(line);
-    bytes.append(line.view());
-  } else {
-    bytes.append(shown, n);
-  }
-  return true;
+  const std::size_t at = bytes.size();
+  bytes.resize(at + kShownRoom);
+  const std::optional<std::size_t> n = WriteExportLine(stored, bytes.data() + at);
+  bytes.resize(at + n.value_or(0));
+  return n.has_value();
 }
 
 bool ExportLine(std::string_view stored, Str255& out) {
-  std::string bytes;
-  if (!AppendExportLine(stored, bytes)) return false;
-  out.Assign(bytes);
+  char shown[kShownRoom];
+  const std::optional<std::size_t> n = WriteExportLine(stored, shown);
+  if (!n) return false;
+  out.Assign(std::string_view(shown, *n));
   return true;
 }
 
 namespace {
 
-// Makes the export into `bytes`, handing it to `flush` whenever it holds at
-// least `block` bytes and at the end; stops early when `flush` gives false.
-template <typename Flush>
-bool MakeExport(std::string_view title, const TextLine* first, ExportTarget target,
-                platform::TextEncoding encoding, std::string& bytes, std::size_t block,
-                Flush&& flush) {
-  const bool utf8 = encoding == platform::TextEncoding::kUtf8;
-  std::string line;  // one line in CP437, for a UTF-8 export
-  bytes.append(utf8 ? platform::Cp437LineToUtf8(title) : std::string(title));
-  bytes.append(kLineEnd);
-  for (const TextLine* l = first; l != nullptr; l = l->next) {
-    if (utf8) {
-      line.clear();
-      if (AppendExportLine(l->text(), line)) {
-        bytes.append(platform::Cp437LineToUtf8(line));
-        bytes.append(kLineEnd);
-      }
-    } else if (AppendExportLine(l->text(), bytes)) {
-      bytes.append(kLineEnd);
-    }
-    if (bytes.size() >= block) {
-      if (!flush(bytes)) return false;
-      bytes.clear();
-    }
-  }
-  if (target == ExportTarget::kPrinter) {
-    bytes += kFormFeed;
-    bytes.append(kLineEnd);
-  }
-  return flush(bytes);
-}
+// An export's bytes, made straight into the buffer that is written: each
+// line goes from its stored form to the buffer's end in one pass. The buffer
+// grows as needed.
+class ExportBuffer {
+ public:
+  ExportBuffer(platform::TextEncoding encoding, std::size_t size)
+      : utf8_(encoding == platform::TextEncoding::kUtf8), bytes_(size, '\0') {}
 
-// Blocks of this size stay in the cache between making and writing them.
-constexpr std::size_t kWriteBlock = 256u << 10;
+  std::string_view bytes() const { return {bytes_.data(), used_}; }
+  void Clear() { used_ = 0; }
+  std::string Take() {
+    bytes_.resize(used_);
+    used_ = 0;
+    return std::move(bytes_);
+  }
+
+  // The title's line: the first of every export.
+  void AppendTitle(std::string_view title) {
+    Append(utf8_ ? platform::Cp437LineToUtf8(title) : std::string(title));
+    Append(kLineEnd);
+  }
+  // The lines of up to `count` stored lines from `line` on, directive lines
+  // left out; gives the line after them.
+  const TextLine* AppendLines(const TextLine* line, std::size_t count) {
+    // A line in UTF-8 takes up to three bytes a character.
+    const std::size_t lineRoom = (utf8_ ? 3 * kShownRoom : kShownRoom) + kLineEnd.size();
+    char shown[kShownRoom];
+    for (; line != nullptr && count > 0; line = line->next, --count) {
+      char* out = Room(lineRoom);
+      if (utf8_) {
+        if (const std::optional<std::size_t> n = WriteExportLine(line->text(), shown)) {
+          Append(platform::Cp437LineToUtf8(std::string_view(shown, *n)));
+          Append(kLineEnd);
+        }
+      } else if (const std::optional<std::size_t> n = WriteExportLine(line->text(), out)) {
+        std::memcpy(out + *n, kLineEnd.data(), kLineEnd.size());
+        used_ += *n + kLineEnd.size();
+      }
+    }
+    return line;
+  }
+  // What ends a printed export: a form feed and a line end.
+  void AppendPrinterEnd() {
+    Append(std::string_view(&kFormFeed, 1));
+    Append(kLineEnd);
+  }
+
+ private:
+  char* Room(std::size_t n) {
+    if (used_ + n > bytes_.size()) bytes_.resize(std::max(2 * bytes_.size(), used_ + n));
+    return bytes_.data() + used_;
+  }
+  void Append(std::string_view text) {
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    used_ += text.size();
+  }
+
+  bool utf8_;
+  std::string bytes_;
+  std::size_t used_ = 0;
+};
+
+// An export to a file, made in chunks of kChunkLines lines. An export of
+// more than one chunk is made by two workers in turn, one on a thread of its
+// own: each makes every other chunk and writes it when the chunk before it is
+// written, so the file gets the chunks in order while the next ones are made.
+class ChunkedExport {
+ public:
+  // About 256 KB of export: a chunk stays in the cache between making and
+  // writing it.
+  static constexpr std::size_t kChunkLines = 2048;
+
+  ChunkedExport(platform::ReplacementFile& file, std::string_view title, const TextLine* first,
+                platform::TextEncoding encoding)
+      : file_(file), title_(title), first_(first), encoding_(encoding) {}
+
+  // Makes and writes the whole export: 0, or the errno of the write that failed.
+  int Run() {
+    if (Skip(first_, kChunkLines) == nullptr) {
+      Work(0, 1);
+      return error_;
+    }
+    std::thread helper([this] { Work(1, 2); });
+    Work(0, 2);
+    helper.join();
+    return error_;
+  }
+
+ private:
+  static const TextLine* Skip(const TextLine* line, std::size_t count) {
+    for (; line != nullptr && count > 0; --count) line = line->next;
+    return line;
+  }
+
+  // Worker `w` of `workers` makes the chunks w, w + workers, ... and writes
+  // each in its turn; it stops at the end, or once a write has failed.
+  void Work(std::size_t w, std::size_t workers) {
+    ExportBuffer buffer(encoding_, kChunkLines * 160);
+    const TextLine* line = first_;
+    for (std::size_t chunk = 0; chunk == 0 || line != nullptr; ++chunk) {
+      if (chunk % workers != w) {
+        line = Skip(line, kChunkLines);
+        continue;
+      }
+      buffer.Clear();
+      if (chunk == 0) buffer.AppendTitle(title_);
+      line = buffer.AppendLines(line, kChunkLines);
+      std::unique_lock lock(mutex_);
+      turn_.wait(lock, [&] { return written_ == chunk || error_ != 0; });
+      if (error_ != 0) return;
+      lock.unlock();
+      const int error = file_.Write(buffer.bytes());
+      lock.lock();
+      if (error != 0) error_ = error;
+      ++written_;
+      turn_.notify_all();
+      if (error_ != 0) return;
+    }
+  }
+
+  platform::ReplacementFile& file_;
+  std::string_view title_;
+  const TextLine* first_;
+  platform::TextEncoding encoding_;
+  std::mutex mutex_;
+  std::condition_variable turn_;
+  std::size_t written_ = 0;  // the chunks written so far
+  int error_ = 0;
+};
 
 }  // namespace
 
 std::string ExportText(std::string_view title, const TextLine* first, ExportTarget target,
                        platform::TextEncoding encoding) {
-  std::string bytes;
-  std::size_t estimate = title.size() + 2 * kLineEnd.size() + 1;
+  std::size_t estimate = title.size() + 2 * kLineEnd.size() + 1 + kShownRoom;
   for (const TextLine* l = first; l != nullptr; l = l->next)
-    estimate += l->length + kLineEnd.size() + 8;
-  bytes.reserve(estimate);
-  MakeExport(title, first, target, encoding, bytes, std::string::npos,
-             [](const std::string&) { return true; });
-  return bytes;
+    estimate += 2 * l->length + kLineEnd.size();
+  ExportBuffer buffer(encoding, estimate);
+  buffer.AppendTitle(title);
+  buffer.AppendLines(first, std::numeric_limits<std::size_t>::max());
+  if (target == ExportTarget::kPrinter) buffer.AppendPrinterEnd();
+  return buffer.Take();
 }
 
 std::string WriteExportFile(std::string_view name, std::string_view title, const TextLine* first,
                             platform::TextEncoding encoding) {
-  const std::string path(name);
-  // Not blocking on open: a named pipe nobody reads would hold the program
-  // for ever. Writing then blocks as usual.
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return std::strerror(errno);
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  int error = 0;
-  auto write = [&](const std::string& block) {
-    std::size_t sent = 0;
-    while (sent < block.size()) {
-      const ssize_t w = ::write(fd, block.data() + sent, block.size() - sent);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        error = w < 0 ? errno : EIO;
-        return false;
-      }
-      sent += static_cast<std::size_t>(w);
-    }
-    return true;
-  };
-  std::string bytes;
-  bytes.reserve(kWriteBlock + 2 * Str255::kMax);
-  MakeExport(title, first, ExportTarget::kDiskFile, encoding, bytes, kWriteBlock, write);
-  // A full disk or a network file may only say so when the file is closed.
-  if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+  // Written under a temporary name and put in place when whole: a failure or
+  // a signal on the way leaves the old file as it was.
+  platform::ReplacementFile file;
+  int error = file.Open(std::string(name));
+  if (error == 0) error = ChunkedExport(file, title, first, encoding).Run();
+  if (error == 0) error = file.Commit();
   return error != 0 ? std::strerror(error) : std::string();
 }
 

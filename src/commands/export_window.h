@@ -34,8 +34,10 @@ std::string ExportText(std::string_view title, const TextLine* first, ExportTarg
                        platform::TextEncoding encoding = platform::TextEncoding::kCp437);
 
 // Writes the export of a window to the file `name` (relative to the current
-// folder), made anew or overwritten, block by block as it is made. Empty on
-// success, otherwise the system's reason.
+// folder), whole or not at all (platform/replacement_file.h): made anew, or
+// put in the old file's place once complete. A long export is made in chunks
+// on two threads and written in order while the next chunks are made. Empty
+// on success, otherwise the system's reason; on failure the old file stays.
 std::string WriteExportFile(std::string_view name, std::string_view title, const TextLine* first,
                             platform::TextEncoding encoding = platform::TextEncoding::kCp437);
 

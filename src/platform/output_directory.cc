@@ -5,51 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+
+#include "platform/temporary_cleanup.h"
 
 namespace vexo::platform {
 
 namespace {
 
-// The temporary file being written, for the signal handler: a signal that
-// ends the program in the middle of a file removes it, so that an interrupted
-// run leaves the directory as it found it. Only async-signal-safe calls touch
-// it from the handler.
-struct PendingTemporary {
-  volatile std::sig_atomic_t active = 0;
-  int dirFd = -1;
-  char name[256] = {};
-};
-PendingTemporary pending;
-
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-extern "C" void RemovePendingAndEnd(int sig) {
-  if (pending.active != 0) ::unlinkat(pending.dirFd, pending.name, 0);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-// Installed once, for the signals whose default ends the program; a signal
-// the program ignores or handles itself is left alone.
-void WatchEndingSignals() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  for (int sig : kEndingSignals) {
-    struct sigaction old {};
-    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
-    struct sigaction sa {};
-    sa.sa_handler = RemovePendingAndEnd;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(sig, &sa, nullptr);
-  }
-}
+// The longest name whose temporary (".NAME.PID-N.tmp") still fits in the 255
+// bytes a name may have.
+constexpr std::size_t kLongestName = 224;
 
 bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == name.npos &&
-         name.find('\0') == name.npos && name.size() < sizeof(pending.name) - 32;
+         name.find('\0') == name.npos && name.size() < kLongestName;
 }
 
 // Makes every missing directory of `path`; errno value, or 0.
@@ -85,22 +55,23 @@ int WholeFile::Begin(const OutputDirectory& dir, std::string_view name) {
   // A new name of our own each time, made exclusively: whatever lies in the
   // directory under such a name (a file, a link planted there) is never
   // opened, only stepped over.
+  // A signal that ends the program in the middle of the file removes it, so
+  // that an interrupted run leaves the directory as it found it.
   static unsigned serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ =
         "." + name_ + "." + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp";
+    RemoveOnEndingSignal(dirFd_, temporary_);
     fd_.reset(::openat(dirFd_, temporary_.c_str(),
                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd_ || errno != EEXIST) break;
   }
   if (!fd_) {
+    const int err = errno;
+    ForgetOnEndingSignal();
     temporary_.clear();
-    return error_ = errno;
+    return error_ = err;
   }
-  WatchEndingSignals();
-  std::memcpy(pending.name, temporary_.c_str(), temporary_.size() + 1);
-  pending.dirFd = dirFd_;
-  pending.active = 1;
   return 0;
 }
 
@@ -127,7 +98,7 @@ int WholeFile::Commit() {
     Withdraw();
     return error_;
   }
-  pending.active = 0;
+  ForgetOnEndingSignal();
   temporary_.clear();
   return 0;
 }
@@ -135,9 +106,9 @@ int WholeFile::Commit() {
 void WholeFile::Withdraw() {
   fd_.reset();
   if (temporary_.empty()) return;
-  pending.active = 0;
   const int saved = errno;
   ::unlinkat(dirFd_, temporary_.c_str(), 0);
+  ForgetOnEndingSignal();
   errno = saved;
   temporary_.clear();
 }

@@ -8,6 +8,7 @@
 
 #include "commands/help_commands.h"
 #include "platform/dos/clock.h"
+#include "platform/in_place_file.h"
 #include "platform/machine.h"
 #include "platform/memory/heap.h"
 #include "platform/memory/stack_meter.h"
@@ -63,6 +64,10 @@ std::unique_ptr<vexo::platform::Console> OpenConsole(const vexo::CommandLine& li
 int RunVexo(int argc, char** argv) {
   vexo::platform::StackMeter stack;
   stack.RecordBase();
+  // Every file vexo writes (an export, a site, a picture, a print job) is
+  // written whole or not at all: beyond the file size limit the write fails
+  // and is reported, instead of the signal ending vexo with a part written.
+  vexo::platform::IgnoreFileSizeSignal();
 
   std::vector<std::string> args(argv + 1, argv + argc);
   vexo::CommandLine line = vexo::ParseCommandLine(

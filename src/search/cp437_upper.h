@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace vexo {
 
@@ -38,11 +39,34 @@ constexpr std::array<std::uint8_t, 256> BuildTable() {
   return table;
 }
 
+// The codes of each upper-case form: at most six codes share one.
+struct SameUpper {
+  std::array<std::array<std::uint8_t, 8>, 256> codes{};
+  std::array<std::uint8_t, 256> count{};
+};
+
+constexpr SameUpper BuildSameUpper(const std::array<std::uint8_t, 256>& upper) {
+  SameUpper same{};
+  for (int c = 0; c < 256; ++c) {
+    const std::uint8_t u = upper[c];
+    same.codes[u][same.count[u]++] = static_cast<std::uint8_t>(c);
+  }
+  return same;
+}
+
 }  // namespace cp437_upper_detail
 
 inline constexpr std::array<std::uint8_t, 256> kUpperCase437 = cp437_upper_detail::BuildTable();
 
 inline std::uint8_t UpperCase437(std::uint8_t c) { return kUpperCase437[c]; }
 inline std::uint8_t UpperCase437(char c) { return kUpperCase437[static_cast<std::uint8_t>(c)]; }
+
+// Every code whose upper-case form is that of `c` (`c` among them).
+inline std::span<const std::uint8_t> SameUpperCase437(std::uint8_t c) {
+  static constexpr cp437_upper_detail::SameUpper kSame =
+      cp437_upper_detail::BuildSameUpper(kUpperCase437);
+  const std::uint8_t u = kUpperCase437[c];
+  return {kSame.codes[u].data(), kSame.count[u]};
+}
 
 }  // namespace vexo

@@ -296,7 +296,7 @@ CapitalsFinder::CapitalsFinder(std::string_view capitals) : text_(capitals) {
   auto better = [](const Probe& a, std::uint8_t ca, const Probe& b, std::uint8_t cb) {
     if (b.count == 0) return a.count != 0;
     if (a.count == 0) return false;
-    return a.count != b.count ? a.count < b.count : Commonness(ca) < Commonness(cb);
+    return a.count != b.count ? a.count < b.count : Frequency(ca) < Frequency(cb);
   };
   for (std::size_t j = 0; j < text_.size(); ++j) {
     const Probe p = probeAt(j);

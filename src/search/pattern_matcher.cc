@@ -14,8 +14,6 @@ constexpr char kEscape = '/';
 // The escapable characters in the order of their codes 250..255.
 constexpr char kEscaped[] = {'|', '?', '*', '{', '}', '/'};
 
-bool IsMeta(std::uint8_t c) { return c == '*' || c == '?' || c == '{' || c == '|' || c == '}'; }
-
 // The code an escaped character is held as; others stay as they are.
 std::uint8_t EscapeCode(std::uint8_t c) {
   for (std::size_t i = 0; i < std::size(kEscaped); ++i) {
@@ -185,23 +183,6 @@ PreparedPattern PreparePattern(std::string_view raw) {
     if (c == '*' || c == '{') out.branches = true;
   }
   return out;
-}
-
-Str255 RequiredLiteral(const PreparedPattern& pattern) {
-  Str255 best, run;
-  int depth = 0;
-  for (char ch : pattern.codes.view()) {
-    const auto c = static_cast<std::uint8_t>(ch);
-    if (depth == 0 && !IsMeta(c)) {
-      run.Append(static_cast<char>(Literal(c)));
-      continue;
-    }
-    if (run.size() > best.size()) best = run;
-    run = Str255();
-    if (c == '{') ++depth;
-    if (c == '}') --depth;
-  }
-  return run.size() > best.size() ? run : best;
 }
 
 bool MatchPrepared(const PreparedPattern& pattern, std::string_view text) {

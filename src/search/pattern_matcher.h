@@ -56,10 +56,11 @@ bool MatchPrepared(const PreparedPattern& pattern, std::string_view text);
 // kImproperPatternLine to `out` (when given) and answers false.
 bool MatchPattern(std::string_view pattern, std::string_view text, MatcherOutput* out = nullptr);
 
-// The longest run of literals outside every group, each read through the
-// escape table: a word that matches holds these characters in a row (equal as
-// the matcher compares them). Empty when there is no such literal.
-Str255 RequiredLiteral(const PreparedPattern& pattern);
+// Whether a prepared pattern byte is one of the five metacharacters, which
+// are never compared literally.
+inline bool IsMeta(std::uint8_t c) {
+  return c == '*' || c == '?' || c == '{' || c == '|' || c == '}';
+}
 
 // The plain backtracking procedure, without the memo: the same answers, in
 // time exponential in the number of stars on some patterns. For checking the

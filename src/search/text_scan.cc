@@ -6,6 +6,7 @@
 
 #include "search/cp437_upper.h"
 #include "search/literal_filter.h"
+#include "search/pattern_automaton.h"
 
 namespace vexo {
 
@@ -26,11 +27,35 @@ constexpr std::array<bool, 256> BuildDelimiters() {
 }
 constexpr std::array<bool, 256> kDelimiters = BuildDelimiters();
 
-bool IsDroppedLast(char c) { return c == '.' || c == ',' || c == ';' || c == '?' || c == '!'; }
+// How the pattern scan cuts a copy into words: a word's last `.` `,` `;` `?`
+// or `!` is dropped before it is matched. A stored line without marks is read
+// the same way, its letters as the copy's capitals and its tabs as blanks.
+constexpr WordRules PatternWordRules() {
+  WordRules rules;
+  for (int c = 'a'; c <= 'z'; ++c) rules.readAs[c] = static_cast<std::uint8_t>(c - 'a' + 'A');
+  rules.readAs[static_cast<std::uint8_t>(kTab)] = kBlank;
+  rules.delimiter = kDelimiters;
+  for (char c : std::string_view(".,;?!")) rules.droppedLast[static_cast<std::uint8_t>(c)] = true;
+  return rules;
+}
+constexpr WordRules kPatternWordRules = PatternWordRules();
 
 std::uint8_t UpperAscii(char c) {
   const auto u = static_cast<std::uint8_t>(c);
   return u >= 'a' && u <= 'z' ? static_cast<std::uint8_t>(u - 'a' + 'A') : u;
+}
+
+// Whether the words of a stored line are those of its search copy, read with
+// the lines' rules: no mark to remove, and no tab that could take the line
+// past 255 columns (a tab adds at most tabSize - 1 columns).
+bool IsPlainLine(std::string_view stored) {
+  if (std::memchr(stored.data(), kTilde, stored.size()) != nullptr ||
+      std::memchr(stored.data(), kAltMark, stored.size()) != nullptr) {
+    return false;
+  }
+  if (stored.size() * kTabSize <= Str255::kMax) return true;
+  const auto tabs = static_cast<std::size_t>(std::count(stored.begin(), stored.end(), kTab));
+  return stored.size() + tabs * (kTabSize - 1) <= Str255::kMax;
 }
 
 // A letter that every line with a close match holds: one whose absence alone
@@ -43,7 +68,7 @@ char RequiredLetter(const SearchWord& search, const SimilarityIndex& similarity)
     if ((search.mask & bit) == 0) continue;
     if (similarity.IsCloseMatch(MaskScore(search, search.mask & ~bit))) continue;
     const char letter = static_cast<char>('A' + i);
-    const std::size_t common = Commonness(static_cast<std::uint8_t>(letter));
+    const std::size_t common = Frequency(static_cast<std::uint8_t>(letter));
     if (best == 0 || common < bestCommon) {
       best = letter;
       bestCommon = common;
@@ -165,28 +190,31 @@ WordHit ScanForPattern(const TextLine* top, std::string_view pattern, MatcherOut
   WordHit hit;
   if (top == nullptr) return hit;
   const PreparedPattern prepared = PreparePattern(pattern);
-  const LiteralFilter filter(prepared);
-  for (const TextLine* line = top->next; line != nullptr; line = line->next) {
-    if (!filter.StoredMayHold(line->text())) continue;
-    const Str255 copy = MakeSearchCopy(line->text());
-    if (!filter.CopyMayHold(copy.view())) continue;
-    bool improperWritten = false;
-    const bool found = ForEachWord(copy.view(), [&](std::string_view word) {
-      if (!prepared.proper) {
-        // The first word examined refuses the pattern: it can match nothing,
-        // so the line is written once and the scan ends.
+  if (!prepared.proper) {
+    // The first word examined refuses the pattern: it can match nothing, so
+    // the line is written once and the scan ends.
+    for (const TextLine* line = top->next; line != nullptr; line = line->next) {
+      const Str255 copy = MakeSearchCopy(line->text());
+      if (ForEachWord(copy.view(), [](std::string_view) { return true; })) {
         if (out != nullptr) out->WriteLine(kImproperPatternLine);
-        improperWritten = true;
-        return true;
+        return hit;
       }
-      if (IsDroppedLast(word.back())) word.remove_suffix(1);
-      if (word.empty() || !MatchPrepared(prepared, word)) return false;
-      hit.word = word;
-      return true;
-    });
-    if (improperWritten) return hit;
-    if (found) {
+    }
+    return hit;
+  }
+  const LiteralFilter filter(prepared);
+  PatternAutomaton automaton(prepared, kPatternWordRules);
+  for (const TextLine* line = top->next; line != nullptr; line = line->next) {
+    const std::string_view stored = line->text();
+    if (!filter.StoredMayHold(stored)) continue;
+    // A line without marks whose tabs cannot take it past 255 columns has the
+    // words of its copy: they are read from it directly.
+    if (IsPlainLine(stored) && !automaton.FirstHit(stored)) continue;
+    const Str255 copy = MakeSearchCopy(stored);
+    if (!filter.CopyMayHold(copy.view())) continue;
+    if (const std::optional<std::string_view> word = automaton.FirstHit(copy.view())) {
       hit.line = line;
+      hit.word = *word;
       return hit;
     }
   }

@@ -75,8 +75,6 @@ void ReplaceAll(Str255& text, std::string_view old, std::string_view with) {
   } while (text.size() != i);
 }
 
-char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 Str255 UpperCase(std::string_view text) {
   Str255 result(text);
   for (std::size_t i = 0; i < result.size(); ++i) result[i] = UpCase(result[i]);

@@ -64,63 +64,82 @@ struct ParsedBody {
 // Position of "TEXT:" (any case) in `body` from `from` on, or npos.
 std::size_t FindTextKeyword(std::string_view body, std::size_t from) {
   for (std::size_t i = from; i + kTextKeyword.size() <= body.size(); ++i) {
-    if (StartsWithUpper(body.substr(i), kTextKeyword)) return i;
+    if (UpCase(body[i]) == kTextKeyword[0] && StartsWithUpper(body.substr(i), kTextKeyword)) {
+      return i;
+    }
   }
   return std::string_view::npos;
 }
 
 // The keyword of an argument-taking button at the start of `body`, or none.
 const Keyword* KeywordAt(std::string_view body) {
+  if (body.empty()) return nullptr;
+  const char first = UpCase(body[0]);
   for (const Keyword& k : kKeywords) {
-    if (StartsWithUpper(body, k.word)) return &k;
+    if (k.word[0] == first && StartsWithUpper(body, k.word)) return &k;
   }
   return nullptr;
 }
 
-// Takes "SOUND:name " off the front of `body`: the name runs to the first
-// space and that one space goes with it. Without a space the name is empty and
-// "SOUND:" goes with the one character after it.
-std::uint8_t TakeSound(std::string_view& body) {
-  std::string_view rest = body.substr(kSoundKeyword.size());
-  std::size_t space = rest.find(' ');
-  std::string_view name =
-      space == std::string_view::npos ? std::string_view() : rest.substr(0, space);
-  std::size_t drop = space == std::string_view::npos ? 1 : space + 1;
-  body = rest.substr(std::min(drop, rest.size()));
-  return SoundNumberOf(Trimmed(UpperCase(name).view()).view());
+// `text` without the blanks at either end.
+std::string_view TrimmedBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// Takes "KEYWORD argument TEXT:" off the front of `body` and gives the
-// argument without surrounding blanks. Without "TEXT:" the argument is empty
-// and the four characters after the keyword go with it.
-std::string TakeKeywordArgument(std::string_view& body, const Keyword& k) {
-  std::size_t text = FindTextKeyword(body, k.word.size());
-  if (text == std::string_view::npos) {
-    body = body.substr(std::min(k.word.size() + kMissingTextSkip, body.size()));
-    return {};
+// A button body cut into its parts, each a view into the body.
+struct BodyParts {
+  bool hasSound = false;
+  std::string_view soundName;
+  const Keyword* keyword = nullptr;
+  std::string_view argument;  // the keyword's argument, without surrounding blanks
+  std::string_view shown;     // the shown text
+};
+
+// Cuts a body: "SOUND:name " (the name runs to the first space and that one
+// space goes with it; without a space the name is empty and "SOUND:" goes with
+// the one character after it), then "KEYWORD argument TEXT:" (without "TEXT:"
+// the argument is empty and the four characters after the keyword go with
+// it); what is left is shown. Only "BUTTON:" may follow a sound part.
+BodyParts SplitBody(std::string_view body) {
+  BodyParts parts;
+  if (!body.empty() && UpCase(body[0]) == kSoundKeyword[0] &&
+      StartsWithUpper(body, kSoundKeyword)) {
+    parts.hasSound = true;
+    std::string_view rest = body.substr(kSoundKeyword.size());
+    std::size_t space = rest.find(' ');
+    if (space != std::string_view::npos) parts.soundName = rest.substr(0, space);
+    std::size_t drop = space == std::string_view::npos ? 1 : space + 1;
+    body = rest.substr(std::min(drop, rest.size()));
+    if (StartsWithUpper(body, kTopicRefKeyword)) parts.keyword = &kKeywords[0];
+  } else {
+    parts.keyword = KeywordAt(body);
   }
-  std::string argument = Trimmed(body.substr(k.word.size(), text - k.word.size())).str();
-  body = body.substr(text + kTextKeyword.size());
-  return argument;
+  if (parts.keyword != nullptr) {
+    const std::size_t word = parts.keyword->word.size();
+    std::size_t text = FindTextKeyword(body, word);
+    if (text == std::string_view::npos) {
+      body = body.substr(std::min(word + kMissingTextSkip, body.size()));
+    } else {
+      parts.argument = TrimmedBlanks(body.substr(word, text - word));
+      body = body.substr(text + kTextKeyword.size());
+    }
+  }
+  parts.shown = body;
+  return parts;
 }
 
 ParsedBody ParseBody(std::string_view body) {
+  const BodyParts parts = SplitBody(body);
   ParsedBody b;
-  if (StartsWithUpper(body, kSoundKeyword)) {
-    b.sound = TakeSound(body);
-    // Only "BUTTON:" may follow a sound part.
-    if (StartsWithUpper(body, kTopicRefKeyword)) {
-      const Keyword& topicRef = kKeywords[0];
-      b.flag = topicRef.flag;
-      b.target = TakeKeywordArgument(body, topicRef);
-      b.hasTarget = true;
-    }
-  } else if (const Keyword* k = KeywordAt(body)) {
-    b.flag = k->flag;
-    b.target = TakeKeywordArgument(body, *k);
+  if (parts.hasSound) b.sound = SoundNumberOf(Trimmed(UpperCase(parts.soundName).view()).view());
+  if (parts.keyword != nullptr) {
+    b.flag = parts.keyword->flag;
+    b.target.assign(parts.argument);
     b.hasTarget = true;
   }
-  b.shown.assign(body);
+  b.shown.assign(parts.shown);
   return b;
 }
 
@@ -189,7 +208,9 @@ namespace {
 // Walks the button markups of `line` from left to right and puts in place of
 // each "~body~" what `shown` makes of it; each body is parsed once, and the
 // walk goes on after what was put in, so that nothing is parsed twice. A "~"
-// without a partner is left to `lone`, which is given its position.
+// without a partner is left to `lone`, which is given its position. What is
+// put in is never longer than the markup it replaces, so the line is rebuilt
+// in a Str255 of its own.
 template <typename Shown, typename Lone>
 void RewriteMarkup(Str255& line, Shown&& shown, Lone&& lone) {
   std::size_t from = 0;  // where the next opening "~" is looked for (0-based)
@@ -202,11 +223,11 @@ void RewriteMarkup(Str255& line, Shown&& shown, Lone&& lone) {
       lone(p1);
       return;
     }
-    std::string rebuilt(view.substr(0, p1));
+    Str255 rebuilt(view.substr(0, p1));
     shown(ParseBody(view.substr(p1 + 1, p2 - p1 - 1)), view.substr(0, p1), rebuilt);
     from = rebuilt.size();
-    rebuilt.append(view.substr(p2 + 1));
-    line.Assign(rebuilt);
+    rebuilt.Append(view.substr(p2 + 1));
+    line = rebuilt;
   }
 }
 
@@ -215,14 +236,14 @@ void RewriteMarkup(Str255& line, Shown&& shown, Lone&& lone) {
 void ParseButtons(Str255& line, DocWindow& window, std::uint8_t row, platform::Heap& heap) {
   RewriteMarkup(
       line,
-      [&](const ParsedBody& body, std::string_view before, std::string& rebuilt) {
+      [&](const ParsedBody& body, std::string_view before, Str255& rebuilt) {
         // The shown text starts in the cell after everything before it that
         // takes a cell: the attribute codes 1 to 3 take none, neither the
         // marks that earlier buttons left nor those written in the line itself.
         const std::size_t column = 1 + ShownCells(before);
-        rebuilt += kButtonMark;
-        rebuilt += body.shown;
-        rebuilt += kButtonMark;
+        rebuilt.Append(kButtonMark);
+        rebuilt.Append(body.shown);
+        rebuilt.Append(kButtonMark);
         if (Button* b = MakeButton(body, static_cast<std::uint8_t>(column), row, heap)) {
           AppendButton(window, b);
         }
@@ -230,10 +251,28 @@ void ParseButtons(Str255& line, DocWindow& window, std::uint8_t row, platform::H
       [&](std::size_t p1) { line[p1] = ' '; });  // a lone "~" is shown as a space
 }
 
+std::size_t ReplaceButtonMarkupIn(char* line, std::size_t size) {
+  // The walk of RewriteMarkup, in place: what is put in is a part of the
+  // markup it replaces, so it only ever moves to the left.
+  std::size_t from = 0;
+  for (;;) {
+    const std::string_view view(line, size);
+    const std::size_t p1 = view.find('~', from);
+    if (p1 == std::string_view::npos) return size;
+    const std::size_t p2 = view.find('~', p1 + 1);
+    if (p2 == std::string_view::npos) return size;  // a lone "~" stays as it is
+    const std::string_view shown = SplitBody(view.substr(p1 + 1, p2 - p1 - 1)).shown;
+    std::memmove(line + p1, shown.data(), shown.size());
+    std::memmove(line + p1 + shown.size(), line + p2 + 1, size - p2 - 1);
+    size -= p2 + 1 - p1 - shown.size();
+    from = p1 + shown.size();
+  }
+}
+
 void ReplaceButtonMarkup(Str255& line) {
   RewriteMarkup(
       line,
-      [](const ParsedBody& body, std::string_view, std::string& rebuilt) { rebuilt += body.shown; },
+      [](const ParsedBody& body, std::string_view, Str255& rebuilt) { rebuilt.Append(body.shown); },
       [](std::size_t) {});  // a lone "~" stays as it is
 }
 

@@ -72,5 +72,8 @@ namespace vexo {
 // text the button shows, read exactly as ParseButtons reads it, so that a
 // line written out agrees with the screen. A "~" without a partner stays.
 void ReplaceButtonMarkup(Str255& line);
+// The same for the `size` bytes at `line`, in place and without a copy of
+// the line (the export's form); gives the new size, never more than `size`.
+std::size_t ReplaceButtonMarkupIn(char* line, std::size_t size);
 
 }  // namespace vexo

@@ -1,5 +1,6 @@
-// The pattern language word by word, the memoised matcher against the plain
-// procedure, and the code page 437 upper case the searches share.
+// The pattern language word by word, the memoised matcher and the automaton
+// against the plain procedure, and the code page 437 upper case the searches
+// share.
 
 #include "search/pattern_matcher.h"
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "search/cp437_upper.h"
+#include "search/pattern_automaton.h"
 
 namespace vexo {
 namespace {
@@ -59,6 +61,8 @@ TEST(PatternMatcher, LanguageTable) {
         << "'" << c.pattern << "' against '" << c.text << "'";
     const PreparedPattern p = PreparePattern(c.pattern);
     EXPECT_EQ(MatchPreparedPlain(p, c.text), c.match) << "plain: '" << c.pattern << "'";
+    EXPECT_EQ(PatternAutomaton(p, WordRules{}).Matches(c.text), c.match)
+        << "automaton: '" << c.pattern << "' against '" << c.text << "'";
   }
 }
 
@@ -106,22 +110,49 @@ TEST(PatternMatcher, AdversarialPatternsFinish) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-// Random short patterns over a small alphabet: both procedures agree.
-TEST(PatternMatcher, MemoisedAgreesWithPlain) {
+// Random short patterns over a small alphabet, with escapes, the case option
+// and accented letters: the memoised matcher, the automaton and the plain
+// procedure give the same answer every time.
+TEST(PatternMatcher, MemoisedAndAutomatonAgreeWithPlain) {
   std::mt19937 rng(8);
-  const std::string alphabet = "AB*?{|}/u";
-  const std::string letters = "ABa";
-  int matches = 0;
-  for (int i = 0; i < 20000; ++i) {
+  const std::string alphabet = "AB*?{|}/u\x82";
+  const std::string letters = "ABa\x90\x82*";
+  int matches = 0, agreed = 0;
+  for (int i = 0; i < 100000; ++i) {
     std::string pattern, text;
-    for (unsigned n = rng() % 9; n > 0; --n) pattern += alphabet[rng() % alphabet.size()];
-    for (unsigned n = rng() % 7; n > 0; --n) text += letters[rng() % letters.size()];
+    for (unsigned n = rng() % 10; n > 0; --n) pattern += alphabet[rng() % alphabet.size()];
+    for (unsigned n = rng() % 8; n > 0; --n) text += letters[rng() % letters.size()];
     const PreparedPattern p = PreparePattern(pattern);
-    const bool memo = MatchPrepared(p, text);
-    ASSERT_EQ(memo, MatchPreparedPlain(p, text)) << "'" << pattern << "' against '" << text << "'";
-    matches += memo;
+    const bool plain = MatchPreparedPlain(p, text);
+    ASSERT_EQ(MatchPrepared(p, text), plain) << "'" << pattern << "' against '" << text << "'";
+    ASSERT_EQ(PatternAutomaton(p, WordRules{}).Matches(text), plain)
+        << "automaton: '" << pattern << "' against '" << text << "'";
+    matches += plain;
+    ++agreed;
   }
-  EXPECT_GT(matches, 100);  // the sample is not all failures
+  RecordProperty("agreed", agreed);
+  EXPECT_GT(matches, 1000);  // the sample is not all failures
+}
+
+// Patterns that take the plain procedure long on long words: the automaton
+// agrees with the memoised matcher on them.
+TEST(PatternMatcher, AutomatonAgreesOnLongWords) {
+  std::mt19937 rng(9);
+  const std::vector<std::string> patterns = {"*A*A*A*A*A*A*A*A*B", "*A*A*A*A*A*A*A*A*A",
+                                             "{*A|*B}{*A|A*}?*", "*A??????????", "{?|??}*{A|}B"};
+  int matches = 0;
+  for (const std::string& pattern : patterns) {
+    const PreparedPattern p = PreparePattern(pattern);
+    const PatternAutomaton automaton(p, WordRules{});
+    for (int i = 0; i < 300; ++i) {
+      std::string text;
+      for (unsigned n = rng() % 256; n > 0; --n) text += "AAAB"[rng() % 4];
+      const bool memo = MatchPrepared(p, text);
+      ASSERT_EQ(automaton.Matches(text), memo) << pattern << " against " << text;
+      matches += memo;
+    }
+  }
+  EXPECT_GT(matches, 100);
 }
 
 TEST(Cp437Upper, Table) {

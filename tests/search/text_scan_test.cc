@@ -159,6 +159,20 @@ TEST(PatternScan, DropsTheLastMarkAndFindsTheFirstWord) {
   EXPECT_EQ(lines.Texts(), (std::vector<std::string>{"top end.", "the end.", "weekend", "ending"}));
 }
 
+// Words past the 255th column of the copy are not examined: the tabs that
+// take a line there expand before the copy is cut.
+TEST(PatternScan, AWordBeyondTheCopysEndIsNotFound) {
+  // 60 columns, then tabs to column 252 (48 of them) or 248 (47).
+  const std::string x(60, 'x');
+  const Lines lines(
+      {"top", x + std::string(48, '\t') + "king", x + std::string(47, '\t') + "king"});
+  EXPECT_EQ(MakeSearchCopy(lines.at(1)->text()).view().substr(250), "  KIN");
+  const WordHit hit = ScanForPattern(lines.first(), "*ING", nullptr);
+  EXPECT_EQ(hit.line, lines.at(2));
+  EXPECT_EQ(hit.word.view(), "KING");
+  EXPECT_EQ(ScanForPattern(lines.first(), "KIN", nullptr).line, lines.at(1));
+}
+
 TEST(WordScan, FirstCloseWord) {
   const Lines lines({"cat", "a dog barks", "the coat, tact", "cart"});
   SimilarityIndex s;
@@ -215,16 +229,21 @@ TEST(Scans, SkippingLinesChangesNoAnswer) {
   const std::vector<std::string> pieces = {
       "ing", "ING", "In",   "g",    "~", "\x01", "\t", " ", ".", ",", "~BUTTON:", "TEXT:", "text:",
       "q",   "Qu",  "\x8b", "\xa1", "N", "e",    "ab", "z", "(", "!", "  ",       "cat",   "tac"};
-  const std::vector<std::string> patterns = {"*ING", "*ing/U", "IN?",      "{AB|ING}*", "*G",
-                                             "Q*",   "*E.",    "\x8bNG/U", "TEXT:*",    "*N~G",
-                                             "ING",  "*",      "?",        "{Q|Z}*",    "{ING}"};
+  const std::vector<std::string> patterns = {
+      "*ING",    "*ing/U",        "IN?",    "{AB|ING}*",    "*G",   "Q*",
+      "*E.",     "\x8bNG/U",      "TEXT:*", "*N~G",         "ING",  "*",
+      "?",       "{Q|Z}*",        "{ING}",  "{*ING|*INGS}", "?*A?", "{CAT|TAC}*",
+      "*{IN|G}", "{*ING|?*IN?S}", "*A*B",   "{QU|ZE}{*|?}"};
   const std::vector<std::string> words = {"QUIZ", "CAT", "ING", "ABZ", "E", "1990"};
   int late = 0, none = 0;  // hits after the first two lines, and no hit at all
   for (int doc = 0; doc < 200; ++doc) {
     std::vector<std::string> texts;
     for (int l = 0; l < 40; ++l) {
       std::string line;
-      for (unsigned k = rng() % 6; k > 0; --k) line += pieces[rng() % pieces.size()];
+      // Now and then a long line, whose tabs may take its copy past 255
+      // columns, where the copy ends.
+      const unsigned count = rng() % 8 == 0 ? 40 + rng() % 60 : rng() % 6;
+      for (unsigned k = count; k > 0; --k) line += pieces[rng() % pieces.size()];
       texts.push_back(line.substr(0, 255));
     }
     const Lines lines(texts);
@@ -251,7 +270,7 @@ TEST(Scans, SkippingLinesChangesNoAnswer) {
   }
   // Both kinds of answer come up often, so that skipped lines were tested.
   EXPECT_GT(late, 1000);
-  EXPECT_GT(none, 1000);
+  EXPECT_GT(none, 500);
 }
 
 }  // namespace

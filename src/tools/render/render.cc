@@ -101,9 +101,6 @@ int WriteScreen(const platform::TextScreen& screen, const RenderOptions& o,
 }  // namespace
 
 int RunRender(const RenderOptions& o, platform::StackMeter& stack) {
-  // What is written beyond the file size limit fails and is reported (a PNG
-  // removed again) instead of ending the render with a part of it written.
-  platform::IgnoreFileSizeSignal();
   KeyScript script = ParseKeyNames(o.keys);
   if (!script.error.empty()) {
     Complain("--keys: " + script.error);
