@@ -149,6 +149,10 @@ class Scanner {
 
   void Document(TextChunks& document) {
     includeFile_ = std::make_unique<TextChunks>(document.options());
+    if (callbacks_.stop) {
+      document.SetStopCheck(callbacks_.stop);
+      includeFile_->SetStopCheck(callbacks_.stop);
+    }
     sections_.BeginMain();
     File(document, Role::kDocument);
   }

@@ -113,6 +113,10 @@ struct IncludeFailure {
 struct ScanCallbacks {
   std::function<void(const TopicHit&)> hit;
   std::function<void(const IncludeFailure&)> includeFailed;  // may be empty
+  // Asked before each read of the document and its include files (may be
+  // empty): once it gives true nothing more is read, and the scan ends with
+  // the hits given so far.
+  std::function<bool()> stop;
 };
 
 // Opens the include file that an ".INCLUDE:" line names (as written).

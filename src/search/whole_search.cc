@@ -2,6 +2,9 @@
 // open document, or every document of the library, read from the files (not
 // from the document's heap) with the library scan.
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +45,35 @@ void ShowNotFound(Boxes& boxes, std::string_view searchText, std::string_view wh
       false, Quoted(text::kString.notFoundLead, searchText, text::kNotFoundTail).view(), where);
 }
 
+// Esc typed while a scan reads stops it, and the search then changes
+// nothing; other keys wait for the list. The keyboard is looked at every few
+// reads (a megabyte or so), which keeps the scan's speed and still answers at
+// once; a shorter scan leaves its Esc to the list, as every key typed meanwhile.
+class EscapeWatch {
+ public:
+  explicit EscapeWatch(platform::Machine& machine) : machine_(machine) {}
+  // A stop check for the scan; the watch outlives the scan.
+  std::function<bool()> Check() {
+    return [this] { return Look(); };
+  }
+  bool stopped() const { return stopped_; }
+
+ private:
+  static constexpr unsigned kReadsBetweenLooks = 4;
+  bool Look() {
+    if (stopped_) return true;
+    if (++reads_ % kReadsBetweenLooks != 0 || !machine_.KeyPressed()) return false;
+    const std::optional<std::uint16_t> word = machine_.PeekKeyOrButton();
+    if (!word || (*word & 0xFF) != platform::keycode::kEsc) return false;
+    machine_.ReadKey();
+    stopped_ = true;
+    return true;
+  }
+  platform::Machine& machine_;
+  unsigned reads_ = 0;
+  bool stopped_ = false;
+};
+
 // One hit of the library search: the document's place in the list, the topic.
 struct LibraryHit {
   std::size_t document;
@@ -60,12 +92,15 @@ void SearchCommands::SearchAllTopics(Viewer& viewer, DocWindow& window) {
   int chosen = 0;
   {
     HiddenPointer hidden(viewer.machine());
+    EscapeWatch escape(viewer.machine());
     ScanCallbacks callbacks;
     callbacks.hit = [&](const TopicHit& hit) { topics.emplace_back(hit.topic); };
+    callbacks.stop = escape.Check();
     boxes.ShowPleaseWait();
     const platform::DosError error = ScanDocumentFile(session.documentName, session.includes.policy,
                                                       finder, callbacks, FileOptions(session));
     boxes.HidePleaseWait();
+    if (escape.stopped()) return;
     if (error != platform::DosError::kNone) {
       boxes.ReportOpenFailure(session.documentName, error);
       return;
@@ -103,16 +138,19 @@ void SearchCommands::SearchLibrary(Viewer& viewer, DocWindow& window) {
   int chosen = 0;
   {
     HiddenPointer hidden(viewer.machine());
+    EscapeWatch escape(viewer.machine());
     boxes.ShowPleaseWait();
-    for (std::size_t d = 0; d < library.documents.size(); ++d) {
+    for (std::size_t d = 0; d < library.documents.size() && !escape.stopped(); ++d) {
       ScanCallbacks callbacks;
       callbacks.hit = [&](const TopicHit& hit) { hits.push_back({d, std::string(hit.topic)}); };
+      callbacks.stop = escape.Check();
       // A document that cannot be read has nothing to offer here; one that is
       // gone by the time it is chosen says why as it opens.
       ScanDocumentFile(library.documents[d].path, viewer.session().includes.policy, finder,
                        callbacks, FileOptions(viewer.session()));
     }
     boxes.HidePleaseWait();
+    if (escape.stopped()) return;
     if (hits.empty()) {
       ShowNotFound(boxes, searchText_.view(), text::kNoDocumentHolds);
       return;

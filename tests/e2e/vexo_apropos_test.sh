@@ -4,7 +4,7 @@
 # document that cannot be read (exit 2), no hit (exit 1), control bytes shown
 # visibly; then in the reader, Alt-F7 finds a hit in the other document,
 # which opens with the hit's topic over its main window and the hit on top,
-# and Ctrl-F7 searches the topics of that document.
+# and Ctrl-F7 searches the topics of that document; Esc stops a long scan.
 . "$(dirname "$0")/lib.sh"
 
 VEXO="$VEXO_BUILD_DIR/vexo"
@@ -86,6 +86,24 @@ e2e_keys Enter
 e2e_wait_text " Found in Topics " || e2e_fail "no list of topics"
 e2e_keys Escape
 e2e_wait_screen before.txt || e2e_fail "Esc in the list changed the screen"
+
+# Esc while the library is being read stops the scan at once, and the search
+# changes nothing. The first document is a sparse file of a terabyte, one
+# endless line that would take minutes to read.
+if truncate -s 1T HUGE.DOC 2> /dev/null; then
+  crlf "Huge/HUGE.DOC" "Reading Guide/GUIDE.DOC" > Topics.Doc
+  e2e_keys M-F7
+  e2e_wait_text " Please enter string to search the library for: " || e2e_fail "no library prompt"
+  e2e_keys C-y
+  e2e_keys -l "lamp"
+  e2e_keys Enter
+  e2e_wait_text "Please Wait..." || e2e_fail "no box while the library is read"
+  e2e_keys Escape
+  e2e_wait_screen before.txt || e2e_fail "Esc did not stop the library scan"
+  rm -f HUGE.DOC
+else
+  echo "note: no sparse file here; Esc during a long scan not tried"
+fi
 
 e2e_keys F10
 e2e_wait_exit || e2e_fail "vexo did not end"

@@ -6,7 +6,8 @@
 # resize keeps the picture whole and centred on black; the snapshot hot key
 # reaches a running resident (a text screen: the arcade run, no file, and the
 # key, which would be Ctrl-C, never reaches vexo); F10 ends vexo with exit
-# code 0, and closing the window ends it as a hang-up does.
+# code 0, and closing the window ends it as a hang-up does, a print job's
+# command with it.
 # Xvfb, the daemon and vexo are stopped by their ids, also on failure.
 . "$(dirname "$0")/window_lib.sh"
 window_document
@@ -75,6 +76,21 @@ expect_screen start "the first screen of the second run"
 DISPLAY=$X python3 "$HERE/close_window.py" "$WIN" || fail "cannot ask the window to close"
 vexo_ended "closing the window did not end vexo"
 [ "$VEXO_RC" = $((128 + 1)) ] || fail "vexo ended with $VEXO_RC after its window was closed, not by SIGHUP"
+
+# Closed while a print job's command runs, vexo takes the command's whole
+# group with it, as a hang-up of its terminal does.
+start_vexo --scale 2 --printer "|echo \$\$ > '$T/job.pid'; exec sleep 300"
+expect_screen start "the first screen of the printing run"
+xdotool key shift+F5
+wait_for test -s "$T/job.pid" || fail "the print command did not start"
+JOB_PID=$(cat "$T/job.pid")
+E2E_PIDS="JOB_PID $E2E_PIDS"
+alive "$JOB_PID" || fail "the print command ended by itself"
+DISPLAY=$X python3 "$HERE/close_window.py" "$WIN" || fail "cannot ask the window to close"
+vexo_ended "closing the window while printing did not end vexo"
+[ "$VEXO_RC" = $((128 + 1)) ] || fail "vexo ended with $VEXO_RC after its window was closed while printing"
+wait_for ended "$JOB_PID" || fail "the print command outlived the closed window"
+JOB_PID=""
 
 # A PROGRAM: button's command has vexo's own standard input and output. When
 # it fails, the window shows its status on a black screen (the text in row 1

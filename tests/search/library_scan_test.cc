@@ -163,6 +163,34 @@ TEST_F(LibraryScanTest, RestrictedIncludesStayInTheDocumentsFolder) {
             (std::vector<Found>{{"MAIN", "docs/../outside.txt", 1, "needle outside"}}));
 }
 
+// A stop check ends the scan where it says so, also in the include file and
+// inside a line of a megabyte: each row lets that many reads happen.
+TEST_F(LibraryScanTest, AStoppedScanReadsNoFurther) {
+  Write("part.txt", "needle in the part\r\n");
+  Write("LONG.DOC", ".INCLUDE: part.txt\r\n.END: MAIN\r\n.TOPIC: Later\r\n" +
+                        std::string(1 << 20, 'x') + "\r\nneedle later\r\n.END: Later\r\n");
+  const struct {
+    int reads;
+    std::vector<std::string> topics;
+  } rows[] = {
+      {0, {}},
+      {1, {}},  // the document's first block, not the include file
+      {2, {"MAIN"}},
+      {1000, {"MAIN", "Later"}},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> topics;
+    int reads = 0;
+    ScanCallbacks callbacks;
+    callbacks.hit = [&](const TopicHit& h) { topics.emplace_back(h.topic); };
+    callbacks.stop = [&] { return reads++ >= row.reads; };
+    EXPECT_EQ(ScanDocumentFile(Name("LONG.DOC"), IncludePolicy::kAnywhere,
+                               ShownTextFinder("NEEDLE"), callbacks),
+              DosError::kNone);
+    EXPECT_EQ(topics, row.topics) << row.reads << " reads";
+  }
+}
+
 TEST_F(LibraryScanTest, DocumentThatCannotBeOpened) {
   ScanCallbacks callbacks;
   callbacks.hit = [](const TopicHit&) { ADD_FAILURE() << "a hit"; };

@@ -101,9 +101,11 @@ void TextChunks::Start() {
       options_.encoding == EncodingChoice::kUtf8 ? TextEncoding::kUtf8 : TextEncoding::kCp437;
 }
 
+bool TextChunks::Stopped() const { return stop_ && stop_(); }
+
 std::size_t TextChunks::Read(char* to, std::size_t room) {
   const std::int64_t left = size_ - readTo_;
-  if (left <= 0) return 0;
+  if (left <= 0 || Stopped()) return 0;
   const std::size_t want = static_cast<std::size_t>(
       std::min<std::int64_t>(left, static_cast<std::int64_t>(std::min(room, readSize_))));
   if (!fd_) {
@@ -125,7 +127,7 @@ bool TextChunks::ValidUtf8From(std::int64_t offset, Utf8Scan& scan) {
     return scan.valid;
   }
   std::string piece(kLookAhead, '\0');
-  while (offset < size_ && scan.valid) {
+  while (offset < size_ && scan.valid && !Stopped()) {
     const auto want = static_cast<std::size_t>(
         std::min<std::int64_t>(size_ - offset, static_cast<std::int64_t>(piece.size())));
     const ssize_t got = ::pread(fd_.get(), piece.data(), want, offset);

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,12 +57,18 @@ class TextChunks {
 
   // The next block; false at the end of the file (or of what could be read).
   bool Next(std::string_view& block);
+  // A check asked before each read, also of the read-ahead that decides the
+  // encoding: once it gives true, nothing more is read, and the file ends
+  // there as at a read error. It lets the user stop a long scan, also inside
+  // one endless line. Empty (the default): none. Kept across Open.
+  void SetStopCheck(std::function<bool()> stop) { stop_ = std::move(stop); }
   TextEncoding encoding() const { return encoding_; }
   // The path the file was opened by.
   const std::string& path() const { return path_; }
 
  private:
   void Start();
+  bool Stopped() const;
   // Reads at most `room` bytes to `to`; 0 at the end or on an error.
   std::size_t Read(char* to, std::size_t room);
   // Decides the encoding at the first byte above 127 of `fresh`, which begins
@@ -75,6 +82,7 @@ class TextChunks {
     void operator()(char* p) const;
   };
   TextFileOptions options_;
+  std::function<bool()> stop_;
   std::unique_ptr<char[], AlignedFree> buffer_;
   std::size_t allocated_ = 0;  // bytes of buffer_
   std::size_t capacity_ = 0;   // of which the open file uses this many

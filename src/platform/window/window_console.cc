@@ -9,6 +9,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/child_process.h"
 #include "platform/sound/millisecond_clock.h"
 #include "platform/terminal/exit_guard.h"
 #include "platform/window/sdl_video.h"
@@ -293,8 +294,10 @@ void WindowConsole::Impl::ToggleFullScreen() {
 }
 
 void WindowConsole::Impl::HangUp() {
-  // The window has gone: end as a hang-up ends a terminal program.
+  // The window has gone: end as a hang-up ends a terminal program, a command
+  // running now (a print job's, polled while it runs) with its whole group.
   Close();
+  SignalRunningChildren(SIGHUP);
   std::signal(SIGHUP, SIG_DFL);
   std::raise(SIGHUP);
   std::_Exit(kHangUpExitCode);
