@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/video/palette.h"
@@ -68,6 +69,38 @@ struct PicturePlace {
 
 namespace text_pixels_detail {
 
+// Four 32-bit pixels at a time. A glyph row is chosen from its foreground and
+// background lane by lane, in registers, and stored straight into the scan
+// line: building it in memory first and copying it made every copy wait for
+// the stores just made.
+using PixelLanes = std::uint32_t __attribute__((vector_size(16)));
+
+// For lane group k of a glyph row at scale S: the font bit of each lane.
+template <int S>
+constexpr PixelLanes LaneBits(int k) {
+  return PixelLanes{0x80u >> (4 * k / S), 0x80u >> ((4 * k + 1) / S), 0x80u >> ((4 * k + 2) / S),
+                    0x80u >> ((4 * k + 3) / S)};
+}
+
+template <int S>
+inline void StoreGlyphRow(std::uint32_t* to, unsigned bits, std::uint32_t fg, std::uint32_t bg) {
+  const PixelLanes row = PixelLanes{} + bits;
+  const PixelLanes fgLanes = PixelLanes{} + fg;
+  const PixelLanes bgLanes = PixelLanes{} + bg;
+  [&]<int... K>(std::integer_sequence<int, K...>) {
+    (
+        [&] {
+          constexpr PixelLanes kBits = LaneBits<S>(K);
+          // All ones in the lanes whose pixel is set.
+          const auto set = reinterpret_cast<PixelLanes>((row & kBits) != 0);
+          const PixelLanes pixels = (fgLanes & set) | (bgLanes & ~set);
+          __builtin_memcpy(to + 4 * K, &pixels, sizeof pixels);
+        }(),
+        ...);
+  }
+  (std::make_integer_sequence<int, 2 * S>{});
+}
+
 // One cell at scale S (a constant, so that the loops over a glyph row's
 // pixels are unrolled): the rows yFrom..yTo and columns xFrom..xTo of the
 // view, of the cell whose top left is at (x0, y0).
@@ -82,6 +115,16 @@ void DrawCellAtScale(const PixelView<Pixel>& view, int x0, int y0, int xFrom, in
     if (top + S <= yFrom || top >= yTo) continue;
     const bool underline = cursor && gy >= lines.first && gy <= lines.last;
     const unsigned bits = underline ? 0xFFu : glyph[gy];
+    if constexpr (std::is_same_v<Pixel, std::uint32_t>) {
+      if (whole) {
+        const int yEnd = std::min(top + S, yTo);
+        for (int y = std::max(top, yFrom); y < yEnd; ++y) {
+          StoreGlyphRow<S>(view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch + x0, bits, fg,
+                           bg);
+        }
+        continue;
+      }
+    }
     // One scan line of the glyph row, then the same for each of its S lines.
     Pixel line[kWidth];
     for (int gx = 0; gx < kGlyphWidth; ++gx) {
