@@ -104,6 +104,12 @@ Str255 Trimmed(std::string_view text) {
   return result;
 }
 
+std::string_view TrimmedView(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlank);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
+}
+
 Str255 IntToText(std::int32_t value) {
   char buf[16];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);

@@ -48,6 +48,8 @@ void TrimLeft(Str255& text);
 void TrimRight(Str255& text);
 void Trim(Str255& text);  // TrimRight, then TrimLeft
 Str255 Trimmed(std::string_view text);
+// `text` without its leading and trailing blanks, as a part of it.
+std::string_view TrimmedView(std::string_view text);
 Str255 IntToText(std::int32_t value);
 // Fixed point with `decimals` digits after the point, rounded, no blanks.
 // A negative value that rounds to zero is written without its sign.
