@@ -225,21 +225,34 @@ Str255 EntabLine(std::string_view text) {
   return Str255(std::string_view(out, EntabLineInto(text, out)));
 }
 
-Str255 DetabLine(std::string_view stored) {
-  Str255 out;
+std::size_t DetabLineInto(std::string_view stored, char (&out)[Str255::kMax]) {
   // The text between tabs is copied in runs; copying stops at 255.
+  std::size_t n = 0;
   std::size_t at = 0;
   while (at < stored.size()) {
     const std::size_t tab = std::min(stored.find(kTab, at), stored.size());
-    const std::size_t room = Str255::kMax - out.size();
-    out.Append(stored.substr(at, tab - at));
-    if (tab - at > room || tab == stored.size()) break;
-    const std::size_t stop = (out.size() / tabSize + 1) * tabSize;
+    const std::size_t run = std::min(tab - at, Str255::kMax - n);
+    std::memcpy(out + n, stored.data() + at, run);
+    n += run;
+    if (tab - at > run || tab == stored.size()) break;
+    const std::size_t stop = (n / tabSize + 1) * tabSize;
     if (stop > Str255::kMax) break;
-    out.Resize(stop, kBlank);
+    std::memset(out + n, kBlank, stop - n);
+    n = stop;
     at = tab + 1;
   }
-  return out;
+  return n;
+}
+
+Str255 DetabLine(std::string_view stored) {
+  char out[Str255::kMax];
+  return Str255(std::string_view(out, DetabLineInto(stored, out)));
+}
+
+std::string_view ShownForm(std::string_view read, std::string_view stored,
+                           char (&buffer)[Str255::kMax]) {
+  if (read.find(kTab) == std::string_view::npos) return read.substr(0, Str255::kMax);
+  return {buffer, DetabLineInto(stored, buffer)};
 }
 
 }  // namespace vexo

@@ -44,6 +44,9 @@ inline const char* TextLine::TextBytes() const {
 inline char* TextLine::TextBytes() { return reinterpret_cast<char*>(this) + kTextLineTextOffset; }
 inline std::string_view TextLine::text() const { return {TextBytes(), length}; }
 
+// The bytes MakeTextLine asks the heap for, for a node holding `text`.
+std::size_t TextLineRequest(std::string_view text);
+
 // A new unlinked node holding `text` (at most 255 bytes), or nullptr when the
 // heap has no block for it.
 TextLine* MakeTextLine(std::string_view text, platform::Heap& heap);
