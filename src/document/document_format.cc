@@ -220,6 +220,36 @@ std::size_t EntabLineInto(std::string_view text, char (&out)[Str255::kMax]) {
   return quoted ? EntabQuoted(in, size, out) : EntabUnquoted(in, size, out);
 }
 
+std::size_t EntabbedLength(std::string_view text) {
+  const std::size_t size = std::min(text.size(), Str255::kMax);
+  // Only the part of a blank run that ends at a tab stop, with more text
+  // after it, becomes a tab, and it is shorter only when it holds two blanks
+  // or more: then the last two characters of the group of four that ends
+  // at the stop are blanks. Quotes only keep blanks from being turned into
+  // tabs. Lines without such a group keep their length; they are most.
+  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Full, kHighs = 0x8080808080808080ull;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  constexpr std::uint64_t kGroupEnds = 0x8000000080000000ull;  // the last byte of each group
+  const char* in = text.data();
+  bool shorter = false;
+  std::size_t i = 0;
+  // Words of two groups, each with more text after it.
+  for (; !shorter && i + 2 * tabSize < size; i += 2 * tabSize) {
+    std::uint64_t word;
+    std::memcpy(&word, in + i, sizeof word);
+    const std::uint64_t x = word ^ kBlanks;  // a zero byte where a blank is
+    const std::uint64_t blank = ~(((x & kLows) + kLows) | x) & kHighs;
+    shorter = (blank & (blank << 8) & kGroupEnds) != 0;
+  }
+  // The groups left, each with more text after it.
+  for (; !shorter && i + tabSize < size; i += tabSize) {
+    shorter = in[i + tabSize - 1] == kBlank && in[i + tabSize - 2] == kBlank;
+  }
+  if (!shorter) return size;
+  char out[Str255::kMax];
+  return EntabLineInto(text, out);
+}
+
 Str255 EntabLine(std::string_view text) {
   char out[Str255::kMax];
   return Str255(std::string_view(out, EntabLineInto(text, out)));
@@ -247,12 +277,6 @@ std::size_t DetabLineInto(std::string_view stored, char (&out)[Str255::kMax]) {
 Str255 DetabLine(std::string_view stored) {
   char out[Str255::kMax];
   return Str255(std::string_view(out, DetabLineInto(stored, out)));
-}
-
-std::string_view ShownForm(std::string_view read, std::string_view stored,
-                           char (&buffer)[Str255::kMax]) {
-  if (read.find(kTab) == std::string_view::npos) return read.substr(0, Str255::kMax);
-  return {buffer, DetabLineInto(stored, buffer)};
 }
 
 }  // namespace vexo

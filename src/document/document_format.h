@@ -58,16 +58,13 @@ Str255 WindowValueText(std::string_view argument);
 Str255 EntabLine(std::string_view text);
 // EntabLine into `out`, for callers that copy the result on; gives its length.
 std::size_t EntabLineInto(std::string_view text, char (&out)[Str255::kMax]);
+// The length of EntabLine(text), without the stored form itself.
+std::size_t EntabbedLength(std::string_view text);
 // The shown form: each tab becomes 1 to 4 blanks up to the next tab stop.
 // The result is cut at 255; a tab whose blanks would pass column 255 ends it.
 // DetabLine(EntabLine(x)) == x for every x without tab characters.
 Str255 DetabLine(std::string_view stored);
 // DetabLine into `out`; gives its length.
 std::size_t DetabLineInto(std::string_view stored, char (&out)[Str255::kMax]);
-// The shown form of a line (DetabLine of its stored form), from the line as
-// read and its stored form: a line read without tabs is its own shown form.
-// Either of the two, or `buffer`, holds the result.
-std::string_view ShownForm(std::string_view read, std::string_view stored,
-                           char (&buffer)[Str255::kMax]);
 
 }  // namespace vexo

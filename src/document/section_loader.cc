@@ -23,8 +23,7 @@ class SectionWalk {
   // then been shown).
   bool Append(std::string_view line) {
     if (lines_.Append(line)) return true;
-    boxes_.ShowMessage(false, "Insufficient memory to load the whole topic.",
-                       "If possible, back out of window(s) to recover memory.");
+    ShowNoRoom();
     return false;
   }
 
@@ -72,24 +71,36 @@ class SectionWalk {
     const bool keeps = lines_.KeepsLines();
     if (!keeps) included.SettleEncoding();
     lines_.BeginInclude();
-    if (!AppendAll(included)) return false;
-    if (!keeps || !included.LinesNeedRereading()) return true;
-    lines_.DropInclude();
-    included.Rewind();
-    return AppendAll(included);
+    // Lines decoded in the wrong encoding are read again even when the heap
+    // ran out among them: what is shown is the file as it is.
+    const bool whole = AppendAll(included);
+    if (keeps && included.LinesNeedRereading()) {
+      lines_.DropInclude();
+      included.Rewind();
+      if (AppendAll(included)) return true;
+    } else if (whole) {
+      return true;
+    }
+    ShowNoRoom();
+    return false;
   }
 
   bool includeFailed() const { return includeFailed_; }
 
  private:
   // Appends every line of `file` from where it stands; false when the heap
-  // ran out.
+  // ran out (no message is shown here).
   bool AppendAll(platform::TextFile& file) {
     Str255 line;
     while (file.ReadLine(line)) {
-      if (!Append(line.view())) return false;
+      if (!lines_.Append(line.view())) return false;
     }
     return true;
+  }
+
+  void ShowNoRoom() {
+    boxes_.ShowMessage(false, "Insufficient memory to load the whole topic.",
+                       "If possible, back out of window(s) to recover memory.");
   }
 
   Boxes& boxes_;
@@ -168,10 +179,19 @@ LoadedSection LoadSection(platform::TextFile& file, std::string_view name, Windo
 }
 
 bool StreamedLines::Append(std::string_view line) {
+  // A line read without tabs is its own shown form: DetabLine(EntabLine(x))
+  // is x. Only its stored length is needed then, for its node's size.
+  const bool hidden = !line.empty() && line[0] == '.';
+  if (line.find('\t') == std::string_view::npos) {
+    if (!claim_.Take(TextLineRequest(EntabbedLength(line), hidden))) return false;
+    Pass(line.substr(0, std::min(line.size(), Str255::kMax)));
+    return true;
+  }
   char stored[Str255::kMax];
-  const std::string_view storedForm(stored, EntabLineInto(line, stored));
-  if (!claim_.Take(TextLineRequest(storedForm))) return false;
-  Pass(line, storedForm);
+  const std::size_t length = EntabLineInto(line, stored);
+  if (!claim_.Take(TextLineRequest(length, hidden))) return false;
+  char shown[Str255::kMax];
+  Pass(std::string_view(shown, DetabLineInto(std::string_view(stored, length), shown)));
   return true;
 }
 

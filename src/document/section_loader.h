@@ -81,8 +81,9 @@ class StreamedLines : public SectionLines {
   void Release() { claim_.Release(); }
 
  protected:
-  // One line of the section: as read, and in its stored form (EntabLine).
-  virtual void Pass(std::string_view read, std::string_view stored) = 0;
+  // One line of the section in its shown form (DetabLine of its stored
+  // form); a line that begins with "." is hidden.
+  virtual void Pass(std::string_view shown) = 0;
 
  private:
   platform::HeapClaim claim_;

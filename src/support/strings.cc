@@ -76,9 +76,14 @@ void ReplaceAll(Str255& text, std::string_view old, std::string_view with) {
 }
 
 Str255 UpperCase(std::string_view text) {
-  Str255 result(text);
-  for (std::size_t i = 0; i < result.size(); ++i) result[i] = UpCase(result[i]);
-  return result;
+  char out[Str255::kMax];
+  return Str255(UpperCaseInto(text, out));
+}
+
+std::string_view UpperCaseInto(std::string_view text, char (&out)[Str255::kMax]) {
+  const std::size_t n = std::min(text.size(), Str255::kMax);
+  for (std::size_t i = 0; i < n; ++i) out[i] = UpCase(text[i]);
+  return {out, n};
 }
 
 void TrimLeft(Str255& text) {

@@ -1,5 +1,6 @@
 // Button markup, the button list of a window and the current button.
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -259,6 +260,10 @@ class WindowButtons final : public ButtonSink {
 };
 
 }  // namespace
+
+std::size_t ReduceButtons(char* line, std::size_t size, std::uint8_t row, ButtonSink& found) {
+  return RewriteMarkup(line, std::min(size, Str255::kMax), row, true, true, &found);
+}
 
 void ReduceButtons(Str255& line, std::uint8_t row, ButtonSink& found) {
   line.Resize(RewriteMarkup(line.data(), line.size(), row, true, true, &found));

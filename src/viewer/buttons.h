@@ -64,6 +64,9 @@ class ButtonSink {
 // hands each button to `found` as it is found, with row `row`; nothing is
 // allocated.
 void ReduceButtons(Str255& line, std::uint8_t row, ButtonSink& found);
+// The same on the `size` bytes at `line` (at most 255 are read); gives the
+// length of the display form, which is left at `line`.
+std::size_t ReduceButtons(char* line, std::size_t size, std::uint8_t row, ButtonSink& found);
 
 // Finds the buttons of `line` (a line in shown form: tabs expanded), appends
 // one record per button to `window`'s list with row `row`, and reduces the

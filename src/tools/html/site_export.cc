@@ -50,6 +50,7 @@ constexpr std::size_t kPieceRoom = kFlushBytes + (16u << 10);
 constexpr std::uint8_t kNavigationAttr = 0x70;
 constexpr std::string_view kMainLinkText = "Main window";
 constexpr std::string_view kListLinkText = "Topic list";
+constexpr std::string_view kPageEnd = "</body>\n</html>\n";
 
 using ExportBoxes = check::ReaderMessages;
 
@@ -102,6 +103,7 @@ struct LineWarning {
 };
 
 class SiteExport;
+class SectionPage;
 
 // What the buttons of one page become.
 class PageLinks final : public ButtonLinker {
@@ -139,8 +141,8 @@ class SiteExport {
   // The index entry a button naming `name` opens, as FindTopic finds it (the
   // first of equal names in index order); 0 when there is none.
   int EntryOf(std::string_view name) const {
-    const Str255 key = UpperCase(name);
-    auto it = entries_.find(key.view());
+    char upper[Str255::kMax];
+    auto it = entries_.find(UpperCaseInto(name, upper));
     return it == entries_.end() ? 0 : it->second;
   }
 
@@ -245,38 +247,15 @@ class SiteExport {
     return look;
   }
 
-  // Loads the section from where the document file stands and writes its
-  // page. `look` is the main window's, or none for a topic window made from
-  // `settings` once the section has been loaded. False when the page could
-  // not be written (the reason has been given).
+  // Reads the section from where the document file stands (`start`) and
+  // writes its page as the lines come. `look` is the main window's, or none
+  // for a topic window made from `settings` as they stand once the section
+  // has been read. The page is begun in the look in force at the section's
+  // first line; should a ".WINDOW:" line after it change the look, the
+  // section is read once more for a page in the look it ends with. False
+  // when the page could not be written (the reason has been given).
   bool WriteSectionPage(const std::string& name, std::string_view topic, std::int64_t start,
-                        WindowSettings& settings, std::optional<WindowLook> look) {
-    boxes_.Watch(&docFile_);
-    SectionList list = LoadSection(docFile_, topic, settings, boxes_, heap_, rules_);
-    boxes_.Watch(nullptr);
-    std::vector<ExportBoxes::Message> messages = boxes_.TakeMessages();
-    if (!look) look = TopicLook(settings, topic);
-
-    PageLinks links(*this);
-    const int error = WritePage(name, *look, [&](PageFile& page) {
-      const LineLook lineLook{look->attrs, look->width};
-      std::size_t rows = 0;
-      AppendWindowTop(page.out, *look, style_);
-      for (const TextLine* line = list.first; line != nullptr; line = line->next, ++links.line) {
-        if (IsHiddenLine(*line)) continue;
-        AppendLineHtml(page.out, line->text(), lineLook, links, heap_, style_.attrs);
-        page.out += '\n';
-        ++rows;
-        page.MaybeFlush();
-      }
-      AppendWindowBottom(page.out, *look, rows, [&] { page.MaybeFlush(); });
-      AppendMenus(page.out, links.menus);
-    });
-    FreeLineList(list.first, heap_);
-    ReportSection(start, topic, links.warnings, messages);
-    if (error != 0) Fail(VisibleText(options_.directory + "/" + name), error);
-    return error == 0;
-  }
+                        WindowSettings& settings, std::optional<WindowLook> look);
 
   // The topic list: every topic in index order, each row a link.
   bool WriteTopicList() {
@@ -342,8 +321,15 @@ class SiteExport {
     if (int error = page.Begin(dir_, name)) return error;
     AppendPageHead(page.out, Trimmed(look.header).view());
     body(page);
-    page.out.append("</body>\n</html>\n");
+    page.out.append(kPageEnd);
     return page.Commit();
+  }
+
+  // The head of a section's page: titled by its window's header, which is
+  // the topic's name for a topic window.
+  void AppendPageHead(std::string& out, std::string_view topic,
+                      const std::optional<WindowLook>& look) {
+    AppendPageHead(out, look ? Trimmed(look->header).view() : Trimmed(topic).view());
   }
 
   void AppendPageHead(std::string& out, std::string_view title) {
@@ -432,6 +418,8 @@ class SiteExport {
     return out;
   }
 
+  friend class SectionPage;
+
   const ExportOptions& options_;
   std::FILE* err_;
   platform::Heap& heap_;
@@ -453,6 +441,127 @@ class SiteExport {
   std::set<std::tuple<std::string, int, std::string>> reported_;
   std::map<std::string, bool> utf8Files_;  // whether a file reported about is read as UTF-8
 };
+
+// A section's lines written into its page as they are read. The window's
+// look is settled at the first line: a main window's is given, a topic
+// window's is made from the settings then in force. Should they change in
+// a way that changes the look before the section ends, the page is stale:
+// the rest of the section is only read, not written.
+class SectionPage final : public StreamedLines {
+ public:
+  SectionPage(SiteExport& site, PageFile& page, PageLinks& links, const WindowSettings& settings,
+              std::string_view topic, const std::optional<WindowLook>& look)
+      : StreamedLines(site.heap_),
+        site_(site),
+        page_(page),
+        links_(links),
+        settings_(settings),
+        topic_(topic),
+        given_(look) {}
+
+  // Ends the page; false when it is stale.
+  bool Finish() {
+    if (!started_) Start();
+    if (!stale_ && !given_ && !SameSettings(Fitted(settings_), fitted_)) stale_ = true;
+    if (stale_) return false;
+    AppendWindowBottom(page_.out, window_, rows_, [&] { page_.MaybeFlush(); });
+    site_.AppendMenus(page_.out, links_.menus);
+    page_.out.append(kPageEnd);
+    return true;
+  }
+
+ protected:
+  void Pass(std::string_view shown) override {
+    if (!started_) Start();
+    if (!stale_ && !given_ && !SameSettings(settings_, seen_)) {
+      // The look stays when the settings fit to the same window.
+      seen_ = settings_;
+      stale_ = !SameSettings(Fitted(settings_), fitted_);
+    }
+    if (!stale_ && (shown.empty() || shown[0] != '.')) {
+      writer_->Append(page_.out, shown);
+      page_.out += '\n';
+      ++rows_;
+      page_.MaybeFlush();
+    }
+    ++links_.line;
+  }
+
+ private:
+  // The settings as the window opener fits them: what the look depends on.
+  static WindowSettings Fitted(WindowSettings s) {
+    FitWindowSettings(s);
+    return s;
+  }
+  static bool SameSettings(const WindowSettings& a, const WindowSettings& b) {
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height &&
+           a.textAttr == b.textAttr && a.frameAttr == b.frameAttr && a.headerAttr == b.headerAttr;
+  }
+
+  // Settles the look and writes the window's top.
+  void Start() {
+    started_ = true;
+    seen_ = settings_;
+    fitted_ = Fitted(settings_);
+    window_ = given_ ? *given_ : SiteExport::TopicLook(settings_, topic_);
+    AppendWindowTop(page_.out, window_, site_.style_);
+    writer_.emplace(LineLook{window_.attrs, window_.width}, links_, site_.style_.attrs);
+  }
+
+  SiteExport& site_;
+  PageFile& page_;
+  PageLinks& links_;
+  const WindowSettings& settings_;  // as the walk changes them
+  std::string_view topic_;
+  std::optional<WindowLook> given_;  // the main window's look, which no setting changes
+  WindowLook window_;                // the look the page is written in
+  WindowSettings fitted_;            // the settings it was made from, fitted
+  WindowSettings seen_;              // the settings as they stood when last looked at
+  bool started_ = false;
+  bool stale_ = false;
+  std::size_t rows_ = 0;
+  std::optional<LineWriter> writer_;
+};
+
+bool SiteExport::WriteSectionPage(const std::string& name, std::string_view topic,
+                                  std::int64_t start, WindowSettings& settings,
+                                  std::optional<WindowLook> look) {
+  const WindowSettings atStart = settings;
+  const SiteStyle styleAtStart = style_;
+  while (true) {
+    PageLinks links(*this);
+    bool stale = false;
+    int error = 0;
+    {
+      PageFile page;
+      error = page.Begin(dir_, name);
+      if (error == 0) {
+        AppendPageHead(page.out, topic, look);
+        SectionPage lines(*this, page, links, settings, topic, look);
+        boxes_.Watch(&docFile_);
+        ReadSection(docFile_, topic, settings, boxes_, heap_, rules_, lines);
+        boxes_.Watch(nullptr);
+        stale = !lines.Finish();
+        // A page in a look the section does not end with is not kept.
+        if (!stale) error = page.Commit();
+      }
+    }
+    std::vector<ExportBoxes::Message> messages = boxes_.TakeMessages();
+    if (stale && error == 0) {
+      look = TopicLook(settings, topic);
+      settings = atStart;
+      style_ = styleAtStart;
+      if (!docFile_.Seek(start)) {
+        Unreadable("cannot be positioned at the topic " + Quoted(topic));
+        return false;
+      }
+      continue;
+    }
+    ReportSection(start, topic, links.warnings, messages);
+    if (error != 0) Fail(VisibleText(options_.directory + "/" + name), error);
+    return error == 0;
+  }
+}
 
 ButtonLink PageLinks::TopicLink(const Button& b, std::string_view name) {
   ButtonLink link;
