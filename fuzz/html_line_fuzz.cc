@@ -28,8 +28,7 @@ using namespace vexo;
 // a link, a command a tooltip with its text, the others text.
 class KindLinker final : public html::ButtonLinker {
  public:
-  html::ButtonLink LinkFor(const Button& b) override {
-    html::ButtonLink link;
+  void LinkFor(const Button& b, html::ButtonLink& link) override {
     if (b.isProgram) {
       link.kind = html::ButtonLink::Kind::kTitled;
       link.title.assign(b.target());
@@ -40,7 +39,6 @@ class KindLinker final : public html::ButtonLinker {
       link.kind = html::ButtonLink::Kind::kLink;
       link.href = "t0007.html";
     }
-    return link;
   }
 
  private:

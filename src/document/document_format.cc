@@ -1,5 +1,7 @@
 #include "document/document_format.h"
 
+#include <emmintrin.h>  // SSE2 is part of every x86-64 processor
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -227,19 +229,16 @@ std::size_t EntabbedLength(std::string_view text) {
   // or more: then the last two characters of the group of four that ends
   // at the stop are blanks. Quotes only keep blanks from being turned into
   // tabs. Lines without such a group keep their length; they are most.
-  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Full, kHighs = 0x8080808080808080ull;
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-  constexpr std::uint64_t kGroupEnds = 0x8000000080000000ull;  // the last byte of each group
   const char* in = text.data();
   bool shorter = false;
   std::size_t i = 0;
-  // Words of two groups, each with more text after it.
-  for (; !shorter && i + 2 * tabSize < size; i += 2 * tabSize) {
-    std::uint64_t word;
-    std::memcpy(&word, in + i, sizeof word);
-    const std::uint64_t x = word ^ kBlanks;  // a zero byte where a blank is
-    const std::uint64_t blank = ~(((x & kLows) + kLows) | x) & kHighs;
-    shorter = (blank & (blank << 8) & kGroupEnds) != 0;
+  // Sixteen bytes, four groups, at a time, each with more text after it: a
+  // group's bytes 2 and 3 blank are bits 4k + 2 and 4k + 3 of the mask.
+  const __m128i blank = _mm_set1_epi8(kBlank);
+  for (; !shorter && i + 4 * tabSize < size; i += 4 * tabSize) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+    shorter = (blanks & (blanks >> 1) & 0x4444u) != 0;
   }
   // The groups left, each with more text after it.
   for (; !shorter && i + tabSize < size; i += tabSize) {

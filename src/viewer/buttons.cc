@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/document_format.h"
+#include "kit/window_kit.h"
 #include "support/strings.h"
 #include "viewer/viewer.h"
 
@@ -137,15 +138,6 @@ ParsedBody ParseBody(std::string_view body) {
   return b;
 }
 
-// Cells that `text` takes on screen: every byte but the attribute codes 1 to 3.
-std::size_t ShownCells(std::string_view text) {
-  std::size_t cells = 0;
-  for (char c : text) {
-    if (c < 1 || c > 3) ++cells;
-  }
-  return cells;
-}
-
 // A heap copy of `text` of exactly its length (at most 255 bytes).
 char* CopyToHeap(std::string_view text, platform::Heap& heap) {
   auto* p = static_cast<char*>(heap.TryAllocate(text.size()));
@@ -202,9 +194,11 @@ std::size_t RewriteMarkup(char* const s, const std::size_t n, std::uint8_t row, 
   std::size_t in = 0;     // the next byte to read
   std::size_t out = 0;    // where the next byte goes; never past `in`
   std::size_t cells = 0;  // cells taken by s[0, out): the attribute codes take none
+  // In a line without codes of its own only the marks written take no cell.
+  const bool codes = found != nullptr && platform::FirstFlexCode(std::string_view(s, n)) != n;
   auto put = [&](const char* from, std::size_t count) {
     std::memmove(s + out, from, count);
-    cells += ShownCells(std::string_view(s + out, count));
+    cells += codes ? platform::FlexCells(std::string_view(s + out, count)) : count;
     out += count;
   };
   for (;;) {

@@ -1,5 +1,7 @@
 #include "tools/html/html_text.h"
 
+#include <emmintrin.h>  // SSE2 is part of every x86-64 processor
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -60,23 +62,29 @@ const TextTable& Table() {
   return table;
 }
 
-// Sixteen bytes compared at once (the compiler's vector types: one SSE2
-// instruction a comparison on x86-64). Comparisons give 0 or -1 a byte.
-using Bytes = signed char __attribute__((vector_size(16)));
+// Whether each byte is its own HTML text (as the table makes it), for texts
+// shorter than sixteen bytes.
+constexpr std::array<bool, 256> kOwnText = [] {
+  std::array<bool, 256> own{};
+  for (int c = 0x20; c < 0x7F; ++c) own[static_cast<std::size_t>(c)] = true;
+  for (char c : {'&', '<', '>', '"', '\''}) own[static_cast<unsigned char>(c)] = false;
+  return own;
+}();
 
-// The bytes of `v` that are not their own HTML text, as a 16-bit mask (bit i
-// for byte i). Bytes from 0x80 up are negative, and below 0x20 with the
-// control codes in one comparison.
-std::uint32_t SpecialMask(Bytes v, Bytes also) {
-  const Bytes special = (v < 0x20) | (v == 0x7F) | (v == '&') | (v == '<') | (v == '>') |
-                        (v == '"') | (v == '\'') | (v == also);
-  std::uint64_t halves[2];
-  std::memcpy(halves, &special, sizeof halves);
-  // One bit a byte: the top bit of each byte of each half, gathered.
-  constexpr std::uint64_t kTops = 0x8080808080808080ull, kGather = 0x0002040810204081ull;
-  const auto low = static_cast<std::uint32_t>(((halves[0] & kTops) * kGather) >> 56);
-  const auto high = static_cast<std::uint32_t>(((halves[1] & kTops) * kGather) >> 56);
-  return low | high << 8;
+// The bytes of the sixteen at `p` that are not their own HTML text, or are
+// `also`, a bit each. Bytes from 0x80 up compare as negative, so one
+// comparison finds them and the control codes below 0x20 together.
+unsigned SpecialMask(const char* p, __m128i also) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i special = _mm_or_si128(
+      _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
+                   _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')),
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8('<')))),
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')),
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))),
+                   _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(v, also))));
+  return static_cast<unsigned>(_mm_movemask_epi8(special));
 }
 
 }  // namespace
@@ -84,25 +92,25 @@ std::uint32_t SpecialMask(Bytes v, Bytes also) {
 std::size_t PlainPrefix(std::string_view cp437, char also) {
   const char* p = cp437.data();
   const std::size_t n = cp437.size();
-  // With no `also`, a byte that never occurs in a plain stretch stands in.
-  Bytes extra;
-  for (int i = 0; i < 16; ++i) extra[i] = static_cast<signed char>(also != 0 ? also : '&');
+  if (n < 16) {
+    std::size_t at = 0;
+    while (at < n && kOwnText[static_cast<unsigned char>(p[at])] && (also == 0 || p[at] != also)) {
+      ++at;
+    }
+    return at;
+  }
+  // With no `also`, a byte that is never plain stands in for it.
+  const __m128i extra = _mm_set1_epi8(also != 0 ? also : '&');
   std::size_t at = 0;
   for (; at + 16 <= n; at += 16) {
-    Bytes v;
-    std::memcpy(&v, p + at, sizeof v);
-    if (const std::uint32_t mask = SpecialMask(v, extra)) {
+    if (const unsigned mask = SpecialMask(p + at, extra)) {
       return at + static_cast<std::size_t>(__builtin_ctz(mask));
     }
   }
-  if (at < n) {
-    // The tail, padded with a plain byte.
-    Bytes v;
-    for (int i = 0; i < 16; ++i) v[i] = 'a';
-    std::memcpy(&v, p + at, n - at);
-    if (const std::uint32_t mask = SpecialMask(v, extra)) {
-      return at + static_cast<std::size_t>(__builtin_ctz(mask));
-    }
+  if (at == n) return n;
+  // The last sixteen bytes, of which the first were looked at already.
+  if (const unsigned mask = SpecialMask(p + n - 16, extra) >> (16 - (n - at))) {
+    return at + static_cast<std::size_t>(__builtin_ctz(mask));
   }
   return n;
 }
@@ -115,10 +123,11 @@ void AppendText(std::string& out, std::string_view cp437) {
   // them are written into a buffer on the stack, and that appended at once.
   constexpr std::size_t kPiece = 256;
   char buffer[kPiece * TextTable::kSlot];
-  while (!cp437.empty()) {
+  while (true) {
     const std::size_t plain = PlainPrefix(cp437);
     out.append(cp437.data(), plain);
     cp437.remove_prefix(plain);
+    if (cp437.empty()) return;
     char* p = buffer;
     std::size_t i = 0;
     for (; i < cp437.size() && i < kPiece; ++i) {
@@ -128,6 +137,7 @@ void AppendText(std::string& out, std::string_view cp437) {
     }
     out.append(buffer, static_cast<std::size_t>(p - buffer));
     cp437.remove_prefix(i);
+    if (cp437.empty()) return;
   }
 }
 

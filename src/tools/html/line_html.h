@@ -37,7 +37,9 @@ struct ButtonLink {
 class ButtonLinker {
  public:
   virtual ~ButtonLinker() = default;
-  virtual ButtonLink LinkFor(const Button& button) = 0;
+  // Makes `link` (given as kText, its strings holding anything) what
+  // `button` becomes; its strings are reused from button to button.
+  virtual void LinkFor(const Button& button, ButtonLink& link) = 0;
 };
 
 // How the window writes its lines.
@@ -70,7 +72,8 @@ class LineWriter {
     ButtonLink link;
   };
   class Links;
-  void AppendMarkedUp(std::string& out, std::string_view shown);
+  // A row with attribute codes or, when `buttons`, a "~".
+  void AppendMarkedUp(std::string& out, std::string_view shown, bool buttons);
 
   LineLook look_;
   ButtonLinker& linker_;

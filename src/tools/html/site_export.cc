@@ -109,14 +109,14 @@ class SectionPage;
 class PageLinks final : public ButtonLinker {
  public:
   explicit PageLinks(const SiteExport& site) : site_(site) {}
-  ButtonLink LinkFor(const Button& b) override;
+  void LinkFor(const Button& b, ButtonLink& link) override;
 
   std::size_t line = 0;  // the section line being written
   std::vector<MenuList> menus;
   std::vector<LineWarning> warnings;
 
  private:
-  ButtonLink TopicLink(const Button& b, std::string_view name);
+  void TopicLink(const Button& b, std::string_view name, ButtonLink& link);
   const SiteExport& site_;
 };
 
@@ -136,6 +136,11 @@ class SiteExport {
     docFile_.Close();
     heap_.Reset();
     return code;
+  }
+
+  // The page of the index entry `entry` (from 1).
+  const std::string& PageNameOf(int entry) const {
+    return pageNames_[static_cast<std::size_t>(entry)];
   }
 
   // The index entry a button naming `name` opens, as FindTopic finds it (the
@@ -193,6 +198,10 @@ class SiteExport {
       Report(SourcePlace{options_.document, 0, {}}, said);
     }
     for (int i = index_.count(); i >= 1; --i) entries_[UpperCase(index_.Name(i)).str()] = i;
+    pageNames_.resize(static_cast<std::size_t>(index_.count()) + 1);
+    for (int i = 1; i <= index_.count(); ++i) {
+      pageNames_[static_cast<std::size_t>(i)] = TopicPageName(i);
+    }
     return true;
   }
 
@@ -438,6 +447,7 @@ class SiteExport {
     }
   };
   std::unordered_map<std::string, int, NameHash, std::equal_to<>> entries_;
+  std::vector<std::string> pageNames_;  // by index entry; [0] unused
   std::set<std::tuple<std::string, int, std::string>> reported_;
   std::map<std::string, bool> utf8Files_;  // whether a file reported about is read as UTF-8
 };
@@ -563,12 +573,11 @@ bool SiteExport::WriteSectionPage(const std::string& name, std::string_view topi
   }
 }
 
-ButtonLink PageLinks::TopicLink(const Button& b, std::string_view name) {
-  ButtonLink link;
+void PageLinks::TopicLink(const Button& b, std::string_view name, ButtonLink& link) {
   if (const int entry = site_.EntryOf(name)) {
     link.kind = ButtonLink::Kind::kLink;
-    link.href = TopicPageName(entry);
-    return link;
+    link.href.assign(site_.PageNameOf(entry));
+    return;
   }
   std::string message = "button ";
   AppendQuoted(message, b.text());
@@ -576,21 +585,19 @@ ButtonLink PageLinks::TopicLink(const Button& b, std::string_view name) {
   AppendQuoted(message, name);
   message += ", which is not in the topic index; the page shows its text";
   warnings.push_back({line, std::move(message)});
-  return link;
 }
 
-ButtonLink PageLinks::LinkFor(const Button& b) {
-  ButtonLink link;
+void PageLinks::LinkFor(const Button& b, ButtonLink& link) {
   if (b.isProgram) {
     // Never a link that runs anything: the command is only told.
     link.kind = ButtonLink::Kind::kTitled;
     link.title.assign(b.target());
   } else if (b.isIndex) {
     link.kind = ButtonLink::Kind::kLink;
-    link.href = kTopicListPageName;
+    link.href.assign(kTopicListPageName);
   } else if (b.isMainWindow) {
     link.kind = ButtonLink::Kind::kLink;
-    link.href = kMainPageName;
+    link.href.assign(kMainPageName);
   } else if (b.isMenu) {
     MenuList menu;
     menu.id = "m" + std::to_string(menus.size() + 1);
@@ -606,15 +613,14 @@ ButtonLink PageLinks::LinkFor(const Button& b) {
       menu.items.emplace_back(item, entry);
     }
     link.kind = ButtonLink::Kind::kLink;
-    link.href = "#" + menu.id;
+    link.href.assign("#" + menu.id);
     menus.push_back(std::move(menu));
   } else if (b.isTopicRef) {
-    link = TopicLink(b, b.target());  // with or without a sound before it
+    TopicLink(b, b.target(), link);  // with or without a sound before it
   } else if (!b.isPrint && !b.isHelp && !b.isExit && !b.isVexoMenu && !b.isSearch &&
              !b.isSearchAgain && !(b.sound != sound::kNone && !b.hasTarget())) {
-    link = TopicLink(b, b.text());  // a plain button names its topic
+    TopicLink(b, b.text(), link);  // a plain button names its topic
   }
-  return link;
 }
 
 }  // namespace
