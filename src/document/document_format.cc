@@ -72,6 +72,25 @@ std::uint8_t TakeWindowValue(Str255& v) {
   return value;
 }
 
+// Whether p[0, n) holds the byte `a` or the byte `b`: sixteen at a time.
+bool HoldsEither(const char* p, std::size_t n, char a, char b) {
+  if (n < 16) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p[i] == a || p[i] == b) return true;
+    }
+    return false;
+  }
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+  auto holds = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb))) != 0;
+  };
+  for (std::size_t i = 0; i + 16 <= n; i += 16) {
+    if (holds(p + i)) return true;
+  }
+  return holds(p + n - 16);  // the last sixteen, some looked at already
+}
+
 // The index after the quoted stretch that opens at text[open].
 std::size_t QuotedStretchEnd(std::string_view text, std::size_t open) {
   char quote = text[open];
@@ -82,18 +101,6 @@ std::size_t QuotedStretchEnd(std::string_view text, std::size_t open) {
 }
 
 }  // namespace
-
-bool StartsWithUpper(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (UpCase(text[i]) != UpCase(prefix[i])) return false;
-  }
-  return true;
-}
-
-bool EqualUpper(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && StartsWithUpper(a, b);
-}
 
 namespace {
 
@@ -218,7 +225,7 @@ std::size_t EntabQuoted(const char* in, std::size_t size, char* out) {
 std::size_t EntabLineInto(std::string_view text, char (&out)[Str255::kMax]) {
   const std::size_t size = std::min(text.size(), Str255::kMax);
   const char* in = text.data();
-  bool quoted = std::memchr(in, '\'', size) != nullptr || std::memchr(in, '"', size) != nullptr;
+  const bool quoted = HoldsEither(in, size, '\'', '"');
   return quoted ? EntabQuoted(in, size, out) : EntabUnquoted(in, size, out);
 }
 
@@ -248,6 +255,8 @@ std::size_t EntabbedLength(std::string_view text) {
   char out[Str255::kMax];
   return EntabLineInto(text, out);
 }
+
+bool HoldsTab(std::string_view text) { return HoldsEither(text.data(), text.size(), kTab, kTab); }
 
 Str255 EntabLine(std::string_view text) {
   char out[Str255::kMax];

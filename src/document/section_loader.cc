@@ -182,7 +182,7 @@ bool StreamedLines::Append(std::string_view line) {
   // A line read without tabs is its own shown form: DetabLine(EntabLine(x))
   // is x. Only its stored length is needed then, for its node's size.
   const bool hidden = !line.empty() && line[0] == '.';
-  if (line.find('\t') == std::string_view::npos) {
+  if (!HoldsTab(line)) {
     if (!claim_.Take(TextLineRequest(EntabbedLength(line), hidden))) return false;
     Pass(line.substr(0, std::min(line.size(), Str255::kMax)));
     return true;

@@ -132,7 +132,7 @@ unsigned FlexCodeMask(const char* p) {
 
 }  // namespace
 
-std::size_t FlexCells(std::string_view text) {
+std::size_t LongFlexCells(std::string_view text) {
   // The codes are counted in the byte lanes (each holds 0 or 1) and summed.
   const __m128i ones = _mm_set1_epi8(1);
   __m128i sums = _mm_setzero_si128();

@@ -75,7 +75,14 @@ int CenteredStart(int left, int right, int n);
 // Whether `c` is one of the attribute codes of the flexible write (1 to 3).
 inline bool IsFlexCode(char c) { return c >= 1 && c <= 3; }
 // The cells `text` takes in a flexible write: every byte but the codes.
-std::size_t FlexCells(std::string_view text);
+// Short texts are counted in place, longer ones sixteen bytes at a time.
+std::size_t LongFlexCells(std::string_view text);
+inline std::size_t FlexCells(std::string_view text) {
+  if (text.size() >= 16) return LongFlexCells(text);
+  std::size_t cells = 0;
+  for (char c : text) cells += IsFlexCode(c) ? 0 : 1;
+  return cells;
+}
 // The index of the first code in `text`, or its size when it holds none.
 std::size_t FirstFlexCode(std::string_view text);
 

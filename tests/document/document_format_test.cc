@@ -205,6 +205,7 @@ TEST(DocumentFormat, EntabLineFollowsTheRule) {
     const std::string stored = EntabByTheRule(line);
     ASSERT_EQ(EntabLine(line).str(), stored) << testing::PrintToString(line);
     ASSERT_EQ(EntabbedLength(line), stored.size()) << testing::PrintToString(line);
+    ASSERT_EQ(HoldsTab(line), line.find('\t') != std::string::npos);
   }
 }
 

@@ -7,7 +7,6 @@
 #include <set>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,10 +22,13 @@
 #include "support/visible_text.h"
 #include "tools/check/document_check.h"
 #include "tools/check/reader_messages.h"
+#include "tools/html/block_pipe.h"
 #include "tools/html/html_text.h"
 #include "tools/html/line_html.h"
+#include "tools/html/section_rows.h"
 #include "tools/html/section_source.h"
 #include "tools/html/site_style.h"
+#include "tools/html/topic_names.h"
 #include "tools/html/window_html.h"
 #include "viewer/button_actions.h"
 #include "viewer/buttons.h"
@@ -56,7 +58,7 @@ using ExportBoxes = check::ReaderMessages;
 
 // One page being written: HTML gathered in `out` and handed to the file in
 // pieces. The first failure is kept; later writes do nothing.
-class PageFile {
+class alignas(kCacheLine) PageFile {
  public:
   int Begin(const platform::OutputDirectory& dir, const std::string& name) {
     out.clear();
@@ -106,7 +108,7 @@ class SiteExport;
 class SectionPage;
 
 // What the buttons of one page become.
-class PageLinks final : public ButtonLinker {
+class alignas(kCacheLine) PageLinks final : public ButtonLinker {
  public:
   explicit PageLinks(const SiteExport& site) : site_(site) {}
   void LinkFor(const Button& b, ButtonLink& link) override;
@@ -145,11 +147,7 @@ class SiteExport {
 
   // The index entry a button naming `name` opens, as FindTopic finds it (the
   // first of equal names in index order); 0 when there is none.
-  int EntryOf(std::string_view name) const {
-    char upper[Str255::kMax];
-    auto it = entries_.find(UpperCaseInto(name, upper));
-    return it == entries_.end() ? 0 : it->second;
-  }
+  int EntryOf(std::string_view name) const { return names_->EntryOf(name); }
 
  private:
   int Export() {
@@ -197,7 +195,7 @@ class SiteExport {
       }
       Report(SourcePlace{options_.document, 0, {}}, said);
     }
-    for (int i = index_.count(); i >= 1; --i) entries_[UpperCase(index_.Name(i)).str()] = i;
+    names_.emplace(index_);
     pageNames_.resize(static_cast<std::size_t>(index_.count()) + 1);
     for (int i = 1; i <= index_.count(); ++i) {
       pageNames_[static_cast<std::size_t>(i)] = TopicPageName(i);
@@ -438,15 +436,10 @@ class SiteExport {
   SectionSource source_;
   platform::TextFile docFile_;
   platform::OutputDirectory dir_;
-  SiteStyle style_;
-  // Name in upper case -> index entry; looked up by views, without a copy.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-      return std::hash<std::string_view>()(name);
-    }
-  };
-  std::unordered_map<std::string, int, NameHash, std::equal_to<>> entries_;
+  // Written by the rows' thread (section_rows.h): a cache line of its own.
+  alignas(kCacheLine) SiteStyle style_;
+  static_assert(sizeof(SiteStyle) == kCacheLine);
+  std::optional<TopicNames> names_;     // of the index, once it is built
   std::vector<std::string> pageNames_;  // by index entry; [0] unused
   std::set<std::tuple<std::string, int, std::string>> reported_;
   std::map<std::string, bool> utf8Files_;  // whether a file reported about is read as UTF-8
@@ -457,7 +450,7 @@ class SiteExport {
 // window's is made from the settings then in force. Should they change in
 // a way that changes the look before the section ends, the page is stale:
 // the rest of the section is only read, not written.
-class SectionPage final : public StreamedLines {
+class SectionPage final : public StreamedLines, RowSink {
  public:
   SectionPage(SiteExport& site, PageFile& page, PageLinks& links, const WindowSettings& settings,
               std::string_view topic, const std::optional<WindowLook>& look)
@@ -467,14 +460,16 @@ class SectionPage final : public StreamedLines {
         links_(links),
         settings_(settings),
         topic_(topic),
-        given_(look) {}
+        given_(look),
+        rows_(*this) {}
 
   // Ends the page; false when it is stale.
   bool Finish() {
     if (!started_) Start();
+    rows_.Finish();
     if (!stale_ && !given_ && !SameSettings(Fitted(settings_), fitted_)) stale_ = true;
     if (stale_) return false;
-    AppendWindowBottom(page_.out, window_, rows_, [&] { page_.MaybeFlush(); });
+    AppendWindowBottom(page_.out, window_, shownRows_, [&] { page_.MaybeFlush(); });
     site_.AppendMenus(page_.out, links_.menus);
     page_.out.append(kPageEnd);
     return true;
@@ -488,16 +483,22 @@ class SectionPage final : public StreamedLines {
       seen_ = settings_;
       stale_ = !SameSettings(Fitted(settings_), fitted_);
     }
-    if (!stale_ && (shown.empty() || shown[0] != '.')) {
+    // A stale page is not written: only the section is read on.
+    if (!stale_) rows_.Add(shown);
+  }
+
+ private:
+  // One line of the window, on the thread that writes the rows.
+  void Row(std::string_view shown) override {
+    if (shown.empty() || shown[0] != '.') {
       writer_->Append(page_.out, shown);
       page_.out += '\n';
-      ++rows_;
+      ++shownRows_;
       page_.MaybeFlush();
     }
     ++links_.line;
   }
 
- private:
   // The settings as the window opener fits them: what the look depends on.
   static WindowSettings Fitted(WindowSettings s) {
     FitWindowSettings(s);
@@ -508,7 +509,7 @@ class SectionPage final : public StreamedLines {
            a.textAttr == b.textAttr && a.frameAttr == b.frameAttr && a.headerAttr == b.headerAttr;
   }
 
-  // Settles the look and writes the window's top.
+  // Settles the look and writes the window's top, before any row.
   void Start() {
     started_ = true;
     seen_ = settings_;
@@ -529,8 +530,12 @@ class SectionPage final : public StreamedLines {
   WindowSettings seen_;              // the settings as they stood when last looked at
   bool started_ = false;
   bool stale_ = false;
-  std::size_t rows_ = 0;
-  std::optional<LineWriter> writer_;
+  // Written by the rows' thread while the section is read: the page's text,
+  // the links, the style's attributes, and these, each on cache lines apart
+  // from what the reading side writes, so that neither waits on the other.
+  alignas(kCacheLine) std::optional<LineWriter> writer_;
+  std::size_t shownRows_ = 0;
+  alignas(kCacheLine) SectionRows rows_;  // last: finished before the rest goes
 };
 
 bool SiteExport::WriteSectionPage(const std::string& name, std::string_view topic,
