@@ -21,11 +21,17 @@ class TopicNames {
   int EntryOf(std::string_view name) const;
 
  private:
-  std::size_t SlotOf(std::string_view name) const;
+  // A slot: the entry (0: none) and bits of its name's hash.
+  struct Slot {
+    std::uint16_t entry = 0;
+    std::uint16_t tag = 0;
+  };
+  static std::uint64_t HashOf(std::string_view name);
 
   const TopicIndex& index_;
-  std::vector<std::uint16_t> slots_;  // an entry or 0 (none); a power of two of them
+  std::vector<Slot> slots_;  // a power of two of them, at most half in use
   std::size_t mask_ = 0;
+  unsigned shift_ = 64;  // a hash's top bits, this far down, are a slot
 };
 
 }  // namespace vexo::html
