@@ -1,5 +1,6 @@
 #include "tools/html/block_pipe.h"
 
+#include <system_error>
 #include <utility>
 
 namespace vexo::html {
@@ -12,9 +13,19 @@ BlockPipe::BlockPipe(std::size_t waiting, std::size_t reserve, Take take)
 BlockPipe::~BlockPipe() { Finish(); }
 
 void BlockPipe::Hand() {
-  if (!taker_.joinable()) {
+  started_ = true;
+  if (!taker_.joinable() && !alone_) {
     ended_ = false;
-    taker_ = std::thread([this] { Work(); });
+    try {
+      taker_ = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {
+      alone_ = true;  // no thread to be had: the blocks are taken here
+    }
+  }
+  if (alone_) {
+    take_(filling_);
+    filling_.clear();
+    return;
   }
   std::unique_lock lock(mutex_);
   taken_.wait(lock, [this] { return queue_.size() < waiting_; });

@@ -2,7 +2,8 @@
 // Blocks of bytes handed, in order, from the thread that fills them to a
 // thread of their own that takes them, so that filling and taking overlap.
 // The taking thread starts with the first block handed over; a pipe that
-// never hands one over starts none.
+// never hands one over starts none, and one that cannot start a thread takes
+// each block itself as it is handed over.
 //
 // Call order: fill filling(), Hand it over, fill again, ..., then Finish.
 // The destructor finishes too. Take is called on the taking thread only,
@@ -42,8 +43,8 @@ class BlockPipe {
   void Hand();
   // Waits until every block handed over has been taken.
   void Finish();
-  // Whether a block has been handed over (and the taking thread started).
-  bool started() const { return taker_.joinable(); }
+  // Whether a block has been handed over (and taken or being taken).
+  bool started() const { return started_; }
 
  private:
   void Work();
@@ -59,6 +60,8 @@ class BlockPipe {
   std::deque<std::string> queue_;   // blocks to be taken, in order
   std::vector<std::string> spare_;  // taken, to be filled again
   bool ended_ = false;
+  bool alone_ = false;  // no thread could be started: Hand takes each block itself
+  bool started_ = false;
 };
 
 }  // namespace vexo::html

@@ -159,9 +159,7 @@ class SiteExport {
     // MAIN first: its ".WINDOW:" lines set the look of every topic window.
     docFile_.Rewind();
     WindowSettings settings;
-    if (!WriteSectionPage(kMainPageName, "MAIN", 0, settings, MainLook())) {
-      return kExportWriteFailed;
-    }
+    if (int code = WriteSectionPage(kMainPageName, "MAIN", 0, settings, MainLook())) return code;
     const WindowSettings afterMain = settings;
     for (int entry = 1; entry <= index_.count(); ++entry) {
       settings = afterMain;
@@ -169,9 +167,9 @@ class SiteExport {
         Unreadable("cannot be positioned at the topic " + Quoted(index_.Name(entry)));
         return kExportUnreadable;
       }
-      if (!WriteSectionPage(TopicPageName(entry), index_.Name(entry), index_.Position(entry),
-                            settings, std::nullopt)) {
-        return kExportWriteFailed;
+      if (int code = WriteSectionPage(TopicPageName(entry), index_.Name(entry),
+                                      index_.Position(entry), settings, std::nullopt)) {
+        return code;
       }
     }
     if (!WriteTopicList() || !WriteStyleSheet()) return kExportWriteFailed;
@@ -259,10 +257,10 @@ class SiteExport {
   // for a topic window made from `settings` as they stand once the section
   // has been read. The page is begun in the look in force at the section's
   // first line; should a ".WINDOW:" line after it change the look, the
-  // section is read once more for a page in the look it ends with. False
-  // when the page could not be written (the reason has been given).
-  bool WriteSectionPage(const std::string& name, std::string_view topic, std::int64_t start,
-                        WindowSettings& settings, std::optional<WindowLook> look);
+  // section is read once more for a page in the look it ends with. Gives
+  // kExportWritten, or the exit code of the failure (its reason given).
+  int WriteSectionPage(const std::string& name, std::string_view topic, std::int64_t start,
+                       WindowSettings& settings, std::optional<WindowLook> look);
 
   // The topic list: every topic in index order, each row a link.
   bool WriteTopicList() {
@@ -538,9 +536,9 @@ class SectionPage final : public StreamedLines, RowSink {
   alignas(kCacheLine) SectionRows rows_;  // last: finished before the rest goes
 };
 
-bool SiteExport::WriteSectionPage(const std::string& name, std::string_view topic,
-                                  std::int64_t start, WindowSettings& settings,
-                                  std::optional<WindowLook> look) {
+int SiteExport::WriteSectionPage(const std::string& name, std::string_view topic,
+                                 std::int64_t start, WindowSettings& settings,
+                                 std::optional<WindowLook> look) {
   const WindowSettings atStart = settings;
   const SiteStyle styleAtStart = style_;
   while (true) {
@@ -568,13 +566,14 @@ bool SiteExport::WriteSectionPage(const std::string& name, std::string_view topi
       style_ = styleAtStart;
       if (!docFile_.Seek(start)) {
         Unreadable("cannot be positioned at the topic " + Quoted(topic));
-        return false;
+        return kExportUnreadable;
       }
       continue;
     }
     ReportSection(start, topic, links.warnings, messages);
-    if (error != 0) Fail(VisibleText(options_.directory + "/" + name), error);
-    return error == 0;
+    if (error == 0) return kExportWritten;
+    Fail(VisibleText(options_.directory + "/" + name), error);
+    return kExportWriteFailed;
   }
 }
 
