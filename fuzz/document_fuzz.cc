@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,18 +106,6 @@ void Load(platform::TextFile& doc, std::string_view name, WindowSettings& settin
   boxes.messages.clear();
   Collected streamed(heap);
   const bool failed = ReadSection(doc, name, settings, boxes, heap, IncludeRules{}, streamed);
-  if (streamed.lines != shown) {
-    fprintf(stderr, "section %.*s heap %zu: loaded %zu streamed %zu\n", (int)name.size(),
-            name.data(), freeBefore, shown.size(), streamed.lines.size());
-    for (size_t i = 0; i < std::max(shown.size(), streamed.lines.size()); ++i)
-      if (i < shown.size() && i < streamed.lines.size() && shown[i] != streamed.lines[i]) {
-        for (unsigned char c : shown[i]) fprintf(stderr, "%02x", c);
-        fprintf(stderr, "\n");
-        for (unsigned char c : streamed.lines[i]) fprintf(stderr, "%02x", c);
-        fprintf(stderr, "\n");
-      }
-    for (auto& m : messages) fprintf(stderr, "msg %s\n", m.c_str());
-  }
   Check(streamed.lines == shown);
   Check(boxes.messages == messages);
   Check(failed == list.includeFailed);
