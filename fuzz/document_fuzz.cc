@@ -2,16 +2,19 @@
 // include file, both held in memory (document_input.h). The document is
 // indexed, its MAIN section and up to eight of its topics are found and
 // loaded on a small heap (so that the low-memory paths are taken), and every
-// loaded line is expanded to its shown form. Fatal messages return here, so
-// the code must also be safe when it goes on after one. Every line list must
-// be well linked and give all its heap bytes back, and the file's encoding is
-// settled by the index pass, as the rule for the whole file settles it.
+// loaded line is expanded to its shown form. Each section is then streamed
+// as the HTML export streams it, which must hold the same lines. Fatal
+// messages return here, so the code must also be safe when it goes on after
+// one. Every line list must be well linked and give all its heap bytes back,
+// and the file's encoding is settled by the index pass, as the rule for the
+// whole file settles it.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/document_format.h"
 #include "document/section_loader.h"
@@ -25,10 +28,13 @@ using namespace vexo;
 
 constexpr int kTopicsToLoad = 8;
 
-// Shows nothing; a fatal message returns like any other.
+// Shows nothing but keeps the messages; a fatal message returns like any other.
 class FuzzBoxes final : public Boxes {
  public:
-  void ShowMessage(bool, std::string_view, std::string_view) override {}
+  void ShowMessage(bool fatal, std::string_view line1, std::string_view line2) override {
+    messages.push_back((fatal ? "!" : "") + std::string(line1) + "|" + std::string(line2));
+  }
+  std::vector<std::string> messages;
   void WaitForAnyKey() override {}
   void ShowPleaseWait() override {}
   void HidePleaseWait() override {}
@@ -60,11 +66,55 @@ void CheckAndFree(const SectionList& list, platform::Heap& heap, std::size_t fre
   Check(heap.TotalFree() == freeBefore);
 }
 
+// The lines of a section as they are streamed, in shown form.
+class Collected final : public StreamedLines {
+ public:
+  explicit Collected(platform::Heap& heap) : StreamedLines(heap) {}
+  std::vector<std::string> lines;
+
+ protected:
+  void Pass(std::string_view shown) override { lines.emplace_back(shown); }
+};
+
+bool SameSettings(const WindowSettings& a, const WindowSettings& b) {
+  return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height &&
+         a.textAttr == b.textAttr && a.frameAttr == b.frameAttr && a.headerAttr == b.headerAttr;
+}
+
+// Loads the section, then streams it from the same place on the same heap:
+// the streamed lines, messages, settings, include flag, the file's place
+// after it and the heap's free bytes must be the loaded list's.
 void Load(platform::TextFile& doc, std::string_view name, WindowSettings& settings,
           FuzzBoxes& boxes, platform::Heap& heap) {
-  std::size_t freeBefore = heap.TotalFree();
-  SectionList list = LoadSection(doc, name, settings, boxes, heap);
+  const std::size_t freeBefore = heap.TotalFree();
+  const std::int64_t start = doc.Position();
+  const WindowSettings settingsBefore = settings;
+  boxes.messages.clear();
+  LoadedSection list = LoadSection(doc, name, settings, boxes, heap);
+  std::vector<std::string> shown;
+  for (const TextLine* l = list.first; l != nullptr; l = l->next) {
+    shown.push_back(DetabLine(l->text()).str());
+  }
+  const std::vector<std::string> messages = std::move(boxes.messages);
+  const std::int64_t end = doc.Position();
+  const WindowSettings settingsAfter = settings;
+  const std::size_t freeLoaded = heap.TotalFree();
   CheckAndFree(list, heap, freeBefore);
+
+  Check(doc.Seek(start));
+  settings = settingsBefore;
+  boxes.messages.clear();
+  Collected streamed(heap);
+  const bool failed = ReadSection(doc, name, settings, boxes, heap, IncludeRules{}, streamed);
+  Check(streamed.lines == shown);
+  Check(boxes.messages == messages);
+  Check(failed == list.includeFailed);
+  Check(doc.Position() == end);
+  Check(SameSettings(settings, settingsAfter));
+  streamed.Settle();
+  Check(heap.TotalFree() == freeLoaded);
+  streamed.Release();
+  Check(heap.TotalFree() == freeBefore);
 }
 
 }  // namespace
@@ -73,6 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vexo::fuzz::DocumentInput in;
   if (!vexo::fuzz::ReadDocumentInput(data, size, in)) return 0;
   platform::Heap& heap = *in.heap;
+  // The stored length without the stored form is the stored form's length.
+  const std::string_view piece = in.rest.substr(0, std::min<std::size_t>(in.rest.size(), 255));
+  Check(EntabbedLength(piece) == EntabLine(piece).size());
 
   FuzzBoxes boxes;
   TopicIndex index;

@@ -5,7 +5,7 @@
 // closed in the order opened; text made only of characters and the five
 // character references, with no control character and as valid UTF-8; hrefs
 // only of the site's own names; no more visible characters than the window
-// is wide; and every heap block the buttons took must come back.
+// is wide.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory/heap.h"
+#include "document/document_format.h"
 #include "tools/html/line_html.h"
 #include "viewer/buttons.h"
 
@@ -28,8 +28,7 @@ using namespace vexo;
 // a link, a command a tooltip with its text, the others text.
 class KindLinker final : public html::ButtonLinker {
  public:
-  html::ButtonLink LinkFor(const Button& b) override {
-    html::ButtonLink link;
+  void LinkFor(const Button& b, html::ButtonLink& link) override {
     if (b.isProgram) {
       link.kind = html::ButtonLink::Kind::kTitled;
       link.title.assign(b.target());
@@ -40,7 +39,6 @@ class KindLinker final : public html::ButtonLinker {
       link.kind = html::ButtonLink::Kind::kLink;
       link.href = "t0007.html";
     }
-    return link;
   }
 
  private:
@@ -154,20 +152,19 @@ class WellFormed {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 5) return 0;
-  static platform::Heap heap(1u << 20);
-  const std::size_t freeAtStart = heap.TotalFree();
   html::LineLook look;
   look.attrs = DisplayAttrs{data[0], data[1], data[2], data[3]};
   look.width = data[4] % 80;
   std::string_view line(reinterpret_cast<const char*>(data) + 5, size - 5);
   line = line.substr(0, std::min<std::size_t>(line.size(), Str255::kMax));
+  // The line as a section holds it (stored form), shown as the window shows it.
+  const Str255 shown = DetabLine(line);
 
   std::string out;
   KindLinker linker;
   std::bitset<256> used;
-  html::AppendLineHtml(out, line, look, linker, heap, used);
+  html::AppendLineHtml(out, shown.view(), look, linker, used);
   if (WellFormed(out).Check() > static_cast<std::size_t>(look.width)) Broken();
   if (used.test(look.attrs.normal)) Broken();  // the window's own text needs no class
-  if (heap.TotalFree() != freeAtStart) Broken();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "document/document_format.h"
 
+#include <emmintrin.h>  // SSE2 is part of every x86-64 processor
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -70,6 +72,25 @@ std::uint8_t TakeWindowValue(Str255& v) {
   return value;
 }
 
+// Whether p[0, n) holds the byte `a` or the byte `b`: sixteen at a time.
+bool HoldsEither(const char* p, std::size_t n, char a, char b) {
+  if (n < 16) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p[i] == a || p[i] == b) return true;
+    }
+    return false;
+  }
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+  auto holds = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb))) != 0;
+  };
+  for (std::size_t i = 0; i + 16 <= n; i += 16) {
+    if (holds(p + i)) return true;
+  }
+  return holds(p + n - 16);  // the last sixteen, some looked at already
+}
+
 // The index after the quoted stretch that opens at text[open].
 std::size_t QuotedStretchEnd(std::string_view text, std::size_t open) {
   char quote = text[open];
@@ -80,18 +101,6 @@ std::size_t QuotedStretchEnd(std::string_view text, std::size_t open) {
 }
 
 }  // namespace
-
-bool StartsWithUpper(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (UpCase(text[i]) != UpCase(prefix[i])) return false;
-  }
-  return true;
-}
-
-bool EqualUpper(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && StartsWithUpper(a, b);
-}
 
 namespace {
 
@@ -216,30 +225,66 @@ std::size_t EntabQuoted(const char* in, std::size_t size, char* out) {
 std::size_t EntabLineInto(std::string_view text, char (&out)[Str255::kMax]) {
   const std::size_t size = std::min(text.size(), Str255::kMax);
   const char* in = text.data();
-  bool quoted = std::memchr(in, '\'', size) != nullptr || std::memchr(in, '"', size) != nullptr;
+  const bool quoted = HoldsEither(in, size, '\'', '"');
   return quoted ? EntabQuoted(in, size, out) : EntabUnquoted(in, size, out);
 }
+
+std::size_t EntabbedLength(std::string_view text) {
+  const std::size_t size = std::min(text.size(), Str255::kMax);
+  // Only the part of a blank run that ends at a tab stop, with more text
+  // after it, becomes a tab, and it is shorter only when it holds two blanks
+  // or more: then the last two characters of the group of four that ends
+  // at the stop are blanks. Quotes only keep blanks from being turned into
+  // tabs. Lines without such a group keep their length; they are most.
+  const char* in = text.data();
+  bool shorter = false;
+  std::size_t i = 0;
+  // Sixteen bytes, four groups, at a time, each with more text after it: a
+  // group's bytes 2 and 3 blank are bits 4k + 2 and 4k + 3 of the mask.
+  const __m128i blank = _mm_set1_epi8(kBlank);
+  for (; !shorter && i + 4 * tabSize < size; i += 4 * tabSize) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+    shorter = (blanks & (blanks >> 1) & 0x4444u) != 0;
+  }
+  // The groups left, each with more text after it.
+  for (; !shorter && i + tabSize < size; i += tabSize) {
+    shorter = in[i + tabSize - 1] == kBlank && in[i + tabSize - 2] == kBlank;
+  }
+  if (!shorter) return size;
+  char out[Str255::kMax];
+  return EntabLineInto(text, out);
+}
+
+bool HoldsTab(std::string_view text) { return HoldsEither(text.data(), text.size(), kTab, kTab); }
 
 Str255 EntabLine(std::string_view text) {
   char out[Str255::kMax];
   return Str255(std::string_view(out, EntabLineInto(text, out)));
 }
 
-Str255 DetabLine(std::string_view stored) {
-  Str255 out;
+std::size_t DetabLineInto(std::string_view stored, char (&out)[Str255::kMax]) {
   // The text between tabs is copied in runs; copying stops at 255.
+  std::size_t n = 0;
   std::size_t at = 0;
   while (at < stored.size()) {
     const std::size_t tab = std::min(stored.find(kTab, at), stored.size());
-    const std::size_t room = Str255::kMax - out.size();
-    out.Append(stored.substr(at, tab - at));
-    if (tab - at > room || tab == stored.size()) break;
-    const std::size_t stop = (out.size() / tabSize + 1) * tabSize;
+    const std::size_t run = std::min(tab - at, Str255::kMax - n);
+    std::memcpy(out + n, stored.data() + at, run);
+    n += run;
+    if (tab - at > run || tab == stored.size()) break;
+    const std::size_t stop = (n / tabSize + 1) * tabSize;
     if (stop > Str255::kMax) break;
-    out.Resize(stop, kBlank);
+    std::memset(out + n, kBlank, stop - n);
+    n = stop;
     at = tab + 1;
   }
-  return out;
+  return n;
+}
+
+Str255 DetabLine(std::string_view stored) {
+  char out[Str255::kMax];
+  return Str255(std::string_view(out, DetabLineInto(stored, out)));
 }
 
 }  // namespace vexo

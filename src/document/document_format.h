@@ -11,6 +11,7 @@
 
 #include "document/window_settings.h"
 #include "support/str255.h"
+#include "support/strings.h"
 
 namespace vexo {
 
@@ -38,9 +39,17 @@ DirectiveLine ParseDirective(std::string_view line);
 Directive DirectiveKindOf(std::string_view line);
 
 // Text that begins with `prefix` when both are upper-cased (a to z only).
-bool StartsWithUpper(std::string_view text, std::string_view prefix);
+inline bool StartsWithUpper(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (UpCase(text[i]) != UpCase(prefix[i])) return false;
+  }
+  return true;
+}
 // Equal texts when both are upper-cased (a to z only).
-bool EqualUpper(std::string_view a, std::string_view b);
+inline bool EqualUpper(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && StartsWithUpper(a, b);
+}
 
 // Applies a ".WINDOW:" argument: up to ten comma-separated numbers or colour
 // names (text fg, bg, frame fg, bg, header fg, bg, left, top, width, height).
@@ -58,9 +67,16 @@ Str255 WindowValueText(std::string_view argument);
 Str255 EntabLine(std::string_view text);
 // EntabLine into `out`, for callers that copy the result on; gives its length.
 std::size_t EntabLineInto(std::string_view text, char (&out)[Str255::kMax]);
+// The length of EntabLine(text), without the stored form itself.
+std::size_t EntabbedLength(std::string_view text);
+// Whether `text` holds a tab character: a line without one is its own shown
+// form, DetabLine(EntabLine(text)) being the text.
+bool HoldsTab(std::string_view text);
 // The shown form: each tab becomes 1 to 4 blanks up to the next tab stop.
 // The result is cut at 255; a tab whose blanks would pass column 255 ends it.
 // DetabLine(EntabLine(x)) == x for every x without tab characters.
 Str255 DetabLine(std::string_view stored);
+// DetabLine into `out`; gives its length.
+std::size_t DetabLineInto(std::string_view stored, char (&out)[Str255::kMax]);
 
 }  // namespace vexo

@@ -13,24 +13,18 @@ constexpr double kIncludeMemoryFactor = 1.15;
 constexpr std::string_view kKernelFileLine2 =
     "A kernel file cannot be included: copy it to a file.";
 
-class SectionBuilder {
+class SectionWalk {
  public:
-  SectionBuilder(Boxes& boxes, platform::Heap& heap, const IncludeRules& includes,
-                 const platform::TextFileOptions& files)
-      : boxes_(boxes), heap_(heap), includes_(includes), files_(files) {}
+  SectionWalk(Boxes& boxes, platform::Heap& heap, const IncludeRules& includes,
+              const platform::TextFileOptions& files, SectionLines& lines)
+      : boxes_(boxes), heap_(heap), includes_(includes), files_(files), lines_(lines) {}
 
-  // Appends the stored form of `line`; false when the heap has no room left
-  // (the message has then been shown).
+  // Appends `line`; false when the heap has no room left (the message has
+  // then been shown).
   bool Append(std::string_view line) {
-    char stored[Str255::kMax];
-    TextLine* node = MakeTextLine(std::string_view(stored, EntabLineInto(line, stored)), heap_);
-    if (node == nullptr) {
-      boxes_.ShowMessage(false, "Insufficient memory to load the whole topic.",
-                         "If possible, back out of window(s) to recover memory.");
-      return false;
-    }
-    AppendTextLine(list_, node);
-    return true;
+    if (lines_.Append(line)) return true;
+    ShowNoRoom();
+    return false;
   }
 
   // Inserts every line of the file `name`; false when the heap ran out. The
@@ -39,7 +33,8 @@ class SectionBuilder {
   // it is opened as written first, since DOS names match in any case and a
   // name that exists as written needs no directory scan. Its encoding is
   // settled as it is read: should it turn out not to be UTF-8 after lines
-  // were decoded from UTF-8, those lines are read again.
+  // were decoded from UTF-8, those lines are read again. Lines that cannot
+  // be taken back are read in the settled encoding from the first.
   bool Include(std::string_view name) {
     Str255 fname = UpperCase(name);
     platform::TextFile included(files_);
@@ -55,6 +50,7 @@ class SectionBuilder {
       includeFailed_ = true;
       return true;
     }
+    lines_.Settle();
     double needed = static_cast<double>(included.Size()) * kIncludeMemoryFactor;
     if (needed > static_cast<double>(heap_.TotalFree())) {
       Str255 line1 = Str255("Include file \"") + fname.view();
@@ -72,51 +68,90 @@ class SectionBuilder {
       boxes_.ShowMessage(false, line1.view(), kKernelFileLine2);
       return true;
     }
-    TextLine* before = list_.last;
-    if (!AppendAll(included)) return false;
-    if (!included.LinesNeedRereading()) return true;
-    TruncateTextList(list_, before, heap_);
-    included.Rewind();
-    return AppendAll(included);
+    const bool keeps = lines_.KeepsLines();
+    if (!keeps) included.SettleEncoding();
+    lines_.BeginInclude();
+    // Lines decoded in the wrong encoding are read again even when the heap
+    // ran out among them: what is shown is the file as it is.
+    const bool whole = AppendAll(included);
+    if (keeps && included.LinesNeedRereading()) {
+      lines_.DropInclude();
+      included.Rewind();
+      if (AppendAll(included)) return true;
+    } else if (whole) {
+      return true;
+    }
+    ShowNoRoom();
+    return false;
   }
 
-  LoadedSection Loaded() const { return LoadedSection{list_, includeFailed_}; }
+  bool includeFailed() const { return includeFailed_; }
 
  private:
   // Appends every line of `file` from where it stands; false when the heap
-  // ran out.
+  // ran out (no message is shown here).
   bool AppendAll(platform::TextFile& file) {
     Str255 line;
     while (file.ReadLine(line)) {
-      if (!Append(line.view())) return false;
+      if (!lines_.Append(line.view())) return false;
     }
     return true;
+  }
+
+  void ShowNoRoom() {
+    boxes_.ShowMessage(false, "Insufficient memory to load the whole topic.",
+                       "If possible, back out of window(s) to recover memory.");
   }
 
   Boxes& boxes_;
   platform::Heap& heap_;
   const IncludeRules& includes_;
   const platform::TextFileOptions& files_;
-  SectionList list_;
+  SectionLines& lines_;
   bool includeFailed_ = false;
+};
+
+// The lines kept as a window's list of TextLine nodes, in stored form.
+class ListLines final : public SectionLines {
+ public:
+  explicit ListLines(platform::Heap& heap) : heap_(heap) {}
+
+  bool Append(std::string_view line) override {
+    char stored[Str255::kMax];
+    TextLine* node = MakeTextLine(std::string_view(stored, EntabLineInto(line, stored)), heap_);
+    if (node == nullptr) return false;
+    AppendTextLine(list_, node);
+    return true;
+  }
+  bool KeepsLines() const override { return true; }
+  void BeginInclude() override { beforeInclude_ = list_.last; }
+  void DropInclude() override { TruncateTextList(list_, beforeInclude_, heap_); }
+
+  const SectionList& list() const { return list_; }
+
+ private:
+  platform::Heap& heap_;
+  SectionList list_;
+  TextLine* beforeInclude_ = nullptr;
 };
 
 }  // namespace
 
-LoadedSection LoadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,
-                          Boxes& boxes, platform::Heap& heap, const IncludeRules& includes) {
+bool ReadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,
+                 Boxes& boxes, platform::Heap& heap, const IncludeRules& includes,
+                 SectionLines& lines) {
   Str255 key = UpperCase(name);
   // Each line is read in its final form: a document that its topic index has
   // read through is settled already, so this reads nothing more.
   file.SettleEncoding();
-  SectionBuilder builder(boxes, heap, includes, file.options());
+  SectionWalk walk(boxes, heap, includes, file.options(), lines);
   Str255 line;
   bool done = false;
   while (!done && file.ReadLine(line)) {
     // Most directives are only skipped: their kind is told from the first
     // bytes, and only the three that act have their argument taken.
     switch (DirectiveKindOf(line.view())) {
-      case Directive::kText: done = !builder.Append(line.view()); break;
+      case Directive::kText: done = !walk.Append(line.view()); break;
       case Directive::kEnd:
         // Only as many characters as the name has are compared: an empty
         // name is ended by every ".END:" line.
@@ -126,14 +161,38 @@ LoadedSection LoadSection(platform::TextFile& file, std::string_view name, Windo
         ApplyWindowLine(ParseDirective(line.view()).argument.view(), settings);
         break;
       case Directive::kInclude:
-        done = !builder.Include(ParseDirective(line.view()).argument.view());
+        done = !walk.Include(ParseDirective(line.view()).argument.view());
         break;
       case Directive::kTopic:
       case Directive::kComment:
       case Directive::kOther: break;
     }
   }
-  return builder.Loaded();
+  return walk.includeFailed();
+}
+
+LoadedSection LoadSection(platform::TextFile& file, std::string_view name, WindowSettings& settings,
+                          Boxes& boxes, platform::Heap& heap, const IncludeRules& includes) {
+  ListLines lines(heap);
+  const bool includeFailed = ReadSection(file, name, settings, boxes, heap, includes, lines);
+  return LoadedSection{lines.list(), includeFailed};
+}
+
+bool StreamedLines::Append(std::string_view line) {
+  // A line read without tabs is its own shown form: DetabLine(EntabLine(x))
+  // is x. Only its stored length is needed then, for its node's size.
+  const bool hidden = !line.empty() && line[0] == '.';
+  if (!HoldsTab(line)) {
+    if (!claim_.Take(TextLineRequest(EntabbedLength(line), hidden))) return false;
+    Pass(line.substr(0, std::min(line.size(), Str255::kMax)));
+    return true;
+  }
+  char stored[Str255::kMax];
+  const std::size_t length = EntabLineInto(line, stored);
+  if (!claim_.Take(TextLineRequest(length, hidden))) return false;
+  char shown[Str255::kMax];
+  Pass(std::string_view(shown, DetabLineInto(std::string_view(stored, length), shown)));
+  return true;
 }
 
 }  // namespace vexo

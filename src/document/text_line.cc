@@ -30,12 +30,20 @@ HiddenRun& RunOf(const TextLine* line) {
 
 }  // namespace
 
+std::size_t TextLineRequest(std::size_t length, bool hidden) {
+  length = std::min(length, Str255::kMax);
+  hidden = hidden && length != 0;
+  return hidden ? HiddenRunOffset(length) + sizeof(HiddenRun) : TextLineBlockSize(length);
+}
+
+std::size_t TextLineRequest(std::string_view text) {
+  return TextLineRequest(text.size(), !text.empty() && text[0] == '.');
+}
+
 TextLine* MakeTextLine(std::string_view text, platform::Heap& heap) {
   std::size_t length = std::min(text.size(), Str255::kMax);
   const bool hidden = length != 0 && text[0] == '.';
-  std::size_t size =
-      hidden ? HiddenRunOffset(length) + sizeof(HiddenRun) : TextLineBlockSize(length);
-  void* block = heap.TryAllocate(size);
+  void* block = heap.TryAllocate(TextLineRequest(text));
   if (block == nullptr) return nullptr;
   TextLine* line = new (block) TextLine{nullptr, nullptr, static_cast<std::uint8_t>(length)};
   if (length != 0) std::memcpy(line->TextBytes(), text.data(), length);

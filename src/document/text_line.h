@@ -44,6 +44,11 @@ inline const char* TextLine::TextBytes() const {
 inline char* TextLine::TextBytes() { return reinterpret_cast<char*>(this) + kTextLineTextOffset; }
 inline std::string_view TextLine::text() const { return {TextBytes(), length}; }
 
+// The bytes MakeTextLine asks the heap for, for a node holding `text`; or
+// for a text of `length` bytes, `hidden` when it begins with ".".
+std::size_t TextLineRequest(std::string_view text);
+std::size_t TextLineRequest(std::size_t length, bool hidden);
+
 // A new unlinked node holding `text` (at most 255 bytes), or nullptr when the
 // heap has no block for it.
 TextLine* MakeTextLine(std::string_view text, platform::Heap& heap);

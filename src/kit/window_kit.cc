@@ -1,5 +1,7 @@
 #include "kit/window_kit.h"
 
+#include <emmintrin.h>  // SSE2 is part of every x86-64 processor
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +117,54 @@ void FillRect(TextScreen& s, const Rect& r, Cell c) {
 int CenteredStart(int left, int right, int n) {
   int start = (left + right - 1) / 2 - n / 2 + 1;
   return std::max(start, left);
+}
+
+namespace {
+
+// The codes among sixteen bytes at `p`, a bit each: bytes 1 to 3 are those
+// that are at most 2 once 1 is taken off (0 wraps round to 255).
+unsigned FlexCodeMask(const char* p) {
+  const __m128i less =
+      _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(1));
+  const __m128i codes = _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(2)), less);
+  return static_cast<unsigned>(_mm_movemask_epi8(codes));
+}
+
+}  // namespace
+
+std::size_t LongFlexCells(std::string_view text) {
+  // The codes are counted in the byte lanes (each holds 0 or 1) and summed.
+  const __m128i ones = _mm_set1_epi8(1);
+  __m128i sums = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i less =
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)), ones);
+    const __m128i codes = _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(2)), less);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(codes, ones), _mm_setzero_si128()));
+  }
+  std::size_t codes = static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                      static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  for (; i < text.size(); ++i) codes += IsFlexCode(text[i]) ? 1 : 0;
+  return text.size() - codes;
+}
+
+std::size_t FirstFlexCode(std::string_view text) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    if (const unsigned mask = FlexCodeMask(text.data() + i)) {
+      return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+  }
+  if (i == n) return n;
+  if (n >= 16) {
+    // The last sixteen bytes, of which the first were looked at already.
+    const unsigned mask = FlexCodeMask(text.data() + n - 16) >> (16 - (n - i));
+    return mask == 0 ? n : i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  while (i < n && !IsFlexCode(text[i])) ++i;
+  return i;
 }
 
 bool FlexAttribute::Take(char ch) {

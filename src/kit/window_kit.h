@@ -72,6 +72,20 @@ struct WindowLayout {
 // columns starts at the left one.
 int CenteredStart(int left, int right, int n);
 
+// Whether `c` is one of the attribute codes of the flexible write (1 to 3).
+inline bool IsFlexCode(char c) { return c >= 1 && c <= 3; }
+// The cells `text` takes in a flexible write: every byte but the codes.
+// Short texts are counted in place, longer ones sixteen bytes at a time.
+std::size_t LongFlexCells(std::string_view text);
+inline std::size_t FlexCells(std::string_view text) {
+  if (text.size() >= 16) return LongFlexCells(text);
+  std::size_t cells = 0;
+  for (char c : text) cells += IsFlexCode(c) ? 0 : 1;
+  return cells;
+}
+// The index of the first code in `text`, or its size when it holds none.
+std::size_t FirstFlexCode(std::string_view text);
+
 // The attribute walk of the flexible write: codes 1, 2 and 3 switch to
 // attrs[1], attrs[2], attrs[3], and the same code again switches back to the
 // attribute in force before it, whatever other codes came in between. The

@@ -76,9 +76,14 @@ void ReplaceAll(Str255& text, std::string_view old, std::string_view with) {
 }
 
 Str255 UpperCase(std::string_view text) {
-  Str255 result(text);
-  for (std::size_t i = 0; i < result.size(); ++i) result[i] = UpCase(result[i]);
-  return result;
+  char out[Str255::kMax];
+  return Str255(UpperCaseInto(text, out));
+}
+
+std::string_view UpperCaseInto(std::string_view text, char (&out)[Str255::kMax]) {
+  const std::size_t n = std::min(text.size(), Str255::kMax);
+  for (std::size_t i = 0; i < n; ++i) out[i] = UpCase(text[i]);
+  return {out, n};
 }
 
 void TrimLeft(Str255& text) {
@@ -102,6 +107,12 @@ Str255 Trimmed(std::string_view text) {
   Str255 result(text);
   Trim(result);
   return result;
+}
+
+std::string_view TrimmedView(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlank);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
 
 Str255 IntToText(std::int32_t value) {

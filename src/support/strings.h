@@ -41,6 +41,8 @@ Str255 DeleteText(const Str255& text, std::size_t p, std::size_t n);
 // was on entry.
 void ReplaceAll(Str255& text, std::string_view old, std::string_view with);
 Str255 UpperCase(std::string_view text);
+// UpperCase into `out`, for callers that only look at the result.
+std::string_view UpperCaseInto(std::string_view text, char (&out)[Str255::kMax]);
 // a..z to A..Z; every other character unchanged. Inline: the keyword
 // comparisons call it for every character they look at.
 inline char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -48,6 +50,8 @@ void TrimLeft(Str255& text);
 void TrimRight(Str255& text);
 void Trim(Str255& text);  // TrimRight, then TrimLeft
 Str255 Trimmed(std::string_view text);
+// `text` without its leading and trailing blanks, as a part of it.
+std::string_view TrimmedView(std::string_view text);
 Str255 IntToText(std::int32_t value);
 // Fixed point with `decimals` digits after the point, rounded, no blanks.
 // A negative value that rounds to zero is written without its sign.

@@ -1,10 +1,12 @@
 // Button markup, the button list of a window and the current button.
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "document/document_format.h"
+#include "kit/window_kit.h"
 #include "support/strings.h"
 #include "viewer/viewer.h"
 
@@ -52,10 +54,10 @@ constexpr std::string_view kTextKeyword = "TEXT:";
 // A keyword body without "TEXT:" loses this many characters after the keyword.
 constexpr std::size_t kMissingTextSkip = 4;
 
-// What one button body says, before its records are allocated.
+// What one button body says: views into the body, nothing allocated.
 struct ParsedBody {
-  std::string shown;  // the shown text
-  std::string target;
+  std::string_view shown;  // the shown text: always the end of the body
+  std::string_view target;
   bool hasTarget = false;
   bool Button::*flag = nullptr;
   std::uint8_t sound = sound::kNone;
@@ -79,13 +81,6 @@ const Keyword* KeywordAt(std::string_view body) {
     if (k.word[0] == first && StartsWithUpper(body, k.word)) return &k;
   }
   return nullptr;
-}
-
-// `text` without the blanks at either end.
-std::string_view TrimmedBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // A button body cut into its parts, each a view into the body.
@@ -122,7 +117,7 @@ BodyParts SplitBody(std::string_view body) {
     if (text == std::string_view::npos) {
       body = body.substr(std::min(word + kMissingTextSkip, body.size()));
     } else {
-      parts.argument = TrimmedBlanks(body.substr(word, text - word));
+      parts.argument = TrimmedView(body.substr(word, text - word));
       body = body.substr(text + kTextKeyword.size());
     }
   }
@@ -133,23 +128,14 @@ BodyParts SplitBody(std::string_view body) {
 ParsedBody ParseBody(std::string_view body) {
   const BodyParts parts = SplitBody(body);
   ParsedBody b;
-  if (parts.hasSound) b.sound = SoundNumberOf(Trimmed(UpperCase(parts.soundName).view()).view());
+  if (parts.hasSound) b.sound = SoundNumberOf(TrimmedView(parts.soundName));
   if (parts.keyword != nullptr) {
     b.flag = parts.keyword->flag;
-    b.target.assign(parts.argument);
+    b.target = parts.argument;
     b.hasTarget = true;
   }
-  b.shown.assign(parts.shown);
+  b.shown = parts.shown;
   return b;
-}
-
-// Cells that `text` takes on screen: every byte but the attribute codes 1 to 3.
-std::size_t ShownCells(std::string_view text) {
-  std::size_t cells = 0;
-  for (char c : text) {
-    if (c < 1 || c > 3) ++cells;
-  }
-  return cells;
 }
 
 // A heap copy of `text` of exactly its length (at most 255 bytes).
@@ -159,23 +145,15 @@ char* CopyToHeap(std::string_view text, platform::Heap& heap) {
   return p;
 }
 
-// A heap record of the button, or nullptr when the heap has no room.
-Button* MakeButton(const ParsedBody& b, std::uint8_t column, std::uint8_t row,
-                   platform::Heap& heap) {
+// A heap record of `found` with heap copies of its texts, or nullptr when the
+// heap has no room.
+Button* MakeButton(const Button& found, platform::Heap& heap) {
   void* p = heap.TryAllocate(sizeof(Button));
   if (p == nullptr) return nullptr;
-  auto* button = new (p) Button;
-  button->column = column;
-  button->row = row;
-  if (b.flag != nullptr) button->*(b.flag) = true;
-  button->sound = b.sound;
-  button->textBytes = CopyToHeap(b.shown, heap);
-  button->textLength = static_cast<std::uint8_t>(b.shown.size());
-  if (b.hasTarget) {
-    button->targetBytes = CopyToHeap(b.target, heap);
-    button->targetLength = static_cast<std::uint8_t>(b.target.size());
-  }
-  if (button->textBytes == nullptr || (b.hasTarget && button->targetBytes == nullptr)) {
+  auto* button = new (p) Button(found);
+  button->textBytes = CopyToHeap(found.text(), heap);
+  if (found.hasTarget()) button->targetBytes = CopyToHeap(found.target(), heap);
+  if (button->textBytes == nullptr || (found.hasTarget() && button->targetBytes == nullptr)) {
     heap.Free(button->textBytes);
     heap.Free(button->targetBytes);
     heap.Free(button);
@@ -205,75 +183,97 @@ std::uint8_t SoundNumberOf(std::string_view name) {
 
 namespace {
 
-// Walks the button markups of `line` from left to right and puts in place of
-// each "~body~" what `shown` makes of it; each body is parsed once, and the
-// walk goes on after what was put in, so that nothing is parsed twice. A "~"
-// without a partner is left to `lone`, which is given its position. What is
-// put in is never longer than the markup it replaces, so the line is rebuilt
-// in a Str255 of its own.
-template <typename Shown, typename Lone>
-void RewriteMarkup(Str255& line, Shown&& shown, Lone&& lone) {
-  std::size_t from = 0;  // where the next opening "~" is looked for (0-based)
+// Rewrites `line` in place, left to right, putting in place of each "~body~"
+// its shown text, between two code-3 marks when `marks` is set; each body is
+// parsed once. `found` is given each button before its body is overwritten,
+// as a record whose texts point into the line. A "~" without a partner
+// becomes a blank when `loneAsBlank` is set, else it stays. Nothing is
+// allocated: what is written never passes what is still to be read.
+std::size_t RewriteMarkup(char* const s, const std::size_t n, std::uint8_t row, bool marks,
+                          bool loneAsBlank, ButtonSink* found) {
+  std::size_t in = 0;     // the next byte to read
+  std::size_t out = 0;    // where the next byte goes; never past `in`
+  std::size_t cells = 0;  // cells taken by s[0, out): the attribute codes take none
+  // In a line without codes of its own only the marks written take no cell.
+  const bool codes = found != nullptr && platform::FirstFlexCode(std::string_view(s, n)) != n;
+  auto put = [&](const char* from, std::size_t count) {
+    std::memmove(s + out, from, count);
+    cells += codes ? platform::FlexCells(std::string_view(s + out, count)) : count;
+    out += count;
+  };
   for (;;) {
-    std::string_view view = line.view();
-    std::size_t p1 = view.find('~', from);
-    if (p1 == std::string_view::npos) return;
-    std::size_t p2 = view.find('~', p1 + 1);
-    if (p2 == std::string_view::npos) {
-      lone(p1);
-      return;
+    const void* open = std::memchr(s + in, '~', n - in);
+    const std::size_t p1 =
+        open == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(open) - s);
+    const void* close = p1 + 1 < n ? std::memchr(s + p1 + 1, '~', n - p1 - 1) : nullptr;
+    if (close == nullptr) {
+      if (p1 < n && loneAsBlank) s[p1] = ' ';
+      put(s + in, n - in);
+      break;
     }
-    Str255 rebuilt(view.substr(0, p1));
-    shown(ParseBody(view.substr(p1 + 1, p2 - p1 - 1)), view.substr(0, p1), rebuilt);
-    from = rebuilt.size();
-    rebuilt.Append(view.substr(p2 + 1));
-    line = rebuilt;
+    const auto p2 = static_cast<std::size_t>(static_cast<const char*>(close) - s);
+    put(s + in, p1 - in);
+    const ParsedBody body = ParseBody(std::string_view(s + p1 + 1, p2 - p1 - 1));
+    if (found != nullptr) {
+      // The shown text starts in the cell after everything before it that
+      // takes a cell: the attribute codes 1 to 3 take none, neither the
+      // marks that earlier buttons left nor those written in the line itself.
+      Button b;
+      b.column = static_cast<std::uint8_t>(1 + cells);
+      b.row = row;
+      if (body.flag != nullptr) b.*(body.flag) = true;
+      b.sound = body.sound;
+      b.textBytes = s + (body.shown.data() - s);
+      b.textLength = static_cast<std::uint8_t>(body.shown.size());
+      if (body.hasTarget) {
+        // An empty argument is an argument all the same: a place is given.
+        b.targetBytes = body.target.empty() ? s + p1 : s + (body.target.data() - s);
+        b.targetLength = static_cast<std::uint8_t>(body.target.size());
+      }
+      found->Found(b);
+    }
+    if (marks) s[out++] = kButtonMark;
+    put(body.shown.data(), body.shown.size());
+    if (marks) s[out++] = kButtonMark;
+    in = p2 + 1;
   }
+  return out;
 }
+
+// Appends heap records of the buttons to a window's list.
+class WindowButtons final : public ButtonSink {
+ public:
+  WindowButtons(DocWindow& window, platform::Heap& heap) : window_(window), heap_(heap) {}
+  void Found(const Button& b) override {
+    if (Button* record = MakeButton(b, heap_)) AppendButton(window_, record);
+  }
+
+ private:
+  DocWindow& window_;
+  platform::Heap& heap_;
+};
 
 }  // namespace
 
+std::size_t ReduceButtons(char* line, std::size_t size, std::uint8_t row, ButtonSink& found) {
+  return RewriteMarkup(line, std::min(size, Str255::kMax), row, true, true, &found);
+}
+
+void ReduceButtons(Str255& line, std::uint8_t row, ButtonSink& found) {
+  line.Resize(RewriteMarkup(line.data(), line.size(), row, true, true, &found));
+}
+
 void ParseButtons(Str255& line, DocWindow& window, std::uint8_t row, platform::Heap& heap) {
-  RewriteMarkup(
-      line,
-      [&](const ParsedBody& body, std::string_view before, Str255& rebuilt) {
-        // The shown text starts in the cell after everything before it that
-        // takes a cell: the attribute codes 1 to 3 take none, neither the
-        // marks that earlier buttons left nor those written in the line itself.
-        const std::size_t column = 1 + ShownCells(before);
-        rebuilt.Append(kButtonMark);
-        rebuilt.Append(body.shown);
-        rebuilt.Append(kButtonMark);
-        if (Button* b = MakeButton(body, static_cast<std::uint8_t>(column), row, heap)) {
-          AppendButton(window, b);
-        }
-      },
-      [&](std::size_t p1) { line[p1] = ' '; });  // a lone "~" is shown as a space
+  WindowButtons buttons(window, heap);
+  ReduceButtons(line, row, buttons);
 }
 
 std::size_t ReplaceButtonMarkupIn(char* line, std::size_t size) {
-  // The walk of RewriteMarkup, in place: what is put in is a part of the
-  // markup it replaces, so it only ever moves to the left.
-  std::size_t from = 0;
-  for (;;) {
-    const std::string_view view(line, size);
-    const std::size_t p1 = view.find('~', from);
-    if (p1 == std::string_view::npos) return size;
-    const std::size_t p2 = view.find('~', p1 + 1);
-    if (p2 == std::string_view::npos) return size;  // a lone "~" stays as it is
-    const std::string_view shown = SplitBody(view.substr(p1 + 1, p2 - p1 - 1)).shown;
-    std::memmove(line + p1, shown.data(), shown.size());
-    std::memmove(line + p1 + shown.size(), line + p2 + 1, size - p2 - 1);
-    size -= p2 + 1 - p1 - shown.size();
-    from = p1 + shown.size();
-  }
+  return RewriteMarkup(line, size, 0, false, false, nullptr);
 }
 
 void ReplaceButtonMarkup(Str255& line) {
-  RewriteMarkup(
-      line,
-      [](const ParsedBody& body, std::string_view, Str255& rebuilt) { rebuilt.Append(body.shown); },
-      [](std::size_t) {});  // a lone "~" stays as it is
+  line.Resize(ReplaceButtonMarkupIn(line.data(), line.size()));
 }
 
 void FreeButtons(DocWindow& window, platform::Heap& heap) {

@@ -51,6 +51,23 @@ struct Button {
   std::uint8_t targetLength = 0;
 };
 
+// Is given the buttons of a line one by one as they are found.
+class ButtonSink {
+ public:
+  virtual ~ButtonSink() = default;
+  // `b` is a record on the stack whose texts point into the line being
+  // reduced: valid during the call only. Its `next` and `prev` are none.
+  virtual void Found(const Button& b) = 0;
+};
+
+// Reduces `line` (shown form) to its display form as ParseButtons does, and
+// hands each button to `found` as it is found, with row `row`; nothing is
+// allocated.
+void ReduceButtons(Str255& line, std::uint8_t row, ButtonSink& found);
+// The same on the `size` bytes at `line` (at most 255 are read); gives the
+// length of the display form, which is left at `line`.
+std::size_t ReduceButtons(char* line, std::size_t size, std::uint8_t row, ButtonSink& found);
+
 // Finds the buttons of `line` (a line in shown form: tabs expanded), appends
 // one record per button to `window`'s list with row `row`, and reduces the
 // line to its display form. A "~" without a partner becomes a space. When the

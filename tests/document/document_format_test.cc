@@ -202,7 +202,10 @@ TEST(DocumentFormat, EntabLineFollowsTheRule) {
     const std::string& alphabet = alphabets[static_cast<std::size_t>(i) % alphabets.size()];
     std::string line(rng() % 256, ' ');
     for (char& c : line) c = alphabet[rng() % alphabet.size()];
-    ASSERT_EQ(EntabLine(line).str(), EntabByTheRule(line)) << testing::PrintToString(line);
+    const std::string stored = EntabByTheRule(line);
+    ASSERT_EQ(EntabLine(line).str(), stored) << testing::PrintToString(line);
+    ASSERT_EQ(EntabbedLength(line), stored.size()) << testing::PrintToString(line);
+    ASSERT_EQ(HoldsTab(line), line.find('\t') != std::string::npos);
   }
 }
 

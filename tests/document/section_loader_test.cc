@@ -204,5 +204,90 @@ TEST_F(SectionLoaderTest, RunningOutOfMemoryKeepsWhatWasLoaded) {
   }
 }
 
+// An include file read as UTF-8 until the heap ran out, which is no UTF-8
+// after all: its lines are read again as what it is, CP437.
+TEST_F(SectionLoaderTest, AnIncludeThatIsNoUtf8IsReadAgainWhenTheHeapRanOut) {
+  std::string part;
+  for (int i = 0; i < 500; ++i) part += "caf\xC3\xA9 " + std::to_string(i) + "\n";
+  part += "\xFF\n";  // far beyond where the heap runs out
+  const std::string name = Write("part.txt", part);
+  platform::Heap small(8 << 10);
+  platform::TextFile file;
+  ASSERT_EQ(file.Open(Write("doc.txt", "first\n.INCLUDE: " + name + "\n")),
+            platform::DosError::kNone);
+  SectionList list = LoadSection(file, "MAIN", settings_, boxes_, small);
+  const std::vector<std::string> lines = Shown(list);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_LT(lines.size(), 500u);
+  EXPECT_EQ(lines[1], "caf\xC3\xA9 0");
+  EXPECT_EQ(lines.back(), "caf\xC3\xA9 " + std::to_string(lines.size() - 2));
+  EXPECT_EQ(
+      boxes_.messages,
+      (std::vector<Message>{{false, "Insufficient memory to load the whole topic.", kBackOut}}));
+  FreeLineList(list.first, small);
+}
+
+// The lines a section streams, in shown form, and what the heap shows meanwhile.
+class Collected final : public StreamedLines {
+ public:
+  explicit Collected(platform::Heap& heap) : StreamedLines(heap) {}
+  std::vector<std::string> lines;
+
+ protected:
+  void Pass(std::string_view shown) override { lines.emplace_back(shown); }
+};
+
+// A section handed on line by line holds what the loaded list holds, on a
+// heap of the same size: the same lines, the same include files weighed and
+// read, the same messages, the same settings, the file left at the same
+// place, and the heap given back whole.
+TEST_F(SectionLoaderTest, AStreamedSectionHoldsTheLoadedLines) {
+  std::string prose;
+  for (int i = 0; i < 300; ++i) {
+    prose += "  line " + std::to_string(i) + "\twith  \"quoted   text\" and  \x01alt\x01    x\n";
+    if (i % 37 == 0) prose += ".hidden " + std::string(i % 40, ' ') + "\n";
+  }
+  std::string utf8Late;
+  for (int i = 0; i < 400; ++i) utf8Late += "caf\xC3\xA9 \xE2\x94\x82 " + std::to_string(i) + "\n";
+  const std::string part = Write("part.txt", prose);
+  const std::string late = Write("late.txt", utf8Late + "\xFE\n");
+  const std::string utf8 = Write("utf8.txt", utf8Late);
+  const std::string documents[] = {
+      prose + ".END: MAIN\nafter\n",
+      ".WINDOW: 1,2,3,4\nfirst\n.INCLUDE: " + part + "\nmid\n.WINDOW: 5,6\n.INCLUDE: " + part +
+          "\n.INCLUDE: missing.txt\n.INCLUDE: " + part + "\nlast\n.END: MAIN\nafter\n",
+      "a\n.INCLUDE: " + late + "\nb\n.INCLUDE: " + utf8 + "\n.INCLUDE: " + late + "\nc\n",
+  };
+  for (const std::string& doc : documents) {
+    const std::string docName = Write("doc.txt", doc);
+    for (std::size_t heapBytes : {2u << 10, 6u << 10, 16u << 10, 40u << 10, 100u << 10, 1u << 20}) {
+      SCOPED_TRACE(testing::Message() << "heap " << heapBytes << ", document of " << doc.size());
+      RecordingBoxes loadedBoxes, streamedBoxes;
+      WindowSettings loadedSettings, streamedSettings;
+      platform::Heap loadedHeap(heapBytes), streamedHeap(heapBytes);
+      const std::size_t freeBefore = streamedHeap.TotalFree();
+      platform::TextFile loadedFile, streamedFile;
+      ASSERT_EQ(loadedFile.Open(docName), platform::DosError::kNone);
+      ASSERT_EQ(streamedFile.Open(docName), platform::DosError::kNone);
+
+      LoadedSection list = LoadSection(loadedFile, "MAIN", loadedSettings, loadedBoxes, loadedHeap);
+      Collected streamed(streamedHeap);
+      const bool failed = ReadSection(streamedFile, "MAIN", streamedSettings, streamedBoxes,
+                                      streamedHeap, IncludeRules{}, streamed);
+      EXPECT_EQ(streamed.lines, Shown(list));
+      EXPECT_EQ(streamedBoxes.messages, loadedBoxes.messages);
+      EXPECT_EQ(failed, list.includeFailed);
+      EXPECT_EQ(streamedFile.Position(), loadedFile.Position());
+      EXPECT_EQ(streamedSettings.textAttr, loadedSettings.textAttr);
+      EXPECT_EQ(streamedSettings.left, loadedSettings.left);
+      streamed.Settle();
+      EXPECT_EQ(streamedHeap.TotalFree(), loadedHeap.TotalFree());
+      streamed.Release();
+      EXPECT_EQ(streamedHeap.TotalFree(), freeBefore);
+      FreeLineList(list.first, loadedHeap);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vexo

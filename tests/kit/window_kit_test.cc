@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -695,5 +696,25 @@ TEST(WindowKitExplodeTest, AKeyEndsTheAnimationAndIsKept) {
     if (key) { EXPECT_EQ(m.ReadKey(), keys::kEnter); }
   }
 }
+// The flexible write's cells and its first code, sixteen bytes at a time,
+// against the byte rule, on texts of every length up to 80 with codes and
+// their neighbours (0, 4, 0xFF) anywhere.
+TEST(FlexCodes, CellsAndFirstCodeFollowTheByteRule) {
+  std::mt19937 rng(3);
+  const char alphabet[] = {'a', 'b', ' ', '\x01', '\x02', '\x03', '\x00', '\x04', '\xFF', '~'};
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(rng() % 81, 'a');
+    for (char& c : text) { c = rng() % 4 == 0 ? alphabet[rng() % sizeof(alphabet)] : 'x'; }
+    std::size_t cells = 0, first = text.size();
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      const bool code = text[k] >= 1 && text[k] <= 3;
+      cells += code ? 0 : 1;
+      if (code && first == text.size()) first = k;
+    }
+    ASSERT_EQ(FlexCells(text), cells) << testing::PrintToString(text);
+    ASSERT_EQ(FirstFlexCode(text), first) << testing::PrintToString(text);
+  }
+}
+
 }  // namespace
 }  // namespace vexo::platform

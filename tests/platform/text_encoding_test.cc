@@ -182,6 +182,9 @@ TEST(OnePassEncoding, AgreesWithTheWholeFileRule) {
   const Case cases[] = {
       {"ASCII throughout", ascii, false},
       {"ASCII, then one UTF-8 line at the end", ascii + line, false},
+      // The check reaches the end of the file while the last line is read.
+      {"ASCII, then a UTF-8 line without a line end", ascii + "caf\xC3\xA9", false},
+      {"one short UTF-8 line without a line end", "caf\xC3\xA9 \xE2\x95\x90", false},
       {"UTF-8, then a CP437 byte at the end", line + ascii + "caf\xE9\n", true},
       {"UTF-8 cut off in its last sequence", line + ascii + "\xC3", true},
       {"UTF-8 up to Ctrl-Z, CP437 after it", line + ascii + "\x1A\xE9", true},

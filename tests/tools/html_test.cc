@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "common/recording_boxes.h"
+#include "document/section_loader.h"
+#include "document/topic_index.h"
 #include "platform/memory/heap.h"
 #include "tools/html/site_export.h"
 #include "tools_fixture.h"
@@ -203,6 +206,71 @@ TEST_F(HtmlTest, WindowLinesTakeEffectInTheReadersOrder) {
   EXPECT_TRUE(Contains(css, ".a4e{color:#FFFF55;background:#AA0000}"));
   EXPECT_TRUE(Contains(css, ".s0f a:hover,.s0f a:focus"));
   EXPECT_FALSE(Contains(css, ".a5d{"));
+}
+
+// A ".WINDOW:" line among a topic's lines, or after them, still gives the
+// window its look: the page is in the look the section ends with, and the
+// stylesheet has no colours of a look no page kept.
+TEST_F(HtmlTest, AWindowLineAfterTheTextGivesTheWholeWindowItsLook) {
+  std::string doc = ".TOPIC: MAIN\n~Late~ ~Later~\n.END: MAIN\n.TOPIC: Late\n";
+  for (int i = 0; i < 3000; ++i)
+    doc += "row " + std::to_string(i) +
+           " ~Later~ \x01"
+           "alt\x01\n";
+  doc += ".WINDOW: 5,13,4,13,5,13,4,3,30,8\nlast\n.END: Late\n.TOPIC: Later\nl\n";
+  doc += ".WINDOW: 6,12,6,12,6,12\n.WINDOW: 14,10,14,10,14,10,10,5,40,10\n.END: Later\n";
+  Write("doc.doc", doc);
+  ASSERT_EQ(Export("doc.doc"), html::kExportWritten) << err;
+  const std::string late = Page("t0001.html");
+  EXPECT_TRUE(Contains(late, "<div class=\"win x4 y3 s05\">\n<pre class=\"ad4\">\n╔")) << late;
+  EXPECT_TRUE(Contains(late, "<div class=\"rows\"><pre class=\"ad5\">"));
+  std::vector<std::string> rows = Rows(late);
+  ASSERT_EQ(rows.size(), 3001u);
+  EXPECT_EQ(rows[2999],
+            "row 2999 <a href=\"t0002.html\"><span class=\"a04\">Later</span></a> <span "
+            "class=\"ad4\">alt</span>");
+  EXPECT_EQ(rows[3000], "last");
+  const std::string later = Page("t0002.html");
+  EXPECT_TRUE(Contains(later, "<div class=\"win x10 y5 s0e\">\n<pre class=\"aae\">\n╔")) << later;
+  EXPECT_EQ(Rows(later), (std::vector<std::string>{"l", "", "", "", "", "", "", "", "", ""}));
+  // Only the looks the pages were written in have colours: none of the
+  // default topic window's, in which both pages were begun.
+  const std::string css = Page("vexo.css");
+  EXPECT_TRUE(Contains(css, ".ad5{"));
+  EXPECT_FALSE(Contains(css, ".a0b{")) << css;
+}
+
+// A section larger than the heap: the page holds what the reader loads of
+// it, after the reader's message, and its buttons are links all the same.
+TEST_F(HtmlTest, ASectionLargerThanTheHeapShowsWhatTheReaderLoads) {
+  std::string doc = ".TOPIC: MAIN\n";
+  for (int i = 0; i < 20000; ++i) doc += "~Topic~ line " + std::to_string(i) + "\n";
+  doc += ".END: MAIN\n.TOPIC: Topic\nt\n.END: Topic\n";
+  Write("doc.doc", doc);
+  platform::Heap small(256u << 10);
+  std::FILE* out = std::tmpfile();
+  ASSERT_EQ(html::RunHtmlExport({"site", "doc.doc", IncludePolicy::kAnywhere, {}}, out, small),
+            html::kExportWritten);
+  std::fclose(out);
+  // The lines LoadSection holds on the same heap, after the same index.
+  platform::Heap same(256u << 10);
+  RecordingBoxes boxes;
+  platform::TextFile file;
+  ASSERT_EQ(file.Open((dir_ / "doc.doc").string()), platform::DosError::kNone);
+  TopicIndex index;
+  BuildTopicIndex(index, file, boxes, same);
+  file.Rewind();
+  WindowSettings settings;
+  SectionList list = LoadSection(file, "MAIN", settings, boxes, same);
+  std::size_t loaded = 0;
+  for (const TextLine* l = list.first; l != nullptr; l = l->next) ++loaded;
+  ASSERT_GT(loaded, 100u);
+  ASSERT_LT(loaded, 20000u);
+  EXPECT_EQ(boxes.messages.back().line1, "Insufficient memory to load the whole topic.");
+  const std::vector<std::string> rows = Rows(Page("index.html"));
+  ASSERT_EQ(rows.size(), loaded);
+  EXPECT_EQ(rows.back(), "<a href=\"t0001.html\"><span class=\"a0e\">Topic</span></a> line " +
+                             std::to_string(loaded - 1));
 }
 
 TEST_F(HtmlTest, IncludesAreInPlaceAsTheReaderReadsThem) {

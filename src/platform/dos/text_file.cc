@@ -238,14 +238,15 @@ struct TextFile::Impl {
     if (next < length) return true;
     if (endOfData || !open) return false;
     CheckTo(HeldEnd());  // before the buffer lets go of the bytes
-    bufferStart += static_cast<std::int64_t>(length);
-    length = 0;
-    next = 0;
-    std::int64_t left = size - bufferStart;
+    // At the end the buffer keeps what it holds, for a Seek back into it.
+    const std::int64_t left = size - HeldEnd();
     if (left <= 0) {
       endOfData = true;
       return false;
     }
+    bufferStart += static_cast<std::int64_t>(length);
+    length = 0;
+    next = 0;
     std::size_t want = std::min(readSize, capacity);
     if (left < static_cast<std::int64_t>(want)) want = static_cast<std::size_t>(left);
     ssize_t got = ReadNext(buffer.get(), want);
@@ -425,11 +426,14 @@ bool TextFile::ReadLine(Str255& line) {
   line.Assign({});
   if (AtEnd()) return false;
   const std::int64_t start = Position();
+  // The encoding may be settled while the line is gathered (the check runs
+  // before the buffer is refilled): what counts is how it stood before.
+  const bool settledBefore = f.settled;
   // Append keeps the first 255 bytes and drops the rest of a long line.
   f.GatherLine([&](std::string_view run) {
     if (line.size() < Str255::kMax) line.Append(run);
   });
-  if (f.settled) return true;
+  if (settledBefore) return true;
   f.CheckTo(Position());
   if (!f.DecodesAsUtf8()) return true;
   // The first multi-byte sequence came with this line: it is read again, as
@@ -445,12 +449,13 @@ bool TextFile::ReadUtf8Line(Str255& line) {
   if (AtEnd()) return false;
   if (!f.decoder) f.decoder = std::make_unique<Utf8ToCp437>();
   const bool firstLine = Position() == 0;
+  const bool settledBefore = f.settled;  // as in ReadLine
   f.GatherLine([&](std::string_view run) {
     if (f.raw.size() < kMaxUtf8LineBytes) {
       f.raw.append(run.data(), std::min(run.size(), kMaxUtf8LineBytes - f.raw.size()));
     }
   });
-  if (!f.settled) {
+  if (!settledBefore) {
     f.CheckTo(Position());
     // Not UTF-8 after all, as this very line shows: it is given as it is.
     if (!f.DecodesAsUtf8()) {

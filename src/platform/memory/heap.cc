@@ -41,8 +41,7 @@ constexpr std::size_t kLargestRegion = std::size_t{1} << 47;
 
 static_assert(sizeof(std::size_t) == 8 && sizeof(void*) == 8);
 static_assert(kHeader + sizeof(void*) <= kMinBlock);
-
-std::size_t RoundUp(std::size_t n) { return (n + Heap::kAlignment - 1) & ~(Heap::kAlignment - 1); }
+static_assert(Heap::BlockBytes(0) == kMinBlock && Heap::BlockBytes(9) == 32);
 
 std::size_t& HeadOf(std::byte* block) {
   return *std::launder(reinterpret_cast<std::size_t*>(block));
@@ -179,7 +178,7 @@ void Heap::Reset() {
 
 void* Heap::TryAllocate(std::size_t bytes) noexcept {
   if (bytes > span_) return nullptr;
-  const std::size_t need = std::max(RoundUp(bytes + kHeader), kMinBlock);
+  const std::size_t need = BlockBytes(bytes);
   std::byte* prev = nullptr;
   for (std::byte* b = freeList_; b != nullptr; prev = b, b = NextFree(b)) {
     const std::size_t size = SizeOf(b);

@@ -51,6 +51,12 @@ class Heap final : public std::pmr::memory_resource {
   // A block of at least `bytes` bytes aligned to kAlignment, or nullptr when no
   // free block is large enough. Zero bytes gives a valid, minimal block.
   void* TryAllocate(std::size_t bytes) noexcept;
+  // The bytes a block for a request of `bytes` takes from a free block when it
+  // is split off one: its header included, rounded up to kAlignment.
+  static constexpr std::size_t BlockBytes(std::size_t bytes) {
+    const std::size_t need = (bytes + kHeaderSize + kAlignment - 1) & ~(kAlignment - 1);
+    return need < kAlignment ? kAlignment : need;
+  }
   // Gives a block back; nullptr is ignored. The block must come from this heap.
   void Free(void* p) noexcept;
 

@@ -6,6 +6,7 @@
 // inside a quoted attribute value, so that nothing from a document can ever
 // become markup, and it holds no control character.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,5 +19,10 @@ std::string_view TextOf(std::uint8_t code);
 void AppendText(std::string& out, std::string_view cp437);
 // The HTML text of `cp437`.
 std::string Text(std::string_view cp437);
+
+// The length of the longest start of `cp437` that is its own HTML text:
+// printable ASCII but for the five characters above and those in `also`
+// (each a printable ASCII character, or 0 for none).
+std::size_t PlainPrefix(std::string_view cp437, char also = 0);
 
 }  // namespace vexo::html

@@ -1,6 +1,7 @@
 #include "tools/html/line_html.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,52 +15,24 @@ namespace vexo::html {
 
 namespace {
 
-bool IsAttrSwitch(char c) { return c >= 1 && c <= 3; }
-
-// Whether a line holds a "~" or an attribute code: eight bytes at a time, a
-// word with a byte below 4 being looked at byte by byte.
-bool HasMarkup(std::string_view line) {
-  if (line.find('~') != line.npos) return true;
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  std::size_t i = 0;
-  for (; i + 8 <= line.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, line.data() + i, 8);
-    if (((word - 4 * kOnes) & ~word & kHighs) == 0) continue;
-    for (std::size_t k = i; k < i + 8; ++k) {
-      if (IsAttrSwitch(line[k])) return true;
-    }
-  }
-  for (; i < line.size(); ++i) {
-    if (IsAttrSwitch(line[i])) return true;
-  }
-  return false;
-}
-
-std::size_t ShownCells(std::string_view text) {
-  std::size_t cells = 0;
-  for (char c : text) cells += IsAttrSwitch(c) ? 0 : 1;
-  return cells;
-}
-
 // An href the export made: only the characters of its page and fragment
 // names. Anything else means document text reached a URL, which must never be.
+constexpr std::array<bool, 256> kHrefCharacters = [] {
+  std::array<bool, 256> ok{};
+  for (unsigned char c = 0; c < 128; ++c) {
+    ok[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '.' || c == '-' || c == '_' || c == '#';
+  }
+  return ok;
+}();
 void RequireOwnHref(std::string_view href) {
   for (char c : href) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '.' || c == '-' || c == '_' || c == '#';
-    if (!ok) {
+    if (!kHrefCharacters[static_cast<unsigned char>(c)]) {
       std::fputs("vexo: internal error: an href outside the site's own names\n", stderr);
       std::abort();
     }
   }
 }
-
-// A button's cells on the row: columns first .. end - 1.
-struct LinkedCells {
-  int first, end;
-  ButtonLink link;
-};
 
 // Writes the runs of one row: opens and closes the link and attribute
 // elements as the runs go by, nesting attribute spans inside links.
@@ -106,7 +79,6 @@ class RowWriter {
   }
   void OpenLink(const ButtonLink& link) {
     if (link.kind == ButtonLink::Kind::kLink) {
-      RequireOwnHref(link.href);
       out_.append("<a href=\"");
       out_.append(link.href);
       out_.append("\">");
@@ -133,64 +105,87 @@ void AppendAttrClass(std::string& out, std::uint8_t attr, char lead) {
   out += kHex[attr & 15];
 }
 
-void AppendLineHtml(std::string& out, std::string_view stored, const LineLook& look,
-                    ButtonLinker& linker, platform::Heap& heap, std::bitset<256>& used) {
-  const std::size_t width = look.width > 0 ? static_cast<std::size_t>(look.width) : 0;
-  // A line without tabs is its own shown form, and most lines are plain
-  // text: no button, no attribute code.
-  if (stored.find('\t') == stored.npos && !HasMarkup(stored)) {
-    AppendText(out, stored.substr(0, std::min(stored.size(), width)));
-    return;
-  }
-  Str255 shown = DetabLine(stored);
-  std::string_view view = shown.view();
-  if (!HasMarkup(view)) {
-    AppendText(out, view.substr(0, std::min(view.size(), width)));
-    return;
+// Records what each button of the row becomes, as the buttons are found.
+class LineWriter::Links final : public ButtonSink {
+ public:
+  explicit Links(LineWriter& writer) : w_(writer) {}
+  void Found(const Button& b) override {
+    // An empty button takes no cell: it can be neither seen nor chosen.
+    if (b.text().empty()) return;
+    // The records of earlier rows are reused, their strings' room with them.
+    if (w_.linksInUse_ == w_.links_.size()) w_.links_.emplace_back();
+    LinkedCells& cells = w_.links_[w_.linksInUse_];
+    cells.link.kind = ButtonLink::Kind::kText;
+    w_.linker_.LinkFor(b, cells.link);
+    if (cells.link.kind == ButtonLink::Kind::kText) return;
+    if (cells.link.kind == ButtonLink::Kind::kLink) RequireOwnHref(cells.link.href);
+    cells.first = b.column;
+    cells.end = b.column + static_cast<int>(platform::FlexCells(b.text()));
+    ++w_.linksInUse_;
   }
 
-  // The buttons as the window finds them, and what each becomes.
-  std::vector<LinkedCells> links;
-  if (view.find('~') != view.npos) {
-    DocWindow window;
-    ParseButtons(shown, window, 1, heap);
-    for (const Button* b = window.firstButton; b != nullptr; b = b->next) {
-      // An empty button takes no cell: it can be neither seen nor chosen.
-      if (b->text().empty()) continue;
-      ButtonLink link = linker.LinkFor(*b);
-      if (link.kind == ButtonLink::Kind::kText) continue;
-      links.push_back(
-          {b->column, b->column + static_cast<int>(ShownCells(b->text())), std::move(link)});
-    }
-    FreeButtons(window, heap);
-    view = shown.view();
+ private:
+  LineWriter& w_;
+};
+
+void LineWriter::Append(std::string& out, std::string_view shown) {
+  const std::size_t width = look_.width > 0 ? static_cast<std::size_t>(look_.width) : 0;
+  // Most lines are plain text: no button, no attribute code, nothing that
+  // HTML would read, no character beyond ASCII. They are their own HTML.
+  const std::size_t plain = PlainPrefix(shown, '~');
+  if (plain == shown.size()) {
+    out.append(shown.data(), std::min(shown.size(), width));
+    return;
   }
+  const std::string_view rest = shown.substr(plain);
+  const bool buttons = rest.find('~') != rest.npos;
+  if (!buttons && platform::FirstFlexCode(rest) == rest.size()) {
+    AppendText(out, shown.substr(0, std::min(shown.size(), width)));
+    return;
+  }
+  AppendMarkedUp(out, shown, buttons);
+}
+
+void LineWriter::AppendMarkedUp(std::string& out, std::string_view shown, bool buttons) {
+  const std::size_t width = look_.width > 0 ? static_cast<std::size_t>(look_.width) : 0;
+  // The buttons as the window finds them, and what each becomes.
+  char display[Str255::kMax];
+  std::size_t size = std::min(shown.size(), Str255::kMax);
+  std::memcpy(display, shown.data(), size);
+  linksInUse_ = 0;
+  if (buttons) {
+    Links links(*this);
+    size = ReduceButtons(display, size, 1, links);
+  }
+  const std::string_view view(display, size);
 
   // The cells go out in runs of one attribute inside one link (or none): a
   // run ends at an attribute code, where a link begins or ends, and at the
   // interior's right edge.
-  const DisplayAttrs& a = look.attrs;
+  const DisplayAttrs& a = look_.attrs;
   platform::FlexAttribute flex({a.normal, a.alternate, a.selected, a.button});
-  RowWriter row(out, a.normal, used);
+  RowWriter row(out, a.normal, used_);
   std::size_t cells = 0;
   std::size_t next = 0;  // the first link that does not end before the next cell
   std::size_t at = 0;
+  std::size_t code = platform::FirstFlexCode(view);  // the next attribute code
   while (at < view.size() && cells < width) {
-    if (flex.Take(view[at])) {
+    if (at == code) {
+      flex.Take(view[at]);
       ++at;
+      code = at + platform::FirstFlexCode(view.substr(at));
       continue;
     }
-    std::size_t end = at;
-    while (end < view.size() && !IsAttrSwitch(view[end])) ++end;
+    const std::size_t end = code;
     const int column = static_cast<int>(cells) + 1;
-    while (next < links.size() && links[next].end <= column) ++next;
-    const bool inside = next < links.size() && links[next].first <= column;
+    while (next < linksInUse_ && links_[next].end <= column) ++next;
+    const bool inside = next < linksInUse_ && links_[next].first <= column;
     std::size_t take = std::min(end - at, width - cells);
-    if (next < links.size()) {
-      const int boundary = inside ? links[next].end : links[next].first;
+    if (next < linksInUse_) {
+      const int boundary = inside ? links_[next].end : links_[next].first;
       take = std::min(take, static_cast<std::size_t>(boundary - column));
     }
-    row.Run(view.substr(at, take), flex.attr(), inside ? &links[next].link : nullptr);
+    row.Run(view.substr(at, take), flex.attr(), inside ? &links_[next].link : nullptr);
     cells += take;
     at += take;
   }
@@ -200,6 +195,11 @@ void AppendLineHtml(std::string& out, std::string_view stored, const LineLook& l
     row.Run(std::string(width - cells, ' '), flex.attr(), nullptr);
   }
   row.Finish();
+}
+
+void AppendLineHtml(std::string& out, std::string_view shown, const LineLook& look,
+                    ButtonLinker& linker, std::bitset<256>& used) {
+  LineWriter(look, linker, used).Append(out, shown);
 }
 
 }  // namespace vexo::html

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/memory/heap.h"
 #include "viewer/buttons.h"
 #include "viewer/text_window.h"
 
@@ -37,7 +37,9 @@ struct ButtonLink {
 class ButtonLinker {
  public:
   virtual ~ButtonLinker() = default;
-  virtual ButtonLink LinkFor(const Button& button) = 0;
+  // Makes `link` (given as kText, its strings holding anything) what
+  // `button` becomes; its strings are reused from button to button.
+  virtual void LinkFor(const Button& button, ButtonLink& link) = 0;
 };
 
 // How the window writes its lines.
@@ -50,11 +52,38 @@ struct LineLook {
 // with another `lead`, the class of another use of the attribute ("s1e").
 void AppendAttrClass(std::string& out, std::uint8_t attr, char lead = 'a');
 
-// Appends the row of the line `stored` (in stored form, as a section holds
-// it), without a line end. The button records live on `heap` for the call
-// only. Every attribute the row uses besides the window's own text attribute
-// is marked in `used`.
-void AppendLineHtml(std::string& out, std::string_view stored, const LineLook& look,
-                    ButtonLinker& linker, platform::Heap& heap, std::bitset<256>& used);
+// Writes the rows of one window. The scratch it needs is kept from row to
+// row, so that a row allocates nothing of its own.
+class LineWriter {
+ public:
+  // Every attribute a row uses besides the window's own text attribute is
+  // marked in `used`.
+  LineWriter(const LineLook& look, ButtonLinker& linker, std::bitset<256>& used)
+      : look_(look), linker_(linker), used_(used) {}
+
+  // Appends the row of the line `shown` (in shown form: tabs expanded, as
+  // ShownForm gives it), without a line end.
+  void Append(std::string& out, std::string_view shown);
+
+ private:
+  // A button's cells on the row: columns first .. end - 1.
+  struct LinkedCells {
+    int first, end;
+    ButtonLink link;
+  };
+  class Links;
+  // A row with attribute codes or, when `buttons`, a "~".
+  void AppendMarkedUp(std::string& out, std::string_view shown, bool buttons);
+
+  LineLook look_;
+  ButtonLinker& linker_;
+  std::bitset<256>& used_;
+  std::vector<LinkedCells> links_;
+  std::size_t linksInUse_ = 0;
+};
+
+// One row, as LineWriter writes it.
+void AppendLineHtml(std::string& out, std::string_view shown, const LineLook& look,
+                    ButtonLinker& linker, std::bitset<256>& used);
 
 }  // namespace vexo::html

@@ -7,7 +7,6 @@
 #include <set>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,10 +22,13 @@
 #include "support/visible_text.h"
 #include "tools/check/document_check.h"
 #include "tools/check/reader_messages.h"
+#include "tools/html/block_pipe.h"
 #include "tools/html/html_text.h"
 #include "tools/html/line_html.h"
+#include "tools/html/section_rows.h"
 #include "tools/html/section_source.h"
 #include "tools/html/site_style.h"
+#include "tools/html/topic_names.h"
 #include "tools/html/window_html.h"
 #include "viewer/button_actions.h"
 #include "viewer/buttons.h"
@@ -50,12 +52,13 @@ constexpr std::size_t kPieceRoom = kFlushBytes + (16u << 10);
 constexpr std::uint8_t kNavigationAttr = 0x70;
 constexpr std::string_view kMainLinkText = "Main window";
 constexpr std::string_view kListLinkText = "Topic list";
+constexpr std::string_view kPageEnd = "</body>\n</html>\n";
 
 using ExportBoxes = check::ReaderMessages;
 
 // One page being written: HTML gathered in `out` and handed to the file in
 // pieces. The first failure is kept; later writes do nothing.
-class PageFile {
+class alignas(kCacheLine) PageFile {
  public:
   int Begin(const platform::OutputDirectory& dir, const std::string& name) {
     out.clear();
@@ -102,19 +105,20 @@ struct LineWarning {
 };
 
 class SiteExport;
+class SectionPage;
 
 // What the buttons of one page become.
-class PageLinks final : public ButtonLinker {
+class alignas(kCacheLine) PageLinks final : public ButtonLinker {
  public:
   explicit PageLinks(const SiteExport& site) : site_(site) {}
-  ButtonLink LinkFor(const Button& b) override;
+  void LinkFor(const Button& b, ButtonLink& link) override;
 
   std::size_t line = 0;  // the section line being written
   std::vector<MenuList> menus;
   std::vector<LineWarning> warnings;
 
  private:
-  ButtonLink TopicLink(const Button& b, std::string_view name);
+  void TopicLink(const Button& b, std::string_view name, ButtonLink& link);
   const SiteExport& site_;
 };
 
@@ -136,13 +140,14 @@ class SiteExport {
     return code;
   }
 
+  // The page of the index entry `entry` (from 1).
+  const std::string& PageNameOf(int entry) const {
+    return pageNames_[static_cast<std::size_t>(entry)];
+  }
+
   // The index entry a button naming `name` opens, as FindTopic finds it (the
   // first of equal names in index order); 0 when there is none.
-  int EntryOf(std::string_view name) const {
-    const Str255 key = UpperCase(name);
-    auto it = entries_.find(key.view());
-    return it == entries_.end() ? 0 : it->second;
-  }
+  int EntryOf(std::string_view name) const { return names_->EntryOf(name); }
 
  private:
   int Export() {
@@ -154,9 +159,7 @@ class SiteExport {
     // MAIN first: its ".WINDOW:" lines set the look of every topic window.
     docFile_.Rewind();
     WindowSettings settings;
-    if (!WriteSectionPage(kMainPageName, "MAIN", 0, settings, MainLook())) {
-      return kExportWriteFailed;
-    }
+    if (int code = WriteSectionPage(kMainPageName, "MAIN", 0, settings, MainLook())) return code;
     const WindowSettings afterMain = settings;
     for (int entry = 1; entry <= index_.count(); ++entry) {
       settings = afterMain;
@@ -164,9 +167,9 @@ class SiteExport {
         Unreadable("cannot be positioned at the topic " + Quoted(index_.Name(entry)));
         return kExportUnreadable;
       }
-      if (!WriteSectionPage(TopicPageName(entry), index_.Name(entry), index_.Position(entry),
-                            settings, std::nullopt)) {
-        return kExportWriteFailed;
+      if (int code = WriteSectionPage(TopicPageName(entry), index_.Name(entry),
+                                      index_.Position(entry), settings, std::nullopt)) {
+        return code;
       }
     }
     if (!WriteTopicList() || !WriteStyleSheet()) return kExportWriteFailed;
@@ -190,7 +193,11 @@ class SiteExport {
       }
       Report(SourcePlace{options_.document, 0, {}}, said);
     }
-    for (int i = index_.count(); i >= 1; --i) entries_[UpperCase(index_.Name(i)).str()] = i;
+    names_.emplace(index_);
+    pageNames_.resize(static_cast<std::size_t>(index_.count()) + 1);
+    for (int i = 1; i <= index_.count(); ++i) {
+      pageNames_[static_cast<std::size_t>(i)] = TopicPageName(i);
+    }
     return true;
   }
 
@@ -245,38 +252,15 @@ class SiteExport {
     return look;
   }
 
-  // Loads the section from where the document file stands and writes its
-  // page. `look` is the main window's, or none for a topic window made from
-  // `settings` once the section has been loaded. False when the page could
-  // not be written (the reason has been given).
-  bool WriteSectionPage(const std::string& name, std::string_view topic, std::int64_t start,
-                        WindowSettings& settings, std::optional<WindowLook> look) {
-    boxes_.Watch(&docFile_);
-    SectionList list = LoadSection(docFile_, topic, settings, boxes_, heap_, rules_);
-    boxes_.Watch(nullptr);
-    std::vector<ExportBoxes::Message> messages = boxes_.TakeMessages();
-    if (!look) look = TopicLook(settings, topic);
-
-    PageLinks links(*this);
-    const int error = WritePage(name, *look, [&](PageFile& page) {
-      const LineLook lineLook{look->attrs, look->width};
-      std::size_t rows = 0;
-      AppendWindowTop(page.out, *look, style_);
-      for (const TextLine* line = list.first; line != nullptr; line = line->next, ++links.line) {
-        if (IsHiddenLine(*line)) continue;
-        AppendLineHtml(page.out, line->text(), lineLook, links, heap_, style_.attrs);
-        page.out += '\n';
-        ++rows;
-        page.MaybeFlush();
-      }
-      AppendWindowBottom(page.out, *look, rows, [&] { page.MaybeFlush(); });
-      AppendMenus(page.out, links.menus);
-    });
-    FreeLineList(list.first, heap_);
-    ReportSection(start, topic, links.warnings, messages);
-    if (error != 0) Fail(VisibleText(options_.directory + "/" + name), error);
-    return error == 0;
-  }
+  // Reads the section from where the document file stands (`start`) and
+  // writes its page as the lines come. `look` is the main window's, or none
+  // for a topic window made from `settings` as they stand once the section
+  // has been read. The page is begun in the look in force at the section's
+  // first line; should a ".WINDOW:" line after it change the look, the
+  // section is read once more for a page in the look it ends with. Gives
+  // kExportWritten, or the exit code of the failure (its reason given).
+  int WriteSectionPage(const std::string& name, std::string_view topic, std::int64_t start,
+                       WindowSettings& settings, std::optional<WindowLook> look);
 
   // The topic list: every topic in index order, each row a link.
   bool WriteTopicList() {
@@ -342,8 +326,15 @@ class SiteExport {
     if (int error = page.Begin(dir_, name)) return error;
     AppendPageHead(page.out, Trimmed(look.header).view());
     body(page);
-    page.out.append("</body>\n</html>\n");
+    page.out.append(kPageEnd);
     return page.Commit();
+  }
+
+  // The head of a section's page: titled by its window's header, which is
+  // the topic's name for a topic window.
+  void AppendPageHead(std::string& out, std::string_view topic,
+                      const std::optional<WindowLook>& look) {
+    AppendPageHead(out, look ? Trimmed(look->header).view() : Trimmed(topic).view());
   }
 
   void AppendPageHead(std::string& out, std::string_view title) {
@@ -432,6 +423,8 @@ class SiteExport {
     return out;
   }
 
+  friend class SectionPage;
+
   const ExportOptions& options_;
   std::FILE* err_;
   platform::Heap& heap_;
@@ -441,25 +434,154 @@ class SiteExport {
   SectionSource source_;
   platform::TextFile docFile_;
   platform::OutputDirectory dir_;
-  SiteStyle style_;
-  // Name in upper case -> index entry; looked up by views, without a copy.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-      return std::hash<std::string_view>()(name);
-    }
-  };
-  std::unordered_map<std::string, int, NameHash, std::equal_to<>> entries_;
+  // Written by the rows' thread (section_rows.h): a cache line of its own.
+  alignas(kCacheLine) SiteStyle style_;
+  static_assert(sizeof(SiteStyle) == kCacheLine);
+  std::optional<TopicNames> names_;     // of the index, once it is built
+  std::vector<std::string> pageNames_;  // by index entry; [0] unused
   std::set<std::tuple<std::string, int, std::string>> reported_;
   std::map<std::string, bool> utf8Files_;  // whether a file reported about is read as UTF-8
 };
 
-ButtonLink PageLinks::TopicLink(const Button& b, std::string_view name) {
-  ButtonLink link;
+// A section's lines written into its page as they are read. The window's
+// look is settled at the first line: a main window's is given, a topic
+// window's is made from the settings then in force. Should they change in
+// a way that changes the look before the section ends, the page is stale:
+// the rest of the section is only read, not written.
+class SectionPage final : public StreamedLines, RowSink {
+ public:
+  SectionPage(SiteExport& site, PageFile& page, PageLinks& links, const WindowSettings& settings,
+              std::string_view topic, const std::optional<WindowLook>& look)
+      : StreamedLines(site.heap_),
+        site_(site),
+        page_(page),
+        links_(links),
+        settings_(settings),
+        topic_(topic),
+        given_(look),
+        rows_(*this) {}
+
+  // Ends the page; false when it is stale.
+  bool Finish() {
+    if (!started_) Start();
+    rows_.Finish();
+    if (!stale_ && !given_ && !SameSettings(Fitted(settings_), fitted_)) stale_ = true;
+    if (stale_) return false;
+    AppendWindowBottom(page_.out, window_, shownRows_, [&] { page_.MaybeFlush(); });
+    site_.AppendMenus(page_.out, links_.menus);
+    page_.out.append(kPageEnd);
+    return true;
+  }
+
+ protected:
+  void Pass(std::string_view shown) override {
+    if (!started_) Start();
+    if (!stale_ && !given_ && !SameSettings(settings_, seen_)) {
+      // The look stays when the settings fit to the same window.
+      seen_ = settings_;
+      stale_ = !SameSettings(Fitted(settings_), fitted_);
+    }
+    // A stale page is not written: only the section is read on.
+    if (!stale_) rows_.Add(shown);
+  }
+
+ private:
+  // One line of the window, on the thread that writes the rows.
+  void Row(std::string_view shown) override {
+    if (shown.empty() || shown[0] != '.') {
+      writer_->Append(page_.out, shown);
+      page_.out += '\n';
+      ++shownRows_;
+      page_.MaybeFlush();
+    }
+    ++links_.line;
+  }
+
+  // The settings as the window opener fits them: what the look depends on.
+  static WindowSettings Fitted(WindowSettings s) {
+    FitWindowSettings(s);
+    return s;
+  }
+  static bool SameSettings(const WindowSettings& a, const WindowSettings& b) {
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height &&
+           a.textAttr == b.textAttr && a.frameAttr == b.frameAttr && a.headerAttr == b.headerAttr;
+  }
+
+  // Settles the look and writes the window's top, before any row.
+  void Start() {
+    started_ = true;
+    seen_ = settings_;
+    fitted_ = Fitted(settings_);
+    window_ = given_ ? *given_ : SiteExport::TopicLook(settings_, topic_);
+    AppendWindowTop(page_.out, window_, site_.style_);
+    writer_.emplace(LineLook{window_.attrs, window_.width}, links_, site_.style_.attrs);
+  }
+
+  SiteExport& site_;
+  PageFile& page_;
+  PageLinks& links_;
+  const WindowSettings& settings_;  // as the walk changes them
+  std::string_view topic_;
+  std::optional<WindowLook> given_;  // the main window's look, which no setting changes
+  WindowLook window_;                // the look the page is written in
+  WindowSettings fitted_;            // the settings it was made from, fitted
+  WindowSettings seen_;              // the settings as they stood when last looked at
+  bool started_ = false;
+  bool stale_ = false;
+  // Written by the rows' thread while the section is read: the page's text,
+  // the links, the style's attributes, and these, each on cache lines apart
+  // from what the reading side writes, so that neither waits on the other.
+  alignas(kCacheLine) std::optional<LineWriter> writer_;
+  std::size_t shownRows_ = 0;
+  alignas(kCacheLine) SectionRows rows_;  // last: finished before the rest goes
+};
+
+int SiteExport::WriteSectionPage(const std::string& name, std::string_view topic,
+                                 std::int64_t start, WindowSettings& settings,
+                                 std::optional<WindowLook> look) {
+  const WindowSettings atStart = settings;
+  const SiteStyle styleAtStart = style_;
+  while (true) {
+    PageLinks links(*this);
+    bool stale = false;
+    int error = 0;
+    {
+      PageFile page;
+      error = page.Begin(dir_, name);
+      if (error == 0) {
+        AppendPageHead(page.out, topic, look);
+        SectionPage lines(*this, page, links, settings, topic, look);
+        boxes_.Watch(&docFile_);
+        ReadSection(docFile_, topic, settings, boxes_, heap_, rules_, lines);
+        boxes_.Watch(nullptr);
+        stale = !lines.Finish();
+        // A page in a look the section does not end with is not kept.
+        if (!stale) error = page.Commit();
+      }
+    }
+    std::vector<ExportBoxes::Message> messages = boxes_.TakeMessages();
+    if (stale && error == 0) {
+      look = TopicLook(settings, topic);
+      settings = atStart;
+      style_ = styleAtStart;
+      if (!docFile_.Seek(start)) {
+        Unreadable("cannot be positioned at the topic " + Quoted(topic));
+        return kExportUnreadable;
+      }
+      continue;
+    }
+    ReportSection(start, topic, links.warnings, messages);
+    if (error == 0) return kExportWritten;
+    Fail(VisibleText(options_.directory + "/" + name), error);
+    return kExportWriteFailed;
+  }
+}
+
+void PageLinks::TopicLink(const Button& b, std::string_view name, ButtonLink& link) {
   if (const int entry = site_.EntryOf(name)) {
     link.kind = ButtonLink::Kind::kLink;
-    link.href = TopicPageName(entry);
-    return link;
+    link.href.assign(site_.PageNameOf(entry));
+    return;
   }
   std::string message = "button ";
   AppendQuoted(message, b.text());
@@ -467,21 +589,19 @@ ButtonLink PageLinks::TopicLink(const Button& b, std::string_view name) {
   AppendQuoted(message, name);
   message += ", which is not in the topic index; the page shows its text";
   warnings.push_back({line, std::move(message)});
-  return link;
 }
 
-ButtonLink PageLinks::LinkFor(const Button& b) {
-  ButtonLink link;
+void PageLinks::LinkFor(const Button& b, ButtonLink& link) {
   if (b.isProgram) {
     // Never a link that runs anything: the command is only told.
     link.kind = ButtonLink::Kind::kTitled;
     link.title.assign(b.target());
   } else if (b.isIndex) {
     link.kind = ButtonLink::Kind::kLink;
-    link.href = kTopicListPageName;
+    link.href.assign(kTopicListPageName);
   } else if (b.isMainWindow) {
     link.kind = ButtonLink::Kind::kLink;
-    link.href = kMainPageName;
+    link.href.assign(kMainPageName);
   } else if (b.isMenu) {
     MenuList menu;
     menu.id = "m" + std::to_string(menus.size() + 1);
@@ -497,15 +617,14 @@ ButtonLink PageLinks::LinkFor(const Button& b) {
       menu.items.emplace_back(item, entry);
     }
     link.kind = ButtonLink::Kind::kLink;
-    link.href = "#" + menu.id;
+    link.href.assign("#" + menu.id);
     menus.push_back(std::move(menu));
   } else if (b.isTopicRef) {
-    link = TopicLink(b, b.target());  // with or without a sound before it
+    TopicLink(b, b.target(), link);  // with or without a sound before it
   } else if (!b.isPrint && !b.isHelp && !b.isExit && !b.isVexoMenu && !b.isSearch &&
              !b.isSearchAgain && !(b.sound != sound::kNone && !b.hasTarget())) {
-    link = TopicLink(b, b.text());  // a plain button names its topic
+    TopicLink(b, b.text(), link);  // a plain button names its topic
   }
-  return link;
 }
 
 }  // namespace
