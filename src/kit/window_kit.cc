@@ -121,13 +121,17 @@ int CenteredStart(int left, int right, int n) {
 
 namespace {
 
-// The codes among sixteen bytes at `p`, a bit each: bytes 1 to 3 are those
-// that are at most 2 once 1 is taken off (0 wraps round to 255).
-unsigned FlexCodeMask(const char* p) {
+// The codes among sixteen bytes at `p`, 0xFF in each byte that is one: bytes 1
+// to 3 are those that are at most 2 once 1 is taken off (0 wraps round to 255).
+__m128i FlexCodeBytes(const char* p) {
   const __m128i less =
       _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(1));
-  const __m128i codes = _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(2)), less);
-  return static_cast<unsigned>(_mm_movemask_epi8(codes));
+  return _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(2)), less);
+}
+
+// The same, a bit each.
+unsigned FlexCodeMask(const char* p) {
+  return static_cast<unsigned>(_mm_movemask_epi8(FlexCodeBytes(p)));
 }
 
 }  // namespace
@@ -138,9 +142,7 @@ std::size_t LongFlexCells(std::string_view text) {
   __m128i sums = _mm_setzero_si128();
   std::size_t i = 0;
   for (; i + 16 <= text.size(); i += 16) {
-    const __m128i less =
-        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)), ones);
-    const __m128i codes = _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(2)), less);
+    const __m128i codes = FlexCodeBytes(text.data() + i);
     sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(codes, ones), _mm_setzero_si128()));
   }
   std::size_t codes = static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
@@ -168,7 +170,7 @@ std::size_t FirstFlexCode(std::string_view text) {
 }
 
 bool FlexAttribute::Take(char ch) {
-  if (ch < 1 || ch > 3) return false;
+  if (!IsFlexCode(ch)) return false;
   const auto code = static_cast<unsigned char>(ch);
   if (on_[code]) {
     attr_ = before_[code];

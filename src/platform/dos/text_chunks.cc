@@ -1,7 +1,5 @@
 #include "platform/dos/text_chunks.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,27 +50,11 @@ DosError TextChunks::Open(std::string_view name) {
     OpenBytes(name, *bytes, kBufferSize);
     return DosError::kNone;
   }
-  // As written first: only a name that does not exist so costs the lookup by
-  // the DOS name rules. A pipe or device must not block the open.
-  std::string path(name);
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd && (errno == ENOENT || errno == ENOTDIR)) {
-    std::string resolved = ResolveDosName(name);
-    if (resolved != path) {
-      path = std::move(resolved);
-      fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    }
-  }
-  if (!fd) return DosErrorForName(path, errno);
-  // Only a plain file is a document: a directory, a pipe or a device is
-  // refused as DOS refuses it.
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return DosError::kAccessDenied;
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-  fd_ = std::move(fd);
-  path_ = std::move(path);
-  size_ = st.st_size;
+  OpenedDocument opened;
+  if (DosError err = OpenDocument(name, opened); err != DosError::kNone) return err;
+  fd_ = std::move(opened.fd);
+  path_ = std::move(opened.path);
+  size_ = opened.size;
   readSize_ = kBufferSize;
   Start();
   return DosError::kNone;

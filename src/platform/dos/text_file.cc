@@ -329,6 +329,31 @@ const std::string* MemoryFiles::Find(std::string_view name) const {
   return it == files_.end() ? nullptr : &it->second;
 }
 
+DosError OpenDocument(std::string_view name, OpenedDocument& opened) {
+  // The name as written is tried first; only a name that does not exist so
+  // is looked up by the DOS name rules, which costs a directory scan.
+  std::string path(name);
+  UniqueFd fd(OpenForReading(path));
+  if (!fd && (errno == ENOENT || errno == ENOTDIR)) {
+    std::string resolved = ResolveDosName(name);
+    if (resolved != path) {
+      path = std::move(resolved);
+      fd.reset(OpenForReading(path));
+    }
+  }
+  if (!fd) return DosErrorForName(path, errno);
+  // Only a plain file can be read as a document: it must end and be
+  // positioned again. A directory or a device is refused as DOS refuses it.
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return DosError::kAccessDenied;
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  opened.fd = std::move(fd);
+  opened.path = std::move(path);
+  opened.size = st.st_size;
+  return DosError::kNone;
+}
+
 TextFile::TextFile(TextFileOptions options) : options_(options), impl_(std::make_unique<Impl>()) {}
 
 TextFile::~TextFile() { Close(); }
@@ -344,28 +369,11 @@ DosError TextFile::Open(std::string_view name) {
     f.path = name;
     f.size = static_cast<std::int64_t>(f.memory->size());
   } else {
-    // The name as written is tried first; only a name that does not exist so
-    // is looked up by the DOS name rules, which costs a directory scan.
-    std::string path(name);
-    UniqueFd fd(OpenForReading(path));
-    if (!fd && (errno == ENOENT || errno == ENOTDIR)) {
-      std::string resolved = ResolveDosName(name);
-      if (resolved != path) {
-        path = std::move(resolved);
-        fd.reset(OpenForReading(path));
-      }
-    }
-    if (!fd) return DosErrorForName(path, errno);
-    // Only a plain file can be read as a document: it must end and be
-    // positioned again. A directory or a device is refused as DOS refuses it.
-    // O_NONBLOCK stays set: it changes nothing for a plain file.
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return DosError::kAccessDenied;
-    int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    f.fd = std::move(fd);
-    f.path = std::move(path);
-    f.size = st.st_size;
+    OpenedDocument opened;
+    if (DosError err = OpenDocument(name, opened); err != DosError::kNone) return err;
+    f.fd = std::move(opened.fd);
+    f.path = std::move(opened.path);
+    f.size = opened.size;
   }
   std::size_t wanted = BufferSizeFor(f.size);
   if (f.capacity < wanted) {

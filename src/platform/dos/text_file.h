@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "platform/dos/text_encoding.h"
+#include "platform/unique_fd.h"
 #include "support/str255.h"
 
 namespace vexo::platform {
@@ -59,6 +60,18 @@ DosError DosErrorForName(std::string_view name, int err);
 // (a missing file, or a missing directory). This is the one place where DOS
 // name rules are applied.
 std::string ResolveDosName(std::string_view name);
+
+// A document file on the disk, opened for reading.
+struct OpenedDocument {
+  UniqueFd fd;
+  std::string path;       // the name as opened, after the DOS name rules
+  std::int64_t size = 0;  // its size when it was opened
+};
+// Opens `name` for reading as TextFile and TextChunks open a document: the
+// name as written first, then by ResolveDosName; plain files only (a
+// directory, a pipe or a device is refused with kAccessDenied), never
+// blocking on the open. `opened` is set only on success.
+DosError OpenDocument(std::string_view name, OpenedDocument& opened);
 
 // Size in bytes of the named file, or 0 when it cannot be opened.
 std::uint32_t FileSizeOf(std::string_view name);

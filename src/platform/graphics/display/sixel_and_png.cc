@@ -97,8 +97,9 @@ TerminalAnswer AskTerminal(int fd) {
   return a;
 }
 
+// libsixel's writer; `priv` points at the descriptor written to.
 int WriteToFd(char* data, int size, void* priv) {
-  const int fd = static_cast<const UniqueFd*>(priv)->get();
+  const int fd = *static_cast<const int*>(priv);
   return WriteAll(fd, std::string_view(data, static_cast<std::size_t>(size))) ? 0 : -1;
 }
 
