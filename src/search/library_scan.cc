@@ -38,12 +38,6 @@ std::string_view LongestPiece(std::string_view text) {
   return best;
 }
 
-std::string Capitals437(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(UpperCase437(c));
-  return out;
-}
-
 bool IsLineEnd(char c) { return c == platform::kCarriageReturn || c == platform::kLineFeed; }
 
 // The start of the line that holds block[at], not before `floor` (a line start).
