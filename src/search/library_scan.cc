@@ -56,10 +56,6 @@ std::size_t AfterLineEnd(std::string_view block, std::size_t end) {
   return end + 1;
 }
 
-bool IsMissing(DosError error) {
-  return error == DosError::kFileNotFound || error == DosError::kPathNotFound;
-}
-
 // The numbers of a block's lines, counted as far as they are asked for.
 class LineNumbers {
  public:
@@ -372,12 +368,7 @@ std::size_t ShownTextFinder::NextCandidate(std::string_view bytes, std::size_t f
 
 IncludeOpener IncludesBy(const IncludeRules& rules) {
   return [rules](std::string_view name, TextChunks& file) {
-    const IncludeTarget target = ResolveIncludeName(rules.documentDir, name, rules.policy);
-    if (target.error != DosError::kNone) return target.error;
-    const DosError error = file.Open(target.primary);
-    if (!IsMissing(error) || target.fallback.empty()) return error;
-    const DosError second = file.Open(target.fallback);
-    return second == DosError::kNone || !IsMissing(second) ? second : error;
+    return OpenInclude(file, rules, name).error;
   };
 }
 
