@@ -221,14 +221,6 @@ std::optional<std::size_t> WriteExportLine(std::string_view stored, char* out) {
 
 }  // namespace
 
-bool AppendExportLine(std::string_view stored, std::string& bytes) {
-  const std::size_t at = bytes.size();
-  bytes.resize(at + kShownRoom);
-  const std::optional<std::size_t> n = WriteExportLine(stored, bytes.data() + at);
-  bytes.resize(at + n.value_or(0));
-  return n.has_value();
-}
-
 bool ExportLine(std::string_view stored, Str255& out) {
   char shown[kShownRoom];
   const std::optional<std::size_t> n = WriteExportLine(stored, shown);

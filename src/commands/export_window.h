@@ -25,8 +25,6 @@ namespace vexo {
 // One stored line in its export form; false for a directive line, which is
 // left out.
 bool ExportLine(std::string_view stored, Str255& out);
-// The same, appended to `bytes` (nothing appended for a directive line).
-bool AppendExportLine(std::string_view stored, std::string& bytes);
 
 // The bytes of a whole export. A document read as UTF-8 is written back in
 // UTF-8: each line's characters as their glyphs, the line ends as they are.

@@ -15,6 +15,10 @@
 
 namespace vexo {
 
+// The main topic's name: its section is the file's start, before any
+// ".TOPIC:" line, and no index holds it.
+inline constexpr std::string_view kMainTopicName = "MAIN";
+
 // Tab stops are after every tabSize columns: at columns 5, 9, 13, ...
 inline constexpr std::size_t tabSize = 4;
 

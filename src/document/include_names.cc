@@ -126,8 +126,11 @@ std::string_view RefusalReason(IncludeRefusal refusal) {
   return {};
 }
 
-IncludeOpened OpenInclude(platform::TextFile& file, const IncludeRules& rules,
-                          std::string_view name) {
+namespace {
+
+// The first candidate that exists, opened by `file`'s Open.
+template <typename File>
+IncludeOpened OpenFirstCandidate(File& file, const IncludeRules& rules, std::string_view name) {
   IncludeTarget target = ResolveIncludeName(rules.documentDir, name, rules.policy);
   IncludeOpened opened{target.error, target.refusal, target.primary};
   if (target.error != DosError::kNone) return opened;
@@ -140,6 +143,18 @@ IncludeOpened OpenInclude(platform::TextFile& file, const IncludeRules& rules,
     }
   }
   return opened;
+}
+
+}  // namespace
+
+IncludeOpened OpenInclude(platform::TextFile& file, const IncludeRules& rules,
+                          std::string_view name) {
+  return OpenFirstCandidate(file, rules, name);
+}
+
+IncludeOpened OpenInclude(platform::TextChunks& file, const IncludeRules& rules,
+                          std::string_view name) {
+  return OpenFirstCandidate(file, rules, name);
 }
 
 bool SizeNotReported(std::string_view path) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/text_chunks.h"
 #include "platform/dos/text_file.h"
 
 namespace vexo {
@@ -64,6 +65,9 @@ struct IncludeOpened {
 };
 // Opens the include `name` under `rules`: the first candidate that exists.
 IncludeOpened OpenInclude(platform::TextFile& file, const IncludeRules& rules,
+                          std::string_view name);
+// The same for a file read in blocks of lines.
+IncludeOpened OpenInclude(platform::TextChunks& file, const IncludeRules& rules,
                           std::string_view name);
 
 // True when the file at `path` lies on one of the kernel's file systems

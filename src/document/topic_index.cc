@@ -11,7 +11,6 @@ namespace vexo {
 
 namespace {
 
-constexpr std::string_view kMainTopic = "MAIN";
 constexpr std::string_view kTopicLineStart = ".TOPIC:";
 
 // Ascending order of the names in upper case, byte by byte.
@@ -50,7 +49,7 @@ void ReadTopics(platform::TextFile& file, TopicEntry* table, std::uint16_t& coun
   while (file.SkipToLineStartingWithUpper(kTopicLineStart)) {
     if (!file.ReadLine(line)) break;
     DirectiveLine directive = ParseDirective(line.view());
-    if (EqualUpper(directive.argument.view(), kMainTopic)) continue;
+    if (EqualUpper(directive.argument.view(), kMainTopicName)) continue;
     if (count == TopicIndex::kMaxTopics) {
       boxes.ShowMessage(true, "Too many topics/buttons found in program.", "Program over flow.");
       return;

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace vexo {
 
@@ -60,6 +62,14 @@ inline constexpr std::array<std::uint8_t, 256> kUpperCase437 = cp437_upper_detai
 
 inline std::uint8_t UpperCase437(std::uint8_t c) { return kUpperCase437[c]; }
 inline std::uint8_t UpperCase437(char c) { return kUpperCase437[static_cast<std::uint8_t>(c)]; }
+
+// `text` in upper case, as the string scan reads the lines: typed in small
+// letters, "café" is then found in "Café" and "CAFÉ" alike.
+inline std::string Capitals437(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(UpperCase437(c));
+  return out;
+}
 
 // Every code whose upper-case form is that of `c` (`c` among them).
 inline std::span<const std::uint8_t> SameUpperCase437(std::uint8_t c) {

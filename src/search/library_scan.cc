@@ -38,12 +38,6 @@ std::string_view LongestPiece(std::string_view text) {
   return best;
 }
 
-std::string Capitals437(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(UpperCase437(c));
-  return out;
-}
-
 bool IsLineEnd(char c) { return c == platform::kCarriageReturn || c == platform::kLineFeed; }
 
 // The start of the line that holds block[at], not before `floor` (a line start).
@@ -60,10 +54,6 @@ std::size_t AfterLineEnd(std::string_view block, std::size_t end) {
     return end + 2;
   }
   return end + 1;
-}
-
-bool IsMissing(DosError error) {
-  return error == DosError::kFileNotFound || error == DosError::kPathNotFound;
 }
 
 // The numbers of a block's lines, counted as far as they are asked for.
@@ -378,12 +368,7 @@ std::size_t ShownTextFinder::NextCandidate(std::string_view bytes, std::size_t f
 
 IncludeOpener IncludesBy(const IncludeRules& rules) {
   return [rules](std::string_view name, TextChunks& file) {
-    const IncludeTarget target = ResolveIncludeName(rules.documentDir, name, rules.policy);
-    if (target.error != DosError::kNone) return target.error;
-    const DosError error = file.Open(target.primary);
-    if (!IsMissing(error) || target.fallback.empty()) return error;
-    const DosError second = file.Open(target.fallback);
-    return second == DosError::kNone || !IsMissing(second) ? second : error;
+    return OpenInclude(file, rules, name).error;
   };
 }
 

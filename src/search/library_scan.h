@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/document_format.h"
 #include "document/include_names.h"
 #include "platform/dos/text_chunks.h"
 #include "platform/dos/text_file.h"
@@ -34,9 +35,6 @@
 #include "support/str255.h"
 
 namespace vexo {
-
-// The name under which the main topic's hits are given.
-inline constexpr std::string_view kMainTopicName = "MAIN";
 
 // The shown form of a line as a file holds it (at most 255 characters): what
 // a window shows of it once it is loaded.

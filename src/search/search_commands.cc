@@ -21,14 +21,6 @@ using search_parts::Quoted;
 
 namespace {
 
-// `s` in the capitals of code page 437, as the string scan reads the lines:
-// typed in small letters, "café" is then found in "Café" and "CAFÉ" alike.
-Str255 Capitals437(std::string_view s) {
-  Str255 out;
-  for (char c : s) out.Append(static_cast<char>(UpperCase437(c)));
-  return out;
-}
-
 // The standard output as the screen shows it: at the cursor of the current
 // window, in its attribute, the cursor going to the next row's start.
 class ScreenOutput final : public MatcherOutput {
@@ -132,7 +124,7 @@ TextLine* SearchCommands::Scan(Viewer& viewer, DocWindow& window, Kind kind) {
   if (kind == Kind::kString) {
     // The search text holds a..z in capitals, whichever search set it; the
     // lines' other small letters are compared in their capitals too.
-    found = ScanForString(window.topLine, Capitals437(s).view());
+    found = ScanForString(window.topLine, Capitals437(s));
   } else {
     boxes.ShowPleaseWait();
     ScreenOutput out(viewer.kit());

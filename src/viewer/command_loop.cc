@@ -81,8 +81,6 @@ constexpr std::array<Command, 256> BuildCommandIndex() {
 }
 constexpr std::array<Command, 256> kCommandIndex = BuildCommandIndex();
 
-constexpr std::string_view kMainTopic = "MAIN";
-
 // Esc, F3, F6 and F10 (but not "X" or the other close keys' letters).
 // "q" and Ctrl-C quit as F10 does, so they pass too.
 constexpr KeyCode kStackExempt[] = {27, 188, 191, 195, familiar_key::kQuit, familiar_key::kCtrlC};
@@ -112,7 +110,7 @@ bool IsExemptFromStackCheck(KeyCode code) {
   return false;
 }
 
-bool IsMainTopic(std::string_view name) { return EqualUpper(name, kMainTopic); }
+bool IsMainTopic(std::string_view name) { return EqualUpper(name, kMainTopicName); }
 
 TextLine* ChosenTopLine(const TopicJump& jump, TextLine* first) {
   TextLine* top = jump.topLine ? jump.topLine(first) : nullptr;

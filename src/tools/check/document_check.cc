@@ -32,7 +32,6 @@ namespace vexo::check {
 
 namespace {
 
-constexpr std::string_view kMainTopic = "MAIN";
 constexpr std::size_t kWindowValues = 10;
 constexpr int kColourPairs = 6;  // the first six values are colours
 
@@ -337,7 +336,7 @@ class Checker {
     int seen = 0;
     for (std::size_t i = 0; i < doc_.lines.size(); ++i) {
       DirectiveLine d = ParseDirective(Kept(doc_.lines[i]));
-      if (d.kind != Directive::kTopic || EqualUpper(d.argument.view(), kMainTopic)) continue;
+      if (d.kind != Directive::kTopic || EqualUpper(d.argument.view(), kMainTopicName)) continue;
       if (++seen == n) return static_cast<int>(i);
     }
     return -1;
@@ -349,7 +348,7 @@ class Checker {
   // each one runs and which include files it opened.
   void LoadSections() {
     boxes_.Watch(&docFile_);
-    sections_.push_back(Section{std::string(kMainTopic), 0, 0, 0, {}});
+    sections_.push_back(Section{std::string(kMainTopicName), 0, 0, 0, {}});
     for (int i = 1; i <= index_.count(); ++i) {
       sections_.push_back(Section{std::string(index_.Name(i)), i, index_.Position(i), 0, {}});
     }
