@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "commands/box_text.h"
@@ -313,7 +314,13 @@ class ChunkedExport {
       Work(0, 1);
       return error_;
     }
-    std::thread helper([this] { Work(1, 2); });
+    std::thread helper;
+    try {
+      helper = std::thread([this] { Work(1, 2); });
+    } catch (const std::system_error&) {
+      Work(0, 1);  // no thread to be had: one worker makes every chunk
+      return error_;
+    }
     Work(0, 2);
     helper.join();
     return error_;
