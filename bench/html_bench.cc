@@ -9,14 +9,9 @@
 // either program starts from an empty destination.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +19,6 @@
 #include <vector>
 
 #include "bench/bench_units.h"
-
-extern char** environ;
 
 namespace {
 
@@ -94,37 +87,6 @@ const Fixture& TheFixture() {
   return fx;
 }
 
-struct Outcome {
-  bool ok = false;
-  double seconds = 0;
-  long maxRssKb = 0;
-};
-
-// Runs `args` with its output to /dev/null and waits for it: how long it
-// took, its peak resident size, whether it ended with 0.
-Outcome Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  Outcome o;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return o;
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(pid, &status, 0, &usage) != pid) return o;
-  o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  o.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  o.maxRssKb = usage.ru_maxrss;
-  return o;
-}
-
 long exportRssKb = 0, readerRssKb = 0;
 
 // One timed run of `args` into the empty folder `out`.
@@ -133,7 +95,7 @@ void Timed(benchmark::State& state, const fs::path& out, const std::vector<std::
   for (auto _ : state) {
     std::error_code ec;
     fs::remove_all(out, ec);
-    Outcome o = Run(args);
+    const vexo::bench::RunOutcome o = vexo::bench::RunMeasured(args);
     if (!o.ok) {
       state.SkipWithError((args[0] + " failed").c_str());
       return;
