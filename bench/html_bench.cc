@@ -155,8 +155,7 @@ void PrintSummary(const vexo::bench::MedianReporter& r) {
   if (html > 0 && cp > 0) {
     std::printf("  vexo --html  %8.1f ms  %6.0f MB/s\n", html * 1e3, mb / html);
     std::printf("  cp -r        %8.1f ms  %6.0f MB/s\n", cp * 1e3, mb / cp);
-    std::printf("  --html / cp -r = %.2fx (goal at most 3x)%s\n", html / cp,
-                html / cp <= 3.0 ? "" : "  ** MISSED: ABOVE GOAL **");
+    vexo::bench::PrintRatio("--html / cp -r", html / cp, 3.0);
     if (reader > 0) {
       std::printf(
           "  for scale: the reader opening the document and the section: %.1f ms, "
@@ -173,7 +172,7 @@ void PrintSummary(const vexo::bench::MedianReporter& r) {
         "%.3fx, %+.1f MB (goal: within the reader's own, at most 1 MB above)%s\n",
         exportRssKb / 1024.0, readerRssKb / 1024.0,
         static_cast<double>(exportRssKb) / static_cast<double>(readerRssKb), above,
-        above <= 1.0 ? "" : "  ** MISSED: ABOVE GOAL **");
+        above <= 1.0 ? "" : "  ** MISSED **");
   }
 }
 
