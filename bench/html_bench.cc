@@ -5,8 +5,9 @@
 // that topic; goal: no more, but for the fixed parts in which the program's
 // two modes differ, at most 1 MB).
 //
-// The document is made once per run in a temporary directory; each run of
-// either program starts from an empty destination.
+// The ratio is given both as the medians' and as the median ratio of pairs,
+// the export then cp -r. The document is made once per run in a temporary
+// directory; each run of either program starts from an empty destination.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -144,6 +145,34 @@ BENCHMARK(ReaderOpensLargestSection)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
 
+constexpr int kPairs = 5;
+
+// vexo --html then cp -r, each from an empty destination, `pairs` times: the
+// median of the pairs' ratios (0 when a run failed). Taken pair by pair, the
+// ratio keeps the drift of a busy machine's speed out.
+double PairedRatio(int pairs) {
+  const Fixture& fx = TheFixture();
+  const fs::path site = fx.dir / "site", copy = fx.dir / "copy";
+  const std::vector<std::string> html = {VEXO_BINARY, "--heap",      kHeap,
+                                         "--html",    site.string(), fx.doc.string()};
+  const std::vector<std::string> cp = {"cp", "-r", fx.source.string(), copy.string()};
+  std::vector<double> ratios;
+  for (int i = 0; i < pairs; ++i) {
+    std::error_code ec;
+    fs::remove_all(site, ec);
+    fs::remove_all(copy, ec);
+    const vexo::bench::RunOutcome a = vexo::bench::RunMeasured(html);
+    const vexo::bench::RunOutcome b = vexo::bench::RunMeasured(cp);
+    if (!a.ok || !b.ok || b.seconds <= 0) return 0;
+    ratios.push_back(a.seconds / b.seconds);
+  }
+  std::error_code ec;
+  fs::remove_all(site, ec);
+  fs::remove_all(copy, ec);
+  std::sort(ratios.begin(), ratios.end());
+  return ratios.empty() ? 0 : ratios[ratios.size() / 2];
+}
+
 void PrintSummary(const vexo::bench::MedianReporter& r) {
   const Fixture& fx = TheFixture();
   const double mb = static_cast<double>(fx.bytes) / 1e6;
@@ -155,7 +184,12 @@ void PrintSummary(const vexo::bench::MedianReporter& r) {
   if (html > 0 && cp > 0) {
     std::printf("  vexo --html  %8.1f ms  %6.0f MB/s\n", html * 1e3, mb / html);
     std::printf("  cp -r        %8.1f ms  %6.0f MB/s\n", cp * 1e3, mb / cp);
-    vexo::bench::PrintRatio("--html / cp -r", html / cp, 3.0);
+    vexo::bench::PrintRatio("--html / cp -r (medians)", html / cp, 3.0);
+    if (const double paired = PairedRatio(kPairs); paired > 0) {
+      vexo::bench::PrintRatio("--html / cp -r (" + std::to_string(kPairs) + " pairs)", paired, 3.0);
+    } else {
+      std::printf("  --html / cp -r (pairs): ** MISSED ** (a run failed)\n");
+    }
     if (reader > 0) {
       std::printf(
           "  for scale: the reader opening the document and the section: %.1f ms, "
