@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,9 +108,16 @@ inline PairedTimes TimeInPairs(const std::function<void()>& a, const std::functi
   return {median(ratios), median(as), median(bs)};
 }
 
-// Runs a program found on PATH, its output thrown away; true when it ended
-// with status 0.
-inline bool RunQuietly(const std::vector<std::string>& args) {
+// How one run of a program ended: whether with status 0, its wall-clock
+// seconds from the start to the end, and its peak resident size.
+struct RunOutcome {
+  bool ok = false;
+  double seconds = 0;
+  long maxRssKb = 0;
+};
+
+// Runs a program found on PATH, its output thrown away, and waits for it.
+inline RunOutcome RunMeasured(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -117,13 +125,25 @@ inline bool RunQuietly(const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  RunOutcome o;
+  const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return false;
+  if (started != 0) return o;
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  struct rusage usage {};
+  pid_t ended = 0;
+  while ((ended = ::wait4(pid, &status, 0, &usage)) < 0 && errno == EINTR) {}
+  if (ended != pid) return o;
+  o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  o.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  o.maxRssKb = usage.ru_maxrss;
+  return o;
 }
+
+// Runs a program found on PATH, its output thrown away; true when it ended
+// with status 0.
+inline bool RunQuietly(const std::vector<std::string>& args) { return RunMeasured(args).ok; }
 
 }  // namespace vexo::bench

@@ -5,18 +5,14 @@
 // that topic; goal: no more, but for the fixed parts in which the program's
 // two modes differ, at most 1 MB).
 //
-// The document is made once per run in a temporary directory; each run of
-// either program starts from an empty destination.
+// The ratio is given both as the medians' and as the median ratio of pairs,
+// the export then cp -r. The document is made once per run in a temporary
+// directory; each run of either program starts from an empty destination.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +20,6 @@
 #include <vector>
 
 #include "bench/bench_units.h"
-
-extern char** environ;
 
 namespace {
 
@@ -94,37 +88,6 @@ const Fixture& TheFixture() {
   return fx;
 }
 
-struct Outcome {
-  bool ok = false;
-  double seconds = 0;
-  long maxRssKb = 0;
-};
-
-// Runs `args` with its output to /dev/null and waits for it: how long it
-// took, its peak resident size, whether it ended with 0.
-Outcome Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  Outcome o;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return o;
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(pid, &status, 0, &usage) != pid) return o;
-  o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  o.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  o.maxRssKb = usage.ru_maxrss;
-  return o;
-}
-
 long exportRssKb = 0, readerRssKb = 0;
 
 // One timed run of `args` into the empty folder `out`.
@@ -133,7 +96,7 @@ void Timed(benchmark::State& state, const fs::path& out, const std::vector<std::
   for (auto _ : state) {
     std::error_code ec;
     fs::remove_all(out, ec);
-    Outcome o = Run(args);
+    const vexo::bench::RunOutcome o = vexo::bench::RunMeasured(args);
     if (!o.ok) {
       state.SkipWithError((args[0] + " failed").c_str());
       return;
@@ -182,6 +145,34 @@ BENCHMARK(ReaderOpensLargestSection)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
 
+constexpr int kPairs = 5;
+
+// vexo --html then cp -r, each from an empty destination, `pairs` times: the
+// median of the pairs' ratios (0 when a run failed). Taken pair by pair, the
+// ratio keeps the drift of a busy machine's speed out.
+double PairedRatio(int pairs) {
+  const Fixture& fx = TheFixture();
+  const fs::path site = fx.dir / "site", copy = fx.dir / "copy";
+  const std::vector<std::string> html = {VEXO_BINARY, "--heap",      kHeap,
+                                         "--html",    site.string(), fx.doc.string()};
+  const std::vector<std::string> cp = {"cp", "-r", fx.source.string(), copy.string()};
+  std::vector<double> ratios;
+  for (int i = 0; i < pairs; ++i) {
+    std::error_code ec;
+    fs::remove_all(site, ec);
+    fs::remove_all(copy, ec);
+    const vexo::bench::RunOutcome a = vexo::bench::RunMeasured(html);
+    const vexo::bench::RunOutcome b = vexo::bench::RunMeasured(cp);
+    if (!a.ok || !b.ok || b.seconds <= 0) return 0;
+    ratios.push_back(a.seconds / b.seconds);
+  }
+  std::error_code ec;
+  fs::remove_all(site, ec);
+  fs::remove_all(copy, ec);
+  std::sort(ratios.begin(), ratios.end());
+  return ratios.empty() ? 0 : ratios[ratios.size() / 2];
+}
+
 void PrintSummary(const vexo::bench::MedianReporter& r) {
   const Fixture& fx = TheFixture();
   const double mb = static_cast<double>(fx.bytes) / 1e6;
@@ -193,8 +184,12 @@ void PrintSummary(const vexo::bench::MedianReporter& r) {
   if (html > 0 && cp > 0) {
     std::printf("  vexo --html  %8.1f ms  %6.0f MB/s\n", html * 1e3, mb / html);
     std::printf("  cp -r        %8.1f ms  %6.0f MB/s\n", cp * 1e3, mb / cp);
-    std::printf("  --html / cp -r = %.2fx (goal at most 3x)%s\n", html / cp,
-                html / cp <= 3.0 ? "" : "  ** MISSED: ABOVE GOAL **");
+    vexo::bench::PrintRatio("--html / cp -r (medians)", html / cp, 3.0);
+    if (const double paired = PairedRatio(kPairs); paired > 0) {
+      vexo::bench::PrintRatio("--html / cp -r (" + std::to_string(kPairs) + " pairs)", paired, 3.0);
+    } else {
+      std::printf("  --html / cp -r (pairs): ** MISSED ** (a run failed)\n");
+    }
     if (reader > 0) {
       std::printf(
           "  for scale: the reader opening the document and the section: %.1f ms, "
@@ -211,7 +206,7 @@ void PrintSummary(const vexo::bench::MedianReporter& r) {
         "%.3fx, %+.1f MB (goal: within the reader's own, at most 1 MB above)%s\n",
         exportRssKb / 1024.0, readerRssKb / 1024.0,
         static_cast<double>(exportRssKb) / static_cast<double>(readerRssKb), above,
-        above <= 1.0 ? "" : "  ** MISSED: ABOVE GOAL **");
+        above <= 1.0 ? "" : "  ** MISSED **");
   }
 }
 

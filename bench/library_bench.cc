@@ -177,11 +177,9 @@ void PrintSummary(const bench::MedianReporter& r) {
   std::printf("\nLibrary search summary (medians, same run)\n");
   std::printf("  library: %d documents, %.1f MB in all, the text absent\n", kDocuments, mb);
   if (vexo > 0 && grep > 0) {
-    const double ratio = vexo / grep;
-    std::printf(
-        "  vexo --apropos %8.1f ms %7.0f MB/s | grep -r -c -i -F %8.1f ms | ratio %.2fx"
-        " (goal at most 1.5x)%s\n",
-        vexo * 1e3, mb / vexo, grep * 1e3, ratio, ratio <= 1.5 ? "" : "  ** ABOVE GOAL **");
+    std::printf("  vexo --apropos %8.1f ms %7.0f MB/s | grep -r -c -i -F %8.1f ms\n", vexo * 1e3,
+                mb / vexo, grep * 1e3);
+    bench::PrintRatio("vexo --apropos / grep -r", vexo / grep, 1.5);
   }
   if (scan > 0 && grep > 0) {
     std::printf("  the scan in process %8.1f ms %7.0f MB/s = %.2fx grep\n", scan * 1e3, mb / scan,

@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_units.h"
 #include "bench/pty_child.h"
 #include "bench/viewer_stack.h"
 #include "platform/sound/millisecond_clock.h"
@@ -331,10 +332,9 @@ int main() {
   if (terminal.error.empty() && scale2.error.empty()) {
     const double t = SpreadOf(terminal.us).median, w = SpreadOf(scale2.us).median;
     const double ratio = w / t;
-    std::printf("  window (scale 2) / terminal: %.2fx   goal at most %.0fx: %s\n", ratio,
-                kRatioGoal, ratio <= kRatioGoal ? "met" : "MISSED");
-    std::printf("  window at scale 2: %.3f ms   goal under %.0f ms: %s\n", w, kScale2GoalMs,
-                w < kScale2GoalMs ? "met" : "MISSED");
+    bench::PrintRatio("window (scale 2) / terminal", ratio, kRatioGoal);
+    std::printf("  window at scale 2: %.3f ms (goal: under %.0f ms)%s\n", w, kScale2GoalMs,
+                w < kScale2GoalMs ? "" : "  ** MISSED **");
   }
   return 0;
 }
