@@ -75,7 +75,12 @@ e2e_keys Enter
 e2e_wait_gone "Signals test main" || e2e_fail "the counting command did not start"
 e2e_keys Enter Enter
 e2e_wait_text "Signals test main" || e2e_fail "the counting command did not return"
-sleep 1
+# F4 typed now is read after any key kept from before: once its window is
+# up, a second run of the command (which would also drop F4) is over.
+e2e_keys F4
+e2e_wait_text "Vexo Status" || e2e_fail "the reader did not take F4 after the command"
+e2e_keys Escape
+e2e_wait_gone "Vexo Status" || e2e_fail "the status window stayed"
 [ "$(wc -l < "$E2E_DIR/runs.txt")" = 1 ] ||
   e2e_fail "the command ran $(wc -l < "$E2E_DIR/runs.txt") times, not once"
 
