@@ -11,7 +11,7 @@ VEXO="$VEXO_BUILD_DIR/vexo"
 e2e_start xterm-256color
 cat > "$E2E_DIR/KIDS.DOC" <<'DOC'
 Child group main
-~PROGRAM:read line; echo "$line" > got.txt TEXT:Read~
+~PROGRAM:echo $$ > read.pid; read line; echo "$line" > got.txt TEXT:Read~
 ~PROGRAM:echo $$ > sh.pid; sleep 60 TEXT:Interrupt~
 ~PROGRAM:(sleep 60; echo late > late.txt) & echo $! > sub.pid; sleep 61 TEXT:Nest~
 .END: MAIN
@@ -20,16 +20,16 @@ Child group main
 DOC
 
 # ended PIDFILE: true once the process named in PIDFILE has ended; one that
-# lives on is killed.
+# lives on is killed. wait_file FILE: until FILE has been written.
 ended() {
   local pid
   pid=$(cat "$E2E_DIR/$1")
-  e2e_ended "$pid" 5 && return 0
+  e2e_ended "$pid" && return 0
   kill -KILL "$pid" 2> /dev/null
   return 1
 }
 wait_file() {
-  for _ in $(seq 50); do [ -s "$E2E_DIR/$1" ] && return 0; sleep 0.1; done
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do [ -s "$E2E_DIR/$1" ] && return 0; sleep 0.1; done
   return 1
 }
 
@@ -38,8 +38,7 @@ e2e_wait_text "Child group main" || e2e_fail "vexo did not open the document"
 
 # The command reads the terminal.
 e2e_keys Enter
-e2e_wait_gone "Child group main" || e2e_fail "the reading command did not start"
-sleep 0.3
+wait_file read.pid || e2e_fail "the reading command did not start"
 e2e_keys -l "typed for the command"
 e2e_keys Enter
 wait_file got.txt || e2e_fail "the command could not read the terminal"

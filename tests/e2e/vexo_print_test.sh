@@ -196,15 +196,19 @@ rm -f "$OUT" "$CUPS_DIR/lp.pid"
 e2e_run "sh -c 'echo \$\$ > pid; PATH=\"$CUPS_DIR/slow:\$PATH\" CUPS_SERVER=\"$SOCK\" LPDEST=vexoq exec \"$VEXO\" LONG.DOC'"
 e2e_wait_text "A long job" || e2e_fail "the long document did not open"
 e2e_keys S-F5
-for _ in $(seq 100); do [ -s "$CUPS_DIR/lp.pid" ] && break; sleep 0.05; done
+for _ in $(seq $((E2E_TIMEOUT * 20))); do [ -s "$CUPS_DIR/lp.pid" ] && break; sleep 0.05; done
 [ -s "$CUPS_DIR/lp.pid" ] || e2e_fail "lp did not start"
-sleep 0.5
+# The signal comes once the scheduler holds the job that is being handed over.
+for _ in $(seq $((E2E_TIMEOUT * 20))); do
+  [ -n "$(lpstat -h "$SOCK" -o 2> /dev/null)" ] && break
+  sleep 0.05
+done
+[ -n "$(lpstat -h "$SOCK" -o 2> /dev/null)" ] || e2e_fail "the long job did not reach the scheduler"
 kill -TERM "$(cat "$E2E_DIR/pid")"
 e2e_wait_exit || e2e_fail "vexo did not end on SIGTERM while printing"
 [ "$E2E_EXIT" = 143 ] || e2e_fail "SIGTERM while printing: exit status $E2E_EXIT"
 lp_pid=$(cat "$CUPS_DIR/lp.pid")
-for _ in $(seq 50); do kill -0 "$lp_pid" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$lp_pid" 2> /dev/null && e2e_fail "lp lives on after vexo was ended"
+e2e_ended "$lp_pid" || e2e_fail "lp lives on after vexo was ended"
 # The scheduler gives the unfinished job up; it must never print.
 for _ in $(seq 300); do
   if out=$(lpstat -h "$SOCK" -o 2> /dev/null) && [ -z "$out" ]; then break; fi

@@ -18,14 +18,14 @@ e2e_keys S-F5
 e2e_wait_text "Printing..." || e2e_fail "no Printing... box while the command runs"
 e2e_wait_text "Esc withdraws the job" || e2e_fail "the box does not say how to withdraw"
 for f in cmd.pid sleep.pid; do
-  for _ in $(seq 50); do [ -s "$E2E_DIR/$f" ] && break; sleep 0.1; done
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do [ -s "$E2E_DIR/$f" ] && break; sleep 0.1; done
   [ -s "$E2E_DIR/$f" ] || e2e_fail "the command did not write $f"
 done
 e2e_keys Escape
 e2e_wait_gone "Printing..." || e2e_fail "Esc did not withdraw the job"
 for f in cmd.pid sleep.pid; do
   pid=$(cat "$E2E_DIR/$f")
-  e2e_ended "$pid" 5 || { kill -KILL "$pid"; e2e_fail "the withdrawn command's $f process lives on"; }
+  e2e_ended "$pid" || { kill -KILL "$pid"; e2e_fail "the withdrawn command's $f process lives on"; }
 done
 [ -e "$E2E_DIR/got.prn" ] && e2e_fail "the withdrawn job was printed"
 e2e_screen | grep -qF "Message" && e2e_fail "a withdrawn job shows a message"
@@ -38,10 +38,11 @@ e2e_keys F10
 e2e_wait_exit || e2e_fail "vexo did not end"
 [ "$E2E_EXIT" = 0 ] || e2e_fail "exit code $E2E_EXIT"
 
-# A command that takes a second: the whole job arrives, and F4 typed while it
-# runs opens the status window afterwards.
+# A command that takes a few seconds, long enough for its box to be seen and
+# F4 typed while it shows on a busy machine: the whole job arrives, and F4
+# opens the status window afterwards.
 rm -f "$E2E_DIR/got.prn"
-e2e_run "'$VEXO' --printer '|sleep 1.5; cat > got.prn' DOC.DOC"
+e2e_run "'$VEXO' --printer '|sleep 4; cat > got.prn' DOC.DOC"
 e2e_wait_text "Print wait main" || e2e_fail "the document did not open (second run)"
 e2e_keys S-F5
 e2e_wait_text "Printing..." || e2e_fail "no Printing... box (second run)"

@@ -12,7 +12,7 @@ VEXO="$VEXO_BUILD_DIR/vexo"
 e2e_start xterm-256color
 cat > "$E2E_DIR/SIG.DOC" <<'DOC'
 Signals test main
-~PROGRAM:sleep 4 TEXT:Sleep~
+~PROGRAM:echo $$ > sleep.pid; sleep 4 TEXT:Sleep~
 ~PROGRAM:echo $$ > child.pid; exec sleep 30 TEXT:Long~
 ~PROGRAM:no-such-command-here TEXT:Fail~
 ~PROGRAM:sleep 3; echo ran >> runs.txt TEXT:Count~
@@ -75,7 +75,12 @@ e2e_keys Enter
 e2e_wait_gone "Signals test main" || e2e_fail "the counting command did not start"
 e2e_keys Enter Enter
 e2e_wait_text "Signals test main" || e2e_fail "the counting command did not return"
-sleep 1
+# F4 typed now is read after any key kept from before: once its window is
+# up, a second run of the command (which would also drop F4) is over.
+e2e_keys F4
+e2e_wait_text "Vexo Status" || e2e_fail "the reader did not take F4 after the command"
+e2e_keys Escape
+e2e_wait_gone "Vexo Status" || e2e_fail "the status window stayed"
 [ "$(wc -l < "$E2E_DIR/runs.txt")" = 1 ] ||
   e2e_fail "the command ran $(wc -l < "$E2E_DIR/runs.txt") times, not once"
 
@@ -84,17 +89,13 @@ rm -f "$E2E_DIR/child.pid"
 e2e_keys Home
 e2e_keys Right
 e2e_keys Enter
-for _ in $(seq 50); do [ -s "$E2E_DIR/child.pid" ] && break; sleep 0.1; done
+for _ in $(seq $((E2E_TIMEOUT * 10))); do [ -s "$E2E_DIR/child.pid" ] && break; sleep 0.1; done
 [ -s "$E2E_DIR/child.pid" ] || e2e_fail "the long command did not start"
 kill -TERM "$(cat "$E2E_DIR/pid")"
 e2e_wait_exit || e2e_fail "vexo did not end on SIGTERM during a command"
 [ "$E2E_EXIT" = 143 ] || e2e_fail "SIGTERM during a command: exit status $E2E_EXIT"
-gone=0
-for _ in $(seq 30); do
-  kill -0 "$(cat "$E2E_DIR/child.pid")" 2> /dev/null || { gone=1; break; }
-  sleep 0.1
-done
-[ "$gone" = 1 ] || { kill -KILL "$(cat "$E2E_DIR/child.pid")"; e2e_fail "the command lives on"; }
+e2e_ended "$(cat "$E2E_DIR/child.pid")" ||
+  { kill -KILL "$(cat "$E2E_DIR/child.pid")"; e2e_fail "the command lives on"; }
 e2e_expect_restored
 e2e_keys -l "clear"; e2e_keys Enter
 e2e_wait_gone ":modes" || true
@@ -105,11 +106,12 @@ e2e_wait_gone ":modes" || true
 e2e_keys -l "\"$VEXO\" SIG.DOC"
 e2e_keys Enter
 e2e_wait_text "Signals test main" || e2e_fail "vexo did not open the document (job run)"
+rm -f "$E2E_DIR/sleep.pid"
 e2e_keys Enter
-e2e_wait_gone "Signals test main" || e2e_fail "the sleeping command did not start"
-sleep 0.3
+for _ in $(seq $((E2E_TIMEOUT * 10))); do [ -s "$E2E_DIR/sleep.pid" ] && break; sleep 0.1; done
+[ -s "$E2E_DIR/sleep.pid" ] || e2e_fail "the sleeping command did not start"
 e2e_keys C-z
-e2e_wait_text "Stopped" 5 || e2e_fail "Ctrl-Z during a command did not stop the job"
+e2e_wait_text "Stopped" || e2e_fail "Ctrl-Z during a command did not stop the job"
 e2e_keys -l "fg"; e2e_keys Enter
 e2e_wait_text "Signals test main" || e2e_fail "fg did not bring vexo back"
 [ "$(e2e_pane alternate_on)" = 1 ] || e2e_fail "after fg: not on the alternate screen"

@@ -16,7 +16,8 @@ PNG that `vexo --render --png` wrote for the same keys.
         by its background and foreground colours."""
 import struct
 import sys
-import zlib
+
+from png_rows import read_png
 
 PALETTE = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
            (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
@@ -24,45 +25,6 @@ PALETTE = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0x
            (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
 COLUMNS, ROWS, GLYPH_W, GLYPH_H = 80, 25, 8, 16
 CURSOR_LINES = (13, 14)
-
-
-def read_png(path):
-    """An 8-bit RGB PNG as (width, height, rows of bytes RGB)."""
-    d = open(path, "rb").read()
-    assert d[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    at, idat, width, height = 8, b"", 0, 0
-    while at < len(d):
-        length, kind = struct.unpack(">I4s", d[at:at + 8])
-        data = d[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", data[:10])
-            assert depth == 8 and colour == 2, "not 8-bit RGB"
-        elif kind == b"IDAT":
-            idat += data
-        at += 12 + length
-    raw = zlib.decompress(idat)
-    stride, rows, prev = width * 3, [], bytearray(width * 3)
-    for y in range(height):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
-            b = prev[i]
-            c = prev[i - 3] if i >= 3 else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 0xFF
-            elif f == 2:
-                line[i] = (line[i] + b) & 0xFF
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 0xFF
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 0xFF
-        rows.append(bytes(line))
-        prev = line
-    return width, height, rows
 
 
 def read_xwd(path):

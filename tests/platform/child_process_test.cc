@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "common/scratch_dir.h"
 #include "platform/printer/child_run.h"
 #include "platform/printer/printer.h"
 
@@ -28,15 +29,6 @@ namespace fs = std::filesystem;
 
 class ChildProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vexo-child-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -78,7 +70,8 @@ class ChildProcessTest : public ::testing::Test {
     return status;
   }
 
-  fs::path dir_;
+  test::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 // The job is written whole before the command starts: a command that reads

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/scratch_dir.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/text_file.h"
 
@@ -19,15 +20,6 @@ namespace fs = std::filesystem;
 // A fresh directory under the system's temporary directory, removed afterwards.
 class DosNamesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vexo-dosnames-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   std::string Make(const std::string& relative, const std::string& content) {
     fs::path p = dir_ / relative;
     fs::create_directories(p.parent_path());
@@ -36,7 +28,8 @@ class DosNamesTest : public ::testing::Test {
   }
   std::string Name(const std::string& relative) const { return (dir_ / relative).string(); }
 
-  fs::path dir_;
+  test::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(DosNamesTest, FindsFilesWithoutRegardToCase) {

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include "common/scratch_dir.h"
+
 namespace vexo::platform {
 namespace {
 
@@ -17,15 +19,6 @@ namespace fs = std::filesystem;
 
 class OutputDirectoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vexo-outdir-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_ / "out")) {
@@ -34,7 +27,8 @@ class OutputDirectoryTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path dir_;
+  test::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(OutputDirectoryTest, AFileIsSeenOnlyOnceWholeAndAGivenUpOneNever) {
